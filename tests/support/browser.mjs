@@ -1,0 +1,61 @@
+// Shared harness for the browser tests: Debian's chromium driven by
+// playwright-core, and the built pages served on 127.0.0.1.
+import { chromium } from 'playwright-core';
+import { createServer } from 'node:http';
+import { readFile, stat } from 'node:fs/promises';
+import { extname, join, normalize, resolve } from 'node:path';
+
+export const distDir = process.env.NORV_DIST_DIR ?? resolve('build/dist');
+export const webTestDir = process.env.NORV_WEB_TEST_DIR ?? resolve('build/web-test');
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.ttf': 'font/ttf', '.wav': 'audio/wav', '.ogg': 'audio/ogg', '.png': 'image/png',
+  '.ico': 'image/x-icon', '.json': 'application/json',
+};
+
+// Serves the first of `roots` that holds a requested path. A hook may answer
+// or delay a request first: hook(path, res) returns true when it answered.
+export async function serve(roots, hook = async () => false) {
+  const server = createServer(async (req, res) => {
+    const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (await hook(path, res)) return;
+    // Browsers ask for this on their own; the pages never do.
+    if (path === '/favicon.ico') { res.writeHead(204).end(); return; }
+    for (const root of roots) {
+      const file = normalize(join(root, path === '/' ? '/index.html' : path));
+      if (!file.startsWith(normalize(root))) break;
+      try {
+        if (!(await stat(file)).isFile()) continue;
+        const body = await readFile(file);
+        res.writeHead(200, { 'content-type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream' });
+        res.end(body);
+        return;
+      } catch { /* try the next root */ }
+    }
+    res.writeHead(404).end('not found');
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const { port } = server.address();
+  return { origin: `http://127.0.0.1:${port}`, close: () => new Promise((ok) => server.close(ok)) };
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+      '--autoplay-policy=no-user-gesture-required'],
+  });
+}
+
+// A page that records uncaught errors and console errors.
+export async function openPage(browser, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  return { context, page, errors };
+}
