@@ -1,0 +1,50 @@
+// A stand-in for a 2D canvas in node: it keeps the device pixels that opaque
+// fillRect calls paint (under a plain scale-and-translate transform) and
+// counts image copies, so painters can be checked cell by cell.
+export class RecordingContext {
+  constructor(canvas) {
+    this.canvas = canvas;
+    this.fillStyle = '#000000';
+    this.globalAlpha = 1;
+    this.imageSmoothingEnabled = false;
+    this.globalCompositeOperation = 'source-over';
+    this.lineWidth = 1;
+    this.strokeStyle = '#000000';
+    this.pixels = new Map(); // "x,y" (device) -> colour text
+    this.images = []; // { image, x, y }
+    this.transform = [1, 0, 0, 1, 0, 0];
+    this.stack = [];
+  }
+  setTransform(a, b, c, d, e, f) { this.transform = [a, b, c, d, e, f]; }
+  resetTransform() { this.transform = [1, 0, 0, 1, 0, 0]; }
+  save() { this.stack.push({ t: this.transform, a: this.globalAlpha, f: this.fillStyle }); }
+  restore() {
+    const s = this.stack.pop();
+    if (s) ({ t: this.transform, a: this.globalAlpha, f: this.fillStyle } = s);
+  }
+  fillRect(x, y, w, h) {
+    const [a, , , d, e, f] = this.transform;
+    const x0 = Math.round(a * x + e), x1 = Math.round(a * (x + w) + e);
+    const y0 = Math.round(d * y + f), y1 = Math.round(d * (y + h) + f);
+    for (let py = Math.min(y0, y1); py < Math.max(y0, y1); py++) {
+      for (let px = Math.min(x0, x1); px < Math.max(x0, x1); px++) this.pixels.set(px + ',' + py, this.fillStyle);
+    }
+  }
+  clearRect() {}
+  drawImage(image, ...args) { this.images.push({ image, args, transform: this.transform }); }
+  beginPath() {} moveTo() {} lineTo() {} closePath() {} fill() {} stroke() {} arc() {} rect() {} clip() {}
+  createRadialGradient() { return { addColorStop() {} }; }
+  createLinearGradient() { return { addColorStop() {} }; }
+  // The colour at a device pixel, or undefined when nothing was painted there.
+  at(x, y) { return this.pixels.get(x + ',' + y); }
+}
+
+export class RecordingCanvas {
+  constructor(width = 1, height = 1) {
+    this.width = width;
+    this.height = height;
+    this.style = {};
+    this.context = new RecordingContext(this);
+  }
+  getContext() { return this.context; }
+}
