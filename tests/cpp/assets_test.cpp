@@ -1,0 +1,126 @@
+#include "context/assets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace norv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+AssetProvider built_in() { return AssetProvider(asset_table(), csp_hashes()); }
+
+Bytes read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::span<const std::uint8_t> stored(std::string_view key) {
+  for (const auto& entry : asset_table()) {
+    if (entry.key == key) return entry.data;
+  }
+  ADD_FAILURE() << key << " is not in the table";
+  return {};
+}
+
+TEST(EmbeddedAssetTable, EveryEntryDecodesToTheFileItWasPackedFrom) {
+  const auto provider = built_in();
+  ASSERT_FALSE(provider.iterate().empty());
+  for (const auto& entry : provider.iterate()) {
+    const auto decoded = provider.get(entry.key);
+    ASSERT_TRUE(decoded) << entry.key;
+    EXPECT_TRUE(*decoded == read_file(std::string(NORV_BINARY_DIR) + "/dist" + std::string(entry.key))) << entry.key;
+  }
+}
+
+TEST(EmbeddedAssetTable, KeysMatchExactlyIncludingCase) {
+  const auto provider = built_in();
+  const auto page = provider.get("/index.html");
+  ASSERT_TRUE(page);
+  EXPECT_NE(std::string(page->begin(), page->end()).find("<html"), std::string::npos);
+  for (const char* key : {"/Index.html", "index.html", "/index.html/", "/index.htm", "/index.html ", "", "/"}) {
+    EXPECT_FALSE(provider.get(key)) << '"' << key << '"';
+  }
+}
+
+TEST(EmbeddedAssetTable, PixelFontIsCarriedWhole) {
+  const auto font = built_in().get("/fonts/PressStart2P-Regular.ttf");
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->size(), 116008u);
+  EXPECT_EQ(Bytes(font->begin(), font->begin() + 4), (Bytes{0x00, 0x01, 0x00, 0x00}));
+}
+
+TEST(EmbeddedAssetTable, EveryPageGetsTheOneGlobalScriptHash) {
+  const auto provider = built_in();
+  const auto hashes = provider.hashes_for_page("/index.html");
+  ASSERT_EQ(hashes.size(), 1u);
+  const std::string& hash = hashes[0];
+  EXPECT_EQ(hash.size(), 53u);
+  EXPECT_TRUE(hash.starts_with("'sha256-") && hash.ends_with("='")) << hash;
+  const std::string digest = hash.substr(8, 44);
+  EXPECT_TRUE(std::all_of(digest.begin(), digest.end() - 1, [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
+  })) << hash;
+  for (const char* key : {"/game.html", "/no-such-page.html", ""}) {
+    EXPECT_EQ(provider.hashes_for_page(key), hashes) << key;
+  }
+}
+
+// A table of our own around real compressed bytes, so each way of being
+// broken sits next to an entry that is fine.
+class BrokenEntries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto page = stored("/index.html");
+    whole_.assign(page.begin(), page.end());
+    truncated_.assign(page.begin(), page.begin() + page.size() / 2);
+    trailing_ = whole_;
+    trailing_.push_back(0);
+  }
+
+  Bytes whole_, truncated_, trailing_;
+  const Bytes garbage_{0xde, 0xad, 0xbe, 0xef, 0x00, 0xff, 0x13, 0x37};
+  const Bytes empty_file_{0x3b};  // the whole stream of a zero-byte file
+};
+
+TEST_F(BrokenEntries, ReadAsAbsentAndAreLoggedOnce) {
+  const EmbeddedAsset table[] = {
+      {"/empty.txt", empty_file_},  {"/garbage.bin", garbage_}, {"/no-data.bin", {}},
+      {"/page.html", whole_},       {"/trailing.html", trailing_}, {"/truncated.html", truncated_},
+  };
+  const AssetProvider provider(table, {"'sha256-x'"});
+
+  ASSERT_TRUE(provider.get("/page.html"));
+  EXPECT_EQ(*provider.get("/page.html"), *built_in().get("/index.html"));
+  ASSERT_TRUE(provider.get("/empty.txt"));
+  EXPECT_TRUE(provider.get("/empty.txt")->empty());
+
+  for (const char* key : {"/garbage.bin", "/no-data.bin", "/trailing.html", "/truncated.html"}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(provider.get(key)) << key;
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(log.starts_with("[Norv] ")) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(key), std::string::npos) << log;
+  }
+  // Iteration hands out the stored bytes untouched, broken or not.
+  ASSERT_EQ(provider.iterate().size(), std::size(table));
+  EXPECT_EQ(provider.iterate()[1].data.data(), garbage_.data());
+}
+
+TEST_F(BrokenEntries, AnUnsortedOrRepeatedTableIsRefused) {
+  const EmbeddedAsset unsorted[] = {{"/b", whole_}, {"/a", whole_}};
+  const EmbeddedAsset repeated[] = {{"/a", whole_}, {"/a", whole_}};
+  EXPECT_THROW(AssetProvider(unsorted, {}), std::invalid_argument);
+  EXPECT_THROW(AssetProvider(repeated, {}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace norv

@@ -1,0 +1,1 @@
+"use strict"; /* Murlo Varnek shell: the one script source its content-security hash list allows. */
