@@ -1,0 +1,3 @@
+// The crash and the tumble that follows it.
+export function crash() {}
+export function crashStep() {}

@@ -1,0 +1,2 @@
+// Country flags that a player can carry.
+export function isFlag() { return false; }

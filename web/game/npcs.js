@@ -1,0 +1,2 @@
+// Computer skiers on the slope.
+export function npcStep() {}

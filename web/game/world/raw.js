@@ -1,0 +1,51 @@
+// The unfiltered obstacle grid and the beach rules: what each 44 x 64 cell
+// would hold from the hash alone.
+import { hash } from './hash.js';
+import { worldSeed } from './seed.js';
+import {
+  cellW, cellH, obstacleHalfWidths, TREE, DEAD, ROCK, MOGUL,
+  beachStart, seaStart, boatStart, treelineEnd,
+} from './constants.js';
+
+export function isBoat(o) {
+  return (o.obstacleType === TREE || o.obstacleType === DEAD) && o.y >= boatStart;
+}
+
+const BOAT_SAIL = Object.freeze([10, 26]);
+const BOAT_CRUISER = Object.freeze([10, 15]);
+const BOAT_TANKER = Object.freeze([20, 17]);
+
+// [half width, length] of the boat a sea tree becomes.
+export function boatDims(o) {
+  const r = hash(Math.trunc(o.x), Math.trunc(o.y), 78);
+  return r < 0.4 ? BOAT_SAIL : r < 0.75 ? BOAT_CRUISER : BOAT_TANKER;
+}
+
+export function obstacleHalfWidth(o) {
+  return isBoat(o) ? boatDims(o)[0] : obstacleHalfWidths[o.obstacleType];
+}
+
+export function rawObs(cx, cy) {
+  if (cy < 2) return null;
+  const s = worldSeed.seed;
+  const p = Math.min(0.85, 0.44 + (cy * cellH / 6) / 9000);
+  if (hash(cx, cy, 1 + s) > p) return null;
+  const k = hash(cx, cy, 2 + s);
+  const type = k < 0.52 ? 0 : k < 0.64 ? 1 : k < 0.76 ? 2 : k < 0.92 ? 3 : 4;
+  const j = 22 - obstacleHalfWidths[type] - 1;
+  return {
+    obstacleType: type,
+    x: (cx + 0.5) * cellW + (2 * hash(cx, cy, 3 + s) - 1) * j,
+    y: (cy + 0.5) * cellH + (2 * hash(cx, cy, 4 + s) - 1) * 12,
+    obstacleKey: cx + ',' + cy,
+  };
+}
+
+// Whether the beach and the sea let the obstacle stand.
+export function obOk(o) {
+  const { y, obstacleType: t } = o;
+  if (y >= beachStart && y < seaStart) return false;
+  if ((t === ROCK || t === MOGUL) && y >= seaStart) return false;
+  if ((t === TREE || t === DEAD) && y >= treelineEnd && y < boatStart) return false;
+  return true;
+}
