@@ -1,0 +1,56 @@
+// Frame benchmark (run by hand, not a test): a scripted run at 1280 x 800 in
+// headless Chromium, printing p50, p95 and max of the per-frame work time
+// (step + draw) that the test build records.
+//   node bench/frame_bench.mjs [--seconds 60] [--players 1|2] [--diff normal|pro]
+// Needs a build (scripts/build.sh) for build/web-test/game.html.
+import { serve, launchBrowser, openPage, webTestDir } from '../tests/support/browser.mjs';
+
+function arg(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+}
+const seconds = Number(arg('--seconds', 60));
+const players = arg('--players', '1') === '2' ? '2' : '1';
+const diff = arg('--diff', 'normal') === 'pro' ? 'pro' : 'normal';
+
+const server = await serve([webTestDir]);
+const browser = await launchBrowser();
+try {
+  const { page, errors } = await openPage(browser);
+  await page.addInitScript(([p, d]) => {
+    localStorage.setItem('murloski-players', p);
+    localStorage.setItem('murloski-diff2', d);
+  }, [players, diff]);
+  await page.goto(`${server.origin}/game.html`);
+  await page.waitForFunction(() => window.__murloTest);
+  await page.keyboard.press('Space');
+  await page.evaluate(() => { window.__murloTest.frameWork.length = 0; });
+
+  // Steer from side to side and start again whenever every run is over.
+  const keys = ['ArrowLeft', 'ArrowRight'];
+  const end = Date.now() + seconds * 1000;
+  let restarts = 0;
+  for (let k = 0; Date.now() < end; k++) {
+    await page.keyboard.down(keys[k % 2]);
+    await page.waitForTimeout(250);
+    await page.keyboard.up(keys[k % 2]);
+    await page.waitForTimeout(1250);
+    const anyBusy = await page.evaluate(() => window.__murloTest.runs.some((r) => r.mode === 'play' || r.mode === 'crashing'));
+    if (!anyBusy) {
+      restarts += 1;
+      await page.keyboard.press('Space');
+    }
+  }
+  const { work, far } = await page.evaluate(() => ({
+    work: window.__murloTest.frameWork.slice(),
+    far: Math.max(...window.__murloTest.runs.map((r) => r.maxY)) / 6,
+  }));
+  work.sort((a, b) => a - b);
+  const at = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))];
+  console.log(`frames ${work.length} over ${seconds} s, players ${players}, ${diff}, restarts ${restarts}, furthest ${Math.floor(far)} m`);
+  console.log(`frame work ms: p50 ${at(0.5).toFixed(3)}  p95 ${at(0.95).toFixed(3)}  max ${work[work.length - 1].toFixed(3)}`);
+  if (errors.length) console.log('page errors:', errors);
+} finally {
+  await browser.close();
+  await server.close();
+}
