@@ -1,2 +1,4 @@
 // Process entry of the shell. Start-up lives in src/lib.
-int main() { return 0; }
+#include "lib/run.h"
+
+int main() { norv::run(); }

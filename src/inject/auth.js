@@ -1,0 +1,1 @@
+// Sign-in address tests shared by the link and popup routing; runs in every frame.

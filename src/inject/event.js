@@ -1,0 +1,1 @@
+// Keyboard shortcuts, downloads, notifications and zoom of the page.

@@ -1,0 +1,1 @@
+// Link and popup routing of the page; runs in every frame.

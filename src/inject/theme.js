@@ -1,0 +1,1 @@
+// Theme following: tells the shell when the page turns light or dark.

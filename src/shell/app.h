@@ -1,0 +1,271 @@
+#pragma once
+// The window-shell layer: the platform the rest of the shell codes against.
+// Nothing here names GTK, GLib or WebKit; src/shell/gtk implements it.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/result.h"
+
+namespace norv {
+class AssetProvider;
+}
+
+namespace norv::shell {
+
+struct Size {
+  double width = 0;
+  double height = 0;
+};
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+// The primary monitor: its size in physical pixels and its scale factor.
+struct Monitor {
+  double width_px = 0;
+  double height_px = 0;
+  double scale = 1;
+};
+
+enum class Theme { System, Light, Dark };
+
+// A script that runs at the start of every document, before the page's own.
+struct PageScript {
+  std::string name;
+  std::string source;
+  bool all_frames = false;  // false: the top-level document only
+};
+
+// What a web view is opened on: a full address loaded unchanged, or an
+// address text resolved against the local asset origin.
+struct WebAddress {
+  enum class Kind { Url, Local };
+  Kind kind = Kind::Local;
+  std::string text;
+
+  static WebAddress url(std::string text) { return {Kind::Url, std::move(text)}; }
+  static WebAddress local(std::string text) { return {Kind::Local, std::move(text)}; }
+};
+
+// Everything a window and its web view are built from.
+struct WindowSpec {
+  std::string label;
+  WebAddress address;
+  std::string title;
+  bool visible = false;
+  std::string user_agent;
+  bool resizable = true;
+  bool maximized = false;
+  Size inner_size{800, 600};
+  bool always_on_top = false;
+  bool incognito = false;  // a private web view: nothing is stored
+  bool fullscreen = false;
+  std::optional<Size> min_inner_size;
+  std::vector<PageScript> page_scripts;
+  std::string data_dir;
+  Theme theme = Theme::System;
+  bool decorations = true;
+  std::string browser_arguments;
+  std::optional<std::string> proxy_url;
+  std::optional<Point> position;
+};
+
+// A call that a page sent through the page bridge. The origin and the label
+// come from the engine, never from the page's message.
+struct BridgeCall {
+  std::string command;
+  nlohmann::json args;
+  std::string origin;
+  std::string label;
+};
+
+// A command's answer to the page: a JSON result, or an error text that
+// rejects the page's promise.
+struct CommandResult {
+  bool ok = true;
+  nlohmann::json value;
+  std::string error;
+
+  static CommandResult success(nlohmann::json v = nullptr) { return {true, std::move(v), {}}; }
+  static CommandResult failure(std::string text) { return {false, nullptr, std::move(text)}; }
+};
+using Reply = std::function<void(CommandResult)>;
+
+struct PageLoad {
+  std::string url;
+  bool finished = false;  // false: the load started
+};
+
+class WindowEvent {
+ public:
+  enum class Kind { CloseRequested, Destroyed };
+  explicit WindowEvent(Kind kind) : kind_(kind) {}
+  Kind kind() const { return kind_; }
+  // Only meaningful for CloseRequested: the window stays open.
+  void prevent_close() { close_prevented_ = true; }
+  bool close_prevented() const { return close_prevented_; }
+
+ private:
+  Kind kind_;
+  bool close_prevented_ = false;
+};
+
+enum class RunEvent { Ready, Exit };
+
+// One window with its web view. Owned by the App; references stay valid
+// until the window is destroyed.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void set_focus() = 0;
+  virtual void minimize() = 0;
+  virtual void unminimize() = 0;
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+  virtual void toggle_maximize() = 0;
+  virtual void set_fullscreen(bool on) = 0;
+  virtual void set_resizable(bool on) = 0;
+  virtual void start_dragging() = 0;
+  // Asks the window to close, as the user's close button does.
+  virtual void close() = 0;
+
+  virtual bool is_visible() const = 0;
+  virtual bool is_minimized() const = 0;
+  virtual bool is_maximized() const = 0;
+  virtual bool is_fullscreen() const = 0;
+  virtual Theme theme() const = 0;
+
+  virtual Size inner_size() const = 0;
+  virtual void set_inner_size(Size size) = 0;
+  virtual Point outer_position() const = 0;
+  virtual void set_outer_position(Point position) = 0;
+  virtual bool has_decorations() const = 0;
+  virtual void set_decorations(bool on) = 0;
+  // Sets the window's icon from PNG images of several sizes.
+  virtual Status set_icon(const std::vector<std::string_view>& png_images) = 0;
+
+  virtual std::optional<std::string> current_url() const = 0;
+  virtual void load(const WebAddress& address) = 0;
+  // Runs a script in the top-level document; the callback gets the result as
+  // JSON text or the failure's text.
+  virtual void evaluate_script(std::string script, std::function<void(Result<std::string>)> done) = 0;
+  virtual void open_devtools() = 0;
+  virtual void print() = 0;
+};
+
+// Facts the layer needs from the application context.
+struct ShellContext {
+  std::string product_name;
+  std::string identifier;
+  std::shared_ptr<const AssetProvider> assets;
+  // Whether a page of `origin` in the web view labelled `label` may send `command`.
+  std::function<bool(std::string_view command, std::string_view label, std::string_view origin)> permits;
+  // The application's window icon as PNG images, largest first.
+  std::vector<std::string_view> window_icons;
+};
+
+class App;
+
+// A plug-in of the application: told when a window is created and when the
+// event loop ends. Entries with no behaviour keep their place in the order.
+class Plugin {
+ public:
+  explicit Plugin(std::string name) : name_(std::move(name)) {}
+  virtual ~Plugin() = default;
+  const std::string& name() const { return name_; }
+  virtual void on_window_created(App&, Window&) {}
+  // The window is about to be destroyed; it still answers every query.
+  virtual void on_window_destroyed(App&, Window&) {}
+  virtual void on_exit(App&) {}
+
+ private:
+  std::string name_;
+};
+
+using PageLoadHook = std::function<void(App&, Window&, const PageLoad&)>;
+using CommandHook = std::function<void(App&, Window&, const BridgeCall&, Reply)>;
+using SetupHook = std::function<Status(App&)>;
+using WindowEventHook = std::function<void(App&, Window&, WindowEvent&)>;
+using RunEventHook = std::function<void(App&, RunEvent)>;
+
+struct AppHooks {
+  PageLoadHook page_load;
+  CommandHook command;
+  SetupHook setup;
+  WindowEventHook window_event;
+};
+
+// The running application: windows, the event loop and its thread.
+class App {
+ public:
+  virtual ~App() = default;
+
+  virtual const ShellContext& context() const = 0;
+  // Builds a window and its web view; the App owns it.
+  virtual Result<Window*> build_window(WindowSpec spec) = 0;
+  // The application's windows in the order they were created.
+  virtual std::vector<Window*> windows() = 0;
+  virtual Window* window(std::string_view label) = 0;
+  virtual std::optional<Monitor> primary_monitor() const = 0;
+  // The user's roaming application-data folder, and the application's own
+  // data folder inside it (named by the identifier).
+  virtual Result<std::string> roaming_data_dir() const = 0;
+  virtual Result<std::string> app_data_dir() const = 0;
+  virtual std::vector<Plugin*> plugins() = 0;
+
+  // Runs fn on the event-loop thread; callable from any thread.
+  virtual void dispatch(std::function<void()> fn) = 0;
+  // Ends the event loop; run() then returns this code.
+  virtual void exit(int code) = 0;
+  // Runs the event loop on this thread (setup first) until it ends; gives
+  // the exit code.
+  virtual int run(RunEventHook on_run_event) = 0;
+};
+
+// Everything a platform needs to build the App.
+struct AppSetup {
+  std::vector<std::unique_ptr<Plugin>> plugins;
+  AppHooks hooks;
+  ShellContext context;
+  // Diagnostics: every page's console messages go to standard output.
+  bool console_to_stdout = false;
+};
+
+using Backend = std::function<Result<std::unique_ptr<App>>(AppSetup)>;
+
+// Collects plug-ins and hooks in their order, then builds the App.
+class AppBuilder {
+ public:
+  explicit AppBuilder(Backend backend) : backend_(std::move(backend)) {}
+
+  AppBuilder& plugin(std::unique_ptr<Plugin> p) { setup_.plugins.push_back(std::move(p)); return *this; }
+  AppBuilder& on_page_load(PageLoadHook h) { setup_.hooks.page_load = std::move(h); return *this; }
+  AppBuilder& on_command(CommandHook h) { setup_.hooks.command = std::move(h); return *this; }
+  AppBuilder& on_setup(SetupHook h) { setup_.hooks.setup = std::move(h); return *this; }
+  AppBuilder& on_window_event(WindowEventHook h) { setup_.hooks.window_event = std::move(h); return *this; }
+
+  const std::vector<std::unique_ptr<Plugin>>& plugins() const { return setup_.plugins; }
+  Result<std::unique_ptr<App>> build(ShellContext context) {
+    setup_.context = std::move(context);
+    return backend_(std::move(setup_));
+  }
+  Backend& backend() { return backend_; }
+
+ private:
+  Backend backend_;
+  AppSetup setup_;
+};
+
+}  // namespace norv::shell

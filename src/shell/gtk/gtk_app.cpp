@@ -1,0 +1,179 @@
+#include "shell/gtk/gtk_app.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "shell/gtk/gtk_backend.h"
+#include "shell/gtk/schemes.h"
+#include "shell/page_bridge.h"
+
+namespace norv::shell::gtk {
+
+Result<std::unique_ptr<App>> build_app(AppSetup setup) {
+  GError* error = nullptr;
+  if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
+    std::string text = error ? error->message : "cannot open display";
+    if (error) g_error_free(error);
+    return Result<std::unique_ptr<App>>::failure(text);
+  }
+  return std::unique_ptr<App>(new GtkApp(std::move(setup)));
+}
+
+GtkApp::GtkApp(AppSetup setup) : setup_(std::move(setup)) { loop_ = g_main_loop_new(nullptr, FALSE); }
+
+GtkApp::~GtkApp() {
+  windows_.clear();
+  for (auto& [key, context] : web_contexts_) g_object_unref(context);
+  g_main_loop_unref(loop_);
+}
+
+namespace {
+
+// What the browser-argument text asks that WebKitGTK has a setting for.
+bool asks_to_ignore_certificate_errors(std::string_view arguments) {
+  std::size_t at = 0;
+  constexpr std::string_view flag = "--ignore-certificate-errors";
+  while ((at = arguments.find(flag, at)) != std::string_view::npos) {
+    std::size_t end = at + flag.size();
+    if ((at == 0 || arguments[at - 1] == ' ') && (end == arguments.size() || arguments[end] == ' ')) return true;
+    at = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
+  const bool ignore_tls = asks_to_ignore_certificate_errors(spec.browser_arguments);
+  std::string key = spec.data_dir + '\n' + spec.proxy_url.value_or("") + '\n' + (ignore_tls ? "1" : "0");
+  if (auto it = web_contexts_.find(key); it != web_contexts_.end()) return it->second;
+
+  WebKitWebsiteDataManager* data = nullptr;
+  if (spec.data_dir.empty()) {
+    data = webkit_website_data_manager_new_ephemeral();
+  } else {
+    std::string cache = spec.data_dir + "/cache";
+    data = webkit_website_data_manager_new("base-data-directory", spec.data_dir.c_str(), "base-cache-directory",
+                                           cache.c_str(), nullptr);
+  }
+  if (ignore_tls) webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_IGNORE);
+  if (spec.proxy_url) {
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(spec.proxy_url->c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+  }
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  if (!spec.data_dir.empty()) {
+    std::string cookies = spec.data_dir + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
+                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  }
+  g_object_unref(data);
+  register_schemes(context, *this);
+  web_contexts_.emplace(std::move(key), context);
+  return context;
+}
+
+Result<Window*> GtkApp::build_window(WindowSpec spec) {
+  if (window(spec.label)) return Result<Window*>::failure("a window with the label " + spec.label + " already exists");
+  if (!spec.data_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(spec.data_dir, ec);
+    if (ec) return Result<Window*>::failure("Can't create dir " + spec.data_dir + ": " + ec.message());
+  }
+  auto window = std::make_unique<GtkWebWindow>(*this, spec, web_context_for(spec));
+  GtkWebWindow* raw = window.get();
+  windows_.push_back(std::move(window));
+  for (auto& plugin : setup_.plugins) plugin->on_window_created(*this, *raw);
+  raw->start(spec);
+  return static_cast<Window*>(raw);
+}
+
+std::vector<Window*> GtkApp::windows() {
+  std::vector<Window*> out;
+  for (auto& w : windows_) out.push_back(w.get());
+  return out;
+}
+
+Window* GtkApp::window(std::string_view label) {
+  for (auto& w : windows_)
+    if (w->label() == label) return w.get();
+  return nullptr;
+}
+
+std::vector<Plugin*> GtkApp::plugins() {
+  std::vector<Plugin*> out;
+  for (auto& p : setup_.plugins) out.push_back(p.get());
+  return out;
+}
+
+void GtkApp::window_destroyed(GtkWebWindow* window) {
+  for (auto& plugin : setup_.plugins) plugin->on_window_destroyed(*this, *window);
+  auto it = std::find_if(windows_.begin(), windows_.end(), [&](auto& w) { return w.get() == window; });
+  if (it == windows_.end()) return;
+  // The window is inside its own destroy signal: delete it once that returns.
+  GtkWebWindow* doomed = it->release();
+  windows_.erase(it);
+  g_idle_add([](gpointer p) { delete static_cast<GtkWebWindow*>(p); return G_SOURCE_REMOVE; }, doomed);
+  if (windows_.empty()) exit(0);
+}
+
+std::optional<Monitor> GtkApp::primary_monitor() const {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return std::nullopt;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::nullopt;
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  const double scale = gdk_monitor_get_scale_factor(monitor);
+  return Monitor{area.width * scale, area.height * scale, scale};
+}
+
+Result<std::string> GtkApp::roaming_data_dir() const {
+  const char* dir = g_get_user_config_dir();
+  if (!dir || !*dir) return Result<std::string>::failure("no user configuration folder");
+  return std::string(dir);
+}
+
+Result<std::string> GtkApp::app_data_dir() const {
+  auto roaming = roaming_data_dir();
+  if (!roaming) return roaming;
+  return *roaming + "/" + setup_.context.identifier;
+}
+
+void GtkApp::dispatch(std::function<void()> fn) {
+  auto* task = new std::function<void()>(std::move(fn));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer p) {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      task, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+void GtkApp::exit(int code) {
+  exit_code_ = code;
+  g_main_loop_quit(loop_);
+}
+
+int GtkApp::run(RunEventHook on_run_event) {
+  if (on_run_event) on_run_event(*this, RunEvent::Ready);
+  if (setup_.hooks.setup) {
+    dispatch([this] {
+      Status status = setup_.hooks.setup(*this);
+      if (!status) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", status.error().c_str());
+        exit(1);
+      }
+    });
+  }
+  g_main_loop_run(loop_);
+  if (on_run_event) on_run_event(*this, RunEvent::Exit);
+  for (auto& plugin : setup_.plugins) plugin->on_exit(*this);
+  return exit_code_;
+}
+
+}  // namespace norv::shell::gtk

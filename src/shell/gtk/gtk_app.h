@@ -1,0 +1,46 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/gtk/gtk_window.h"
+
+namespace norv::shell::gtk {
+
+class GtkApp final : public App {
+ public:
+  explicit GtkApp(AppSetup setup);
+  ~GtkApp() override;
+
+  const ShellContext& context() const override { return setup_.context; }
+  Result<Window*> build_window(WindowSpec spec) override;
+  std::vector<Window*> windows() override;
+  Window* window(std::string_view label) override;
+  std::optional<Monitor> primary_monitor() const override;
+  Result<std::string> roaming_data_dir() const override;
+  Result<std::string> app_data_dir() const override;
+  std::vector<Plugin*> plugins() override;
+  void dispatch(std::function<void()> fn) override;
+  void exit(int code) override;
+  int run(RunEventHook on_run_event) override;
+
+  // Called by windows.
+  const AppHooks& hooks() const { return setup_.hooks; }
+  bool console_to_stdout() const { return setup_.console_to_stdout; }
+  void window_destroyed(GtkWebWindow* window);
+
+ private:
+  WebKitWebContext* web_context_for(const WindowSpec& spec);
+
+  AppSetup setup_;
+  std::vector<std::unique_ptr<GtkWebWindow>> windows_;
+  std::map<std::string, WebKitWebContext*> web_contexts_;
+  GMainLoop* loop_ = nullptr;
+  int exit_code_ = 0;
+};
+
+}  // namespace norv::shell::gtk

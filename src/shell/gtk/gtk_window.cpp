@@ -1,0 +1,277 @@
+#include "shell/gtk/gtk_window.h"
+
+#include <cmath>
+
+#include "shell/gtk/gtk_app.h"
+#include "shell/local_origin.h"
+#include "shell/page_bridge.h"
+
+namespace norv::shell::gtk {
+namespace {
+
+constexpr const char* kWindowKey = "norv-window";
+
+void add_script(WebKitUserContentManager* manager, const std::string& source, bool all_frames) {
+  WebKitUserScript* script = webkit_user_script_new(
+      source.c_str(), all_frames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+int whole(double v) { return std::max(1, static_cast<int>(std::lround(v))); }
+
+}  // namespace
+
+GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext* context)
+    : app_(app), label_(spec.label) {
+  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
+  // The bridge internals object comes first: every other script may use it.
+  add_script(scripts, bridge_internals_script(spec.label), true);
+  for (const auto& script : spec.page_scripts) add_script(scripts, script.source, script.all_frames);
+
+  WebKitSettings* settings = webkit_settings_new();
+  if (!spec.user_agent.empty()) webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  if (app.console_to_stdout()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                           scripts, "settings", settings, "is-ephemeral",
+                                           spec.incognito ? TRUE : FALSE, nullptr));
+  g_object_unref(scripts);
+  g_object_unref(settings);
+  g_object_set_data(G_OBJECT(web_view_), kWindowKey, this);
+
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, spec.title.c_str());
+  gtk_window_set_default_size(window_, whole(spec.inner_size.width), whole(spec.inner_size.height));
+  gtk_window_set_resizable(window_, spec.resizable);
+  gtk_window_set_keep_above(window_, spec.always_on_top);
+  gtk_window_set_decorated(window_, spec.decorations);
+  if (spec.min_inner_size) {
+    GdkGeometry hints{};
+    hints.min_width = static_cast<int>(std::lround(spec.min_inner_size->width));
+    hints.min_height = static_cast<int>(std::lround(spec.min_inner_size->height));
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (spec.position) gtk_window_move(window_, static_cast<int>(spec.position->x), static_cast<int>(spec.position->y));
+  if (spec.maximized) gtk_window_maximize(window_);
+  if (spec.fullscreen) gtk_window_fullscreen(window_);
+  if (spec.theme == Theme::Dark)
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  if (!app.context().window_icons.empty()) set_icon(app.context().window_icons);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+  gtk_widget_show(GTK_WIDGET(web_view_));
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+void GtkWebWindow::start(const WindowSpec& spec) {
+  load(spec.address);
+  if (spec.visible) show();
+}
+
+GtkWebWindow::~GtkWebWindow() {
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(web_view_, this);
+    g_object_set_data(G_OBJECT(web_view_), kWindowKey, nullptr);
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+GtkWebWindow* GtkWebWindow::from_web_view(WebKitWebView* view) {
+  return static_cast<GtkWebWindow*>(g_object_get_data(G_OBJECT(view), kWindowKey));
+}
+
+gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  WindowEvent event(WindowEvent::Kind::CloseRequested);
+  if (const auto& hook = window->app_.hooks().window_event) hook(window->app_, *window, event);
+  return event.close_prevented();
+}
+
+void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  WindowEvent event(WindowEvent::Kind::Destroyed);
+  if (const auto& hook = window->app_.hooks().window_event) hook(window->app_, *window, event);
+  g_signal_handlers_disconnect_by_data(window->window_, window);
+  g_signal_handlers_disconnect_by_data(window->web_view_, window);
+  g_object_set_data(G_OBJECT(window->web_view_), kWindowKey, nullptr);
+  window->window_ = nullptr;
+  window->app_.window_destroyed(window);
+}
+
+gboolean GtkWebWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  static_cast<GtkWebWindow*>(self)->state_ = event->new_window_state;
+  return FALSE;
+}
+
+void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
+  auto* window = static_cast<GtkWebWindow*>(self);
+  const char* uri = webkit_web_view_get_uri(view);
+  PageLoad load{uri ? uri : "", event == WEBKIT_LOAD_FINISHED};
+  if (const auto& hook = window->app_.hooks().page_load) hook(window->app_, *window, load);
+}
+
+void GtkWebWindow::show() {
+  if (window_) gtk_widget_show(GTK_WIDGET(window_));
+}
+void GtkWebWindow::hide() {
+  if (window_) gtk_widget_hide(GTK_WIDGET(window_));
+}
+void GtkWebWindow::set_focus() {
+  if (window_) gtk_window_present(window_);
+}
+void GtkWebWindow::minimize() {
+  if (window_) gtk_window_iconify(window_);
+}
+void GtkWebWindow::unminimize() {
+  if (window_) gtk_window_deiconify(window_);
+}
+void GtkWebWindow::maximize() {
+  if (window_) gtk_window_maximize(window_);
+}
+void GtkWebWindow::unmaximize() {
+  if (window_) gtk_window_unmaximize(window_);
+}
+void GtkWebWindow::toggle_maximize() {
+  if (is_maximized()) unmaximize();
+  else maximize();
+}
+void GtkWebWindow::set_fullscreen(bool on) {
+  if (!window_) return;
+  if (on) gtk_window_fullscreen(window_);
+  else gtk_window_unfullscreen(window_);
+}
+void GtkWebWindow::set_resizable(bool on) {
+  if (window_) gtk_window_set_resizable(window_, on);
+}
+
+void GtkWebWindow::start_dragging() {
+  if (!window_) return;
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window_)));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+}
+
+void GtkWebWindow::close() {
+  if (window_) gtk_window_close(window_);
+}
+
+bool GtkWebWindow::is_visible() const { return window_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
+bool GtkWebWindow::is_minimized() const { return state_ & GDK_WINDOW_STATE_ICONIFIED; }
+bool GtkWebWindow::is_maximized() const {
+  return window_ && ((state_ & GDK_WINDOW_STATE_MAXIMIZED) || gtk_window_is_maximized(window_));
+}
+bool GtkWebWindow::is_fullscreen() const { return state_ & GDK_WINDOW_STATE_FULLSCREEN; }
+
+Theme GtkWebWindow::theme() const {
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
+               nullptr);
+  const bool dark = prefer_dark || (name && g_strrstr(name, "-dark"));
+  g_free(name);
+  return dark ? Theme::Dark : Theme::Light;
+}
+
+Size GtkWebWindow::inner_size() const {
+  int w = 0, h = 0;
+  if (window_) gtk_window_get_size(window_, &w, &h);
+  return {static_cast<double>(w), static_cast<double>(h)};
+}
+void GtkWebWindow::set_inner_size(Size size) {
+  if (!window_) return;
+  gtk_window_resize(window_, whole(size.width), whole(size.height));
+}
+Point GtkWebWindow::outer_position() const {
+  int x = 0, y = 0;
+  if (window_) gtk_window_get_position(window_, &x, &y);
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+void GtkWebWindow::set_outer_position(Point position) {
+  if (window_) gtk_window_move(window_, static_cast<int>(position.x), static_cast<int>(position.y));
+}
+bool GtkWebWindow::has_decorations() const { return window_ && gtk_window_get_decorated(window_); }
+void GtkWebWindow::set_decorations(bool on) {
+  if (window_) gtk_window_set_decorated(window_, on);
+}
+
+Status GtkWebWindow::set_icon(const std::vector<std::string_view>& png_images) {
+  if (!window_) return Status::failure("the window is closed");
+  GList* icons = nullptr;
+  for (auto png : png_images) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    GError* error = nullptr;
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
+        gdk_pixbuf_loader_close(loader, &error)) {
+      icons = g_list_append(icons, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    if (error) g_error_free(error);
+    g_object_unref(loader);
+  }
+  if (!icons) return Status::failure("no icon image could be decoded");
+  gtk_window_set_icon_list(window_, icons);
+  g_list_free_full(icons, g_object_unref);
+  return {};
+}
+
+std::optional<std::string> GtkWebWindow::current_url() const {
+  const char* uri = web_view_ ? webkit_web_view_get_uri(web_view_) : nullptr;
+  if (!uri || !*uri) return std::nullopt;
+  return std::string(uri);
+}
+
+void GtkWebWindow::load(const WebAddress& address) {
+  std::string uri = address.kind == WebAddress::Kind::Url ? address.text : local_asset_url(address.text);
+  webkit_web_view_load_uri(web_view_, uri.c_str());
+}
+
+void GtkWebWindow::evaluate_script(std::string script, std::function<void(Result<std::string>)> done) {
+  auto* callback = new std::function<void(Result<std::string>)>(std::move(done));
+  webkit_web_view_evaluate_javascript(
+      web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(Result<std::string>)>> done(
+            static_cast<std::function<void(Result<std::string>)>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (!value) {
+          std::string text = error ? error->message : "script failed";
+          if (error) g_error_free(error);
+          if (*done) (*done)(Result<std::string>::failure(text));
+          return;
+        }
+        gchar* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+        std::string text = json ? json : "null";
+        g_free(json);
+        g_object_unref(value);
+        if (*done) (*done)(Result<std::string>(text));
+      },
+      callback);
+}
+
+void GtkWebWindow::open_devtools() {
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_view_);
+  if (devtools_open_) webkit_web_inspector_close(inspector);
+  else webkit_web_inspector_show(inspector);
+  devtools_open_ = !devtools_open_;
+}
+
+void GtkWebWindow::print() {
+  WebKitPrintOperation* operation = webkit_print_operation_new(web_view_);
+  webkit_print_operation_run_dialog(operation, window_);
+  g_object_unref(operation);
+}
+
+}  // namespace norv::shell::gtk

@@ -1,0 +1,67 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/app.h"
+
+namespace norv::shell::gtk {
+
+class GtkApp;
+
+// One GtkWindow holding one WebKitWebView.
+class GtkWebWindow final : public Window {
+ public:
+  GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext* context);
+  ~GtkWebWindow() override;
+
+  // Applies what the spec asks of the window and loads its first address.
+  void start(const WindowSpec& spec);
+  WebKitWebView* web_view() const { return web_view_; }
+  static GtkWebWindow* from_web_view(WebKitWebView* view);
+
+  const std::string& label() const override { return label_; }
+  void show() override;
+  void hide() override;
+  void set_focus() override;
+  void minimize() override;
+  void unminimize() override;
+  void maximize() override;
+  void unmaximize() override;
+  void toggle_maximize() override;
+  void set_fullscreen(bool on) override;
+  void set_resizable(bool on) override;
+  void start_dragging() override;
+  void close() override;
+  bool is_visible() const override;
+  bool is_minimized() const override;
+  bool is_maximized() const override;
+  bool is_fullscreen() const override;
+  Theme theme() const override;
+  Size inner_size() const override;
+  void set_inner_size(Size size) override;
+  Point outer_position() const override;
+  void set_outer_position(Point position) override;
+  bool has_decorations() const override;
+  void set_decorations(bool on) override;
+  Status set_icon(const std::vector<std::string_view>& png_images) override;
+  std::optional<std::string> current_url() const override;
+  void load(const WebAddress& address) override;
+  void evaluate_script(std::string script, std::function<void(Result<std::string>)> done) override;
+  void open_devtools() override;
+  void print() override;
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+
+  GtkApp& app_;
+  std::string label_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* web_view_ = nullptr;
+  GdkWindowState state_ = GdkWindowState(0);
+  bool devtools_open_ = false;
+};
+
+}  // namespace norv::shell::gtk

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace norv::shell {
+
+// The local asset origin: the custom scheme that serves the asset table.
+inline constexpr std::string_view kAssetScheme = "norv";
+inline constexpr std::string_view kAssetHost = "localhost";
+inline constexpr std::string_view kAssetOrigin = "norv://localhost";
+// The private scheme that carries the page bridge's calls.
+inline constexpr std::string_view kBridgeScheme = "norv-ipc";
+
+// An address text resolved against the local asset origin ("index.html"
+// becomes "norv://localhost/index.html").
+std::string local_asset_url(std::string_view text);
+
+// The asset-table key for a path of the local asset origin: percent escapes
+// decoded; nothing when the path is not absolute or decodes to a NUL byte.
+std::string asset_key_for_path(std::string_view path);
+
+// The content type served for an asset key, by its file extension.
+std::string_view content_type_for(std::string_view key);
+
+}  // namespace norv::shell
