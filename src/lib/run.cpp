@@ -25,7 +25,7 @@ int run_startup(shell::Backend backend) {
     spec.title = "Murlo Varnek";
     spec.inner_size = {1280, 800};
     auto roaming = app.roaming_data_dir();
-    if (roaming) spec.data_dir = *roaming + "/Murlo Varnek";
+    if (roaming) spec.data_dir = roaming.value() + "/Murlo Varnek";
     spec.page_scripts.push_back({"native_handle.js", std::string(inject::script("native_handle.js")), false});
     spec.page_scripts.push_back({"local_alias.js", std::string(inject::script("local_alias.js")), false});
     auto window = app.build_window(spec);
@@ -44,7 +44,7 @@ int run_startup(shell::Backend backend) {
     std::fprintf(stderr, "[Norv] Fatal error while building gtk application: %s\n", app.error().c_str());
     return 1;
   }
-  return (*app)->run(nullptr);
+  return app.value()->run(nullptr);
 }
 
 [[noreturn]] void run() { std::exit(run_startup(shell::gtk::build_app)); }

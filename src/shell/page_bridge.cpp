@@ -25,7 +25,7 @@ Window* target_window(App& app, Window& caller, const nlohmann::json& args) {
 Result<bool> bool_argument(const BridgeCall& call) {
   if (call.args.is_object()) {
     auto it = call.args.find("value");
-    if (it != call.args.end() && it->is_boolean()) return it->get<bool>();
+    if (it != call.args.end() && it->is_boolean()) return Result<bool>::success(it->get<bool>());
   }
   return Result<bool>::failure("invalid args `value` for command `" + call.command +
                                "`: command " + call.command + " missing required key value");
@@ -56,8 +56,8 @@ bool answer_own_command(App& app, Window& caller, const BridgeCall& call, Reply&
       reply(CommandResult::failure(value.error()));
       return true;
     }
-    if (name == kSetFullscreen) window->set_fullscreen(*value);
-    else window->set_resizable(*value);
+    if (name == kSetFullscreen) window->set_fullscreen(value.value());
+    else window->set_resizable(value.value());
     reply(CommandResult::success());
   } else {
     // Answer first: closing or printing may not come back to this call.

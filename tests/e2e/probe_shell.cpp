@@ -35,7 +35,7 @@ int main() {
       std::string label = window.label(), url = load.url;
       window.evaluate_script(script, [label, url](norv::Result<std::string> result) {
         std::printf("probe %s %s %s\n", label.c_str(), url.c_str(),
-                    result ? result->c_str() : ("{\"probe_error\":" + nlohmann::json(result.error()).dump() + "}").c_str());
+                    result ? result.value().c_str() : ("{\"probe_error\":" + nlohmann::json(result.error()).dump() + "}").c_str());
         std::fflush(stdout);
       });
     };

@@ -17,7 +17,7 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
     if (error) g_error_free(error);
     return Result<std::unique_ptr<App>>::failure(text);
   }
-  return std::unique_ptr<App>(new GtkApp(std::move(setup)));
+  return Result<std::unique_ptr<App>>::success(std::unique_ptr<App>(new GtkApp(std::move(setup))));
 }
 
 GtkApp::GtkApp(AppSetup setup) : setup_(std::move(setup)) { loop_ = g_main_loop_new(nullptr, FALSE); }
@@ -87,7 +87,7 @@ Result<Window*> GtkApp::build_window(WindowSpec spec) {
   windows_.push_back(std::move(window));
   for (auto& plugin : setup_.plugins) plugin->on_window_created(*this, *raw);
   raw->start(spec);
-  return static_cast<Window*>(raw);
+  return Result<Window*>::success(raw);
 }
 
 std::vector<Window*> GtkApp::windows() {
@@ -134,13 +134,13 @@ std::optional<Monitor> GtkApp::primary_monitor() const {
 Result<std::string> GtkApp::roaming_data_dir() const {
   const char* dir = g_get_user_config_dir();
   if (!dir || !*dir) return Result<std::string>::failure("no user configuration folder");
-  return std::string(dir);
+  return Result<std::string>::success(dir);
 }
 
 Result<std::string> GtkApp::app_data_dir() const {
   auto roaming = roaming_data_dir();
   if (!roaming) return roaming;
-  return *roaming + "/" + setup_.context.identifier;
+  return Result<std::string>::success(roaming.value() + "/" + setup_.context.identifier);
 }
 
 void GtkApp::dispatch(std::function<void()> fn) {

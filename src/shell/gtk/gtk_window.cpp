@@ -256,7 +256,7 @@ void GtkWebWindow::evaluate_script(std::string script, std::function<void(Result
         std::string text = json ? json : "null";
         g_free(json);
         g_object_unref(value);
-        if (*done) (*done)(Result<std::string>(text));
+        if (*done) (*done)(Result<std::string>::success(text));
       },
       callback);
 }

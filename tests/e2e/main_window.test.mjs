@@ -1,0 +1,35 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startShell, shellExecutable, findWindow, windowGeometry, windowName, screenshotSpread, pageErrors }
+  from '../support/shell.mjs';
+
+const LOCATION = '({ href: location.href, title: document.title })';
+
+test('the shipped executable opens the intro page in a 1280 x 800 window titled "Murlo Varnek"', async () => {
+  const shell = startShell({ executable: shellExecutable });
+  try {
+    const id = findWindow('Murlo Varnek');
+    assert.equal(windowName(id), 'Murlo Varnek');
+    const { WIDTH, HEIGHT } = windowGeometry(id);
+    assert.deepEqual([WIDTH, HEIGHT], [1280, 800]);
+    // The intro's night sky is drawn: the picture is not one flat colour.
+    await new Promise((r) => setTimeout(r, 1500));
+    assert.ok(screenshotSpread(id) > 0.02, 'the window shows a picture');
+  } finally {
+    await shell.stop();
+  }
+});
+
+test('the intro page hands over to the game page, both without page errors', async () => {
+  const shell = startShell({ probe: LOCATION });
+  try {
+    const intro = await shell.probeResult(/norv:\/\/localhost\/index\.html/);
+    assert.equal(intro.title, 'Murlo Varnek');
+    const game = await shell.probeResult(/norv:\/\/localhost\/game\.html/, 15000);
+    assert.equal(game.href, 'norv://localhost/game.html');
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+  }
+});

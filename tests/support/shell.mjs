@@ -1,0 +1,99 @@
+// Harness for the real-window tests: runs the shell under the test's X
+// display with its own XDG folders and reads what it prints.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export const shellExecutable = process.env.NORV_EXECUTABLE ?? 'build/src/norv-murlovarnek';
+export const probeShell = process.env.NORV_PROBE_SHELL ?? 'build/tests/e2e/norv_probe_shell';
+
+export function freshHome() {
+  return mkdtempSync(join(tmpdir(), 'norv-e2e-'));
+}
+
+// Starts `executable`; `probe` is page script text evaluated after every
+// finished load (probe shell only). Lines of both outputs are kept.
+export function startShell({ executable = probeShell, home = freshHome(), probe, env = {} } = {}) {
+  const vars = { ...process.env, XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'), ...env };
+  if (probe !== undefined) {
+    const file = join(home, 'probe.js');
+    writeFileSync(file, probe);
+    vars.NORV_PROBE_SCRIPT = file;
+  }
+  // Line-buffered output, also from the web processes, so lines arrive as printed.
+  const child = spawn('stdbuf', ['-oL', '-eL', executable], { env: vars, stdio: ['ignore', 'pipe', 'pipe'] });
+  const lines = [];
+  const waiters = [];
+  const take = (stream, name) => {
+    let rest = '';
+    stream.setEncoding('utf8');
+    stream.on('data', (chunk) => {
+      rest += chunk;
+      const parts = rest.split('\n');
+      rest = parts.pop();
+      for (const text of parts) {
+        lines.push({ stream: name, text });
+        for (const w of [...waiters]) if (w.test(text)) w.done(text);
+      }
+    });
+  };
+  take(child.stdout, 'stdout');
+  take(child.stderr, 'stderr');
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+
+  return {
+    child, home, lines, exited,
+    // Resolves with the first line matching `pattern` (also one already seen).
+    waitForLine(pattern, timeoutMs = 20000) {
+      const seen = lines.find((l) => pattern.test(l.text));
+      if (seen) return Promise.resolve(seen.text);
+      return new Promise((resolve, reject) => {
+        const w = { test: (t) => pattern.test(t), done: (t) => { clearTimeout(timer); waiters.splice(waiters.indexOf(w), 1); resolve(t); } };
+        const timer = setTimeout(() => {
+          waiters.splice(waiters.indexOf(w), 1);
+          reject(new Error(`no line matching ${pattern} within ${timeoutMs} ms; got:\n${lines.map((l) => l.text).join('\n')}`));
+        }, timeoutMs);
+        waiters.push(w);
+      });
+    },
+    // The parsed result of the probe for the first page whose address matches.
+    async probeResult(urlPattern, timeoutMs) {
+      const line = await this.waitForLine(new RegExp(`^probe \\S+ ${urlPattern.source}`), timeoutMs);
+      return JSON.parse(line.split(' ').slice(3).join(' '));
+    },
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      return exited;
+    },
+  };
+}
+
+// Page errors the shell's web views reported on its output.
+export function pageErrors(shell) {
+  return shell.lines.filter((l) => /CONSOLE (JS )?ERROR/.test(l.text)).map((l) => l.text);
+}
+
+// The X window of the shell titled `title`, once it is visible.
+export function findWindow(title, timeoutS = 15) {
+  const out = execFileSync('timeout', [String(timeoutS), 'xdotool', 'search', '--sync', '--onlyvisible', '--name', `^${title}$`],
+    { encoding: 'utf8' });
+  return out.trim().split('\n')[0];
+}
+
+export function windowGeometry(id) {
+  const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
+  return Object.fromEntries(out.trim().split('\n').map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
+}
+
+export function windowName(id) {
+  return execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8' }).trim();
+}
+
+// The standard deviation of the window's pixels (0 for a blank window).
+export function screenshotSpread(id) {
+  const png = execFileSync('import', ['-window', id, 'png:-']);
+  return Number(execFileSync('convert', ['png:-', '-colorspace', 'gray', '-format', '%[fx:standard_deviation]', 'info:'],
+    { input: png, encoding: 'utf8' }));
+}
