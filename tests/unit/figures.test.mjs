@@ -1,0 +1,121 @@
+// The figures pinned cell by cell through a context that records fills.
+import { test, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { setDrawCtx, setRecolorMode, recolorModeFor } from '../../web/game/grid.js';
+import { currentRun } from '../../web/game/state.js';
+import { figureInputs } from '../../web/game/figure_inputs.js';
+import { murloStand, drawLying, skier } from '../../web/game/characters.js';
+import { rabbitRise } from '../../web/game/creatures.js';
+
+// A 2D context that keeps every filled rectangle with its colour.
+function recordingContext() {
+  const fills = [];
+  const ctx = {
+    fillStyle: '#000000', globalAlpha: 1,
+    fillRect(x, y, w, h) { fills.push({ x, y, w, h, c: this.fillStyle }); },
+    save() {}, restore() {}, translate() {}, rotate() {}, scale() {},
+    beginPath() {}, rect() {}, clip() {},
+  };
+  return { ctx, fills };
+}
+
+function colourAt(fills, px, py) {
+  let c = null;
+  for (const f of fills) if (px >= f.x && px < f.x + f.w && py >= f.y && py < f.y + f.h) c = f.c;
+  return c;
+}
+
+function record(draw) {
+  const { ctx, fills } = recordingContext();
+  const prev = setDrawCtx(ctx);
+  try { draw(); } finally { setDrawCtx(prev); }
+  return fills;
+}
+
+const defaults = { ...figureInputs };
+beforeEach(() => {
+  Object.assign(figureInputs, defaults);
+  setRecolorMode(false);
+  Object.assign(currentRun, { mode: 'play', speed: 0, anim: 0, lift: null, crashTimer: 0, airHeight: 0,
+    trick: null, tumble: null, eating: false, dir: 0, y: 0 });
+});
+
+const SKI = '#d62828';
+function skiColumns(vx, vy) {
+  const fills = record(() => murloStand(50, 50, vx, vy, null, SKI, null, []));
+  const cols = [];
+  for (let x = 40; x < 60; x++) if (colourAt(fills, x, 50) === SKI) cols.push(x);
+  return cols;
+}
+
+test('skis are 3 pixels apart heading straight down and 4 apart turning', () => {
+  assert.deepEqual(skiColumns(0, 1), [48, 51]);
+  const a = 0.18;
+  assert.deepEqual(skiColumns(Math.sin(a), Math.cos(a)), [48, 52]);
+  assert.deepEqual(skiColumns(-Math.sin(a), Math.cos(a)), [48, 52]);
+});
+
+test('eye colours by character, fire breath and the blocked-fire eyes', () => {
+  const cases = [
+    // character, breathing, blocked, standing eye, lying eye
+    ['husky', false, false, '#3a8fd8', '#3a8fd8'],
+    ['husky', true, false, '#ff2a1a', '#3a8fd8'],
+    ['husky', false, true, '#3a8fd8', '#3a8fd8'],
+    ['murlo', false, false, '#111111', '#111111'],
+    ['murlo', true, false, '#ff2a1a', '#111111'],
+    ['murlo', false, true, '#ffffff', '#111111'],
+    ['fox', true, false, '#ff2a1a', '#111111'],
+    ['rabbit', false, true, '#ffffff', '#111111'],
+  ];
+  for (const [character, fire, blocked, standing, lying] of cases) {
+    setRecolorMode(recolorModeFor(character));
+    figureInputs.firing = () => fire;
+    figureInputs.flameOk = () => fire;
+    figureInputs.eyeNo = () => blocked;
+    const stand = record(() => murloStand(50, 50, 0, 1, null, SKI, null, []));
+    const label = `${character} fire=${fire} blocked=${blocked}`;
+    assert.equal(colourAt(stand, 48, 37), standing, label);
+    assert.equal(colourAt(stand, 51, 37), standing, label);
+    const lie = record(() => drawLying(50, 50, null, null, false, []));
+    assert.equal(colourAt(lie, 56, 45), lying, label);
+  }
+});
+
+test('the propeller beanie sits one row higher on every character but the murlo', () => {
+  const prop = Object.assign(['#2f6fe0', '#d62828'], { acc: 'prop' });
+  const stemRow = (character) => {
+    setRecolorMode(recolorModeFor(character));
+    const fills = record(() => murloStand(50, 50, 0, 1, prop, SKI, null, [prop]));
+    return fills.find((f) => f.c === '#888888').y;
+  };
+  assert.equal(stemRow('murlo'), 33);
+  for (const c of ['husky', 'fox', 'rabbit']) assert.equal(stemRow(c), 32, c);
+});
+
+test('unknown gear and character ids from storage draw the defaults and never throw', () => {
+  const plain = record(() => murloStand(50, 50, 0, 1, null, '#2f6fe0', null, []));
+  const bogusAcc = Object.assign(['#000000', '#000000'], { acc: '__proto__' });
+  const odd = record(() => murloStand(50, 50, 0, 1, bogusAcc, 'url(x)', 'toString', [bogusAcc]));
+  assert.deepEqual(odd, plain);
+  assert.deepEqual(record(() => murloStand(50, 50, 0, 1, null, 42, {}, [])), plain);
+  assert.equal(recolorModeFor('constructor'), false);
+
+  figureInputs.skiCol = () => 'surf:javascript';
+  figureInputs.hatOn = () => 'nope';
+  const crashPoses = [
+    { crashTimer: 1, tumble: { age: 0.2, rot: 1 } },
+    { crashTimer: 1, tumble: { age: 2 } },
+    { crashTimer: 1, tumble: { age: 0.6, wet: true } },
+    { trick: { name: 'Unheard Of', trickProgress: 0.5 } },
+    { trick: { name: 'Kickflip', trickProgress: 0.5 } },
+    { eating: true, eatTime: 16 },
+  ];
+  for (const pose of crashPoses) {
+    Object.assign(currentRun, { crashTimer: 0, tumble: null, trick: null, eating: false }, pose);
+    assert.ok(record(() => skier(50, 50)).length > 0, JSON.stringify(pose));
+  }
+});
+
+test('the rabbit rises 11 pixels, stays, sinks back and is gone', () => {
+  assert.deepEqual([0, 0.35, 0.7, 1.5, 1.9, 2.25, 2.6].map(rabbitRise), [0, 6, 11, 11, 11, 5, 0]);
+});

@@ -1,0 +1,178 @@
+// The gallery: lays out every figure, pose, trick, hat, accessory, ski,
+// computer skier and creature on one canvas so a person can look at them
+// all at once. Test-only; window.galleryReady tells a test it is drawn.
+import { resize, useContext, backingScale, cssPixelScale, setRecolorMode, recolorModeFor, fillPx } from '../game/grid.js';
+import { currentRun } from '../game/state.js';
+import { figureInputs } from '../game/figure_inputs.js';
+import { skier, murloStand, drawLying, TRICK_NAMES } from '../game/characters.js';
+import { HAT_IDS } from '../game/hats.js';
+import { ACC_IDS } from '../game/accessories.js';
+import { drawSaw } from '../game/chainsaw.js';
+import { drawFx, drawCrashSaw } from '../game/crash_debris.js';
+import { foxSleep, foxAwake, rabbitPop } from '../game/creatures.js';
+
+const CHARACTERS = ['murlo', 'husky', 'fox', 'rabbit'];
+const SKI_SPECS = ['#2f6fe0', '#2fa84f', '#ee7a1f', '#1c1c28', '#d62828', '#8a43c9', '#f2c91d', 'stripe',
+  'surf', 'surf:#2fa84f', 'surf:#ee7a1f', 'surf:#d62828', 'surf:#8a43c9', 'surf:#f2c91d', 'surf:stripe', 'surfcool'];
+const spec = (main, second, mark) => Object.assign([main, second], mark);
+const BODY_PIECES = [
+  ['red scarf', spec('#d62828', '#9c1c1c')], ['blue scarf', spec('#2f6fe0', '#1b3f9c')],
+  ['gold scarf', spec('#1a1a1a', '#e0b020')], ['belt', spec('#111', '#3a3a42', { belt: 1 })],
+  ['red belt', spec('#c8281f', '#f07a6a', { belt: 1 })], ['blue belt', spec('#2a5fd0', '#7fa8f0', { belt: 1 })],
+  ['gold belt', spec('#111', '#f2c230', { belt: 1 })], ['snorkel', spec('#1d6fb8', '#f2a81d', { snork: 1 })],
+  ['ski mask', spec('#222', '#ff9a2a', { mask: 1 })],
+  ...ACC_IDS.map((id) => [id, spec('#888888', '#444444', { acc: id })]),
+];
+
+const CELL_W = 34, CELL_H = 40, FOOT = 30, PAGE_W = 600;
+const sections = [];
+function section(title, items) { sections.push({ title, items }); }
+const item = (label, draw, w = CELL_W, h = CELL_H) => ({ label, draw, w, h });
+
+// Runs draw with some run fields and gear queries set, then puts them back.
+function withState(run, gear, draw) {
+  const savedRun = {};
+  for (const k of Object.keys(run)) savedRun[k] = currentRun[k];
+  const savedGear = {};
+  for (const k of Object.keys(gear)) savedGear[k] = figureInputs[k];
+  Object.assign(currentRun, run);
+  Object.assign(figureInputs, gear);
+  try { draw(); } finally {
+    Object.assign(currentRun, savedRun);
+    Object.assign(figureInputs, savedGear);
+  }
+}
+const fixed = (v) => () => v;
+const asCharacter = (ch, draw) => {
+  setRecolorMode(recolorModeFor(ch));
+  try { draw(); } finally { setRecolorMode(false); }
+};
+const calm = { mode: 'play', speed: 40, anim: 1.3, dir: 0, crashTimer: 0, tumble: null, trick: null,
+  airHeight: 0, eating: false, lift: null };
+
+function poseItems(ch) {
+  const fig = (label, run, gear = {}) => item(`${ch} ${label}`, (x, y) => asCharacter(ch,
+    () => withState({ ...calm, ...run }, { scarfCol: fixed(BODY_PIECES[0][1]), ...gear }, () => skier(x + 17, y + FOOT))));
+  return [
+    fig('straight', {}), fig('left', { dir: -3 }), fig('right', { dir: 3 }), fig('hard left', { dir: -6 }),
+    fig('air', { airHeight: 8 }),
+    fig('fire', { dir: 1 }, { firing: fixed(true), flameOk: fixed(true) }),
+    fig('blocked', {}, { firing: fixed(true), eyeNo: fixed(true) }),
+    fig('saw', { dir: -1 }, { sawLive: fixed(true), firing: fixed(true) }),
+    fig('eat', { eating: true, eatTime: 0.9 }),
+    fig('cake', { eating: true, eatTime: 2.1 }, { isBirthday: fixed(true) }),
+    fig('ball', { crashTimer: 1, tumble: { age: 0.3, rot: 0.8, airHeight: 3 } }),
+    fig('dazed', { crashTimer: 1, tumble: { age: 1.5 } }),
+    fig('sinking', { crashTimer: 1, tumble: { age: 0.7, wet: true } }),
+    item(`${ch} lift`, (x, y) => asCharacter(ch, () => withState(calm, {},
+      () => murloStand(x + 17, y + FOOT, 0, 1, BODY_PIECES[1][1], '#2fa84f', 'beanier')))),
+  ];
+}
+
+function trickItems() {
+  const out = [];
+  for (const name of TRICK_NAMES) {
+    for (const p of [0.2, 0.6]) {
+      const ski = name === 'Kickflip' ? 'surf:#d62828' : '#d62828';
+      out.push(item(`${name} ${p}`, (x, y) => withState({ ...calm, airHeight: 6, trick: { name, trickProgress: p } },
+        { skiCol: fixed(ski), hatOn: fixed('tophat') }, () => skier(x + 17, y + FOOT))));
+    }
+  }
+  return out;
+}
+
+// A hat or piece in every pose: standing, lying, ball and flying.
+function wornItems(label, hat, piece) {
+  const worn = piece ? [piece] : [];
+  return [
+    item(label, (x, y) => withState(calm, {}, () => murloStand(x + 17, y + FOOT, 0, 1, piece, '#2f6fe0', hat, worn))),
+    item(`${label} lie`, (x, y) => withState(calm, {}, () => drawLying(x + 17, y + FOOT, piece, hat, false, worn))),
+    item(`${label} ball`, (x, y) => withState({ ...calm, crashTimer: 1, tumble: { age: 0.2, rot: 0 } },
+      { scarfCol: fixed(piece), SCS: fixed(worn), hatOn: fixed(hat) }, () => skier(x + 17, y + FOOT - 4))),
+    item(`${label} fly`, (x, y) => withState({ ...calm, airHeight: 1, trick: { name: 'Superman', trickProgress: 0.5 } },
+      { scarfCol: fixed(piece), SCS: fixed(worn), hatOn: fixed(hat) }, () => skier(x + 17, y + FOOT + 2))),
+  ];
+}
+
+function creatureItems() {
+  return [
+    item('fox asleep', (x, y) => foxSleep(x + 17, y + FOOT, 0.3)),
+    item('fox awake', (x, y) => foxAwake(x + 17, y + FOOT, -1, 0, 0)),
+    item('fox run 1', (x, y) => foxAwake(x + 17, y + FOOT, -1, 1, 0)),
+    item('fox run 2', (x, y) => foxAwake(x + 17, y + FOOT, 1, 2, 0)),
+    item('rabbit 0.4 s', (x, y) => rabbitPop(x + 17, y + FOOT, 0.4)),
+    item('rabbit 1.2 s', (x, y) => rabbitPop(x + 17, y + FOOT, 1.2)),
+    item('rabbit 2.3 s', (x, y) => rabbitPop(x + 17, y + FOOT, 2.3)),
+    item('saw', (x, y) => withState(calm, {}, () => drawSaw(x + 17, y + FOOT, false, 1))),
+    item('saw running', (x, y) => withState(calm, {}, () => drawSaw(x + 17, y + FOOT, true, -1))),
+    item('crash debris', (x, y) => withState({ ...calm, tumble: {
+      skis: [{ x: 8, y: 20, h: 6, rot: 0.6 }, { x: 26, y: 24, h: 2, rot: 2.2 }],
+      bits: [{ x: 12, y: 30, h: 5, life: 0.5 }, { x: 20, y: 28, h: 9, life: 0.2 }, { x: 24, y: 31, h: 1, life: 0.4 }],
+    } }, {}, () => drawFx(-x, -y))),
+    item('flung saw', (x, y) => withState(calm, {}, () => drawCrashSaw({ x: 17, y: FOOT, h: 6, rot: 0.7 }, -x, -y))),
+  ];
+}
+
+function buildSections() {
+  for (const ch of CHARACTERS) section(`${ch}: poses`, poseItems(ch));
+  section('tricks', trickItems());
+  section('hats', HAT_IDS.flatMap((h) => wornItems(h, h, null)));
+  section('body and head pieces', BODY_PIECES.flatMap(([label, piece]) => wornItems(label, null, piece)));
+  section('skis and boards', SKI_SPECS.map((s) => item(s, (x, y) => withState(calm, {},
+    () => murloStand(x + 17, y + FOOT, Math.sin(0.36), Math.cos(0.36), null, s, null, [])))));
+  section('creatures, saws and debris', creatureItems());
+}
+
+const TITLE_H = 12;
+function layout() {
+  let y = 4;
+  for (const s of sections) {
+    s.y = y;
+    y += TITLE_H;
+    let x = 4, rowH = 0;
+    for (const it of s.items) {
+      if (x + it.w > PAGE_W - 4) { x = 4; y += rowH; rowH = 0; }
+      it.x = x; it.y = y;
+      x += it.w; rowH = Math.max(rowH, it.h);
+    }
+    y += rowH + 6;
+  }
+  return y;
+}
+
+function label(c, text, x, y, size, colour) {
+  c.save();
+  c.setTransform(1, 0, 0, 1, 0, 0);
+  c.font = `${size}px sans-serif`;
+  c.fillStyle = colour;
+  c.fillText(text, x * backingScale, y * backingScale);
+  c.restore();
+}
+
+function main() {
+  resize();
+  buildSections();
+  const height = layout();
+  const canvas = document.getElementById('gallery');
+  const bs = backingScale;
+  canvas.width = PAGE_W * bs;
+  canvas.height = height * bs;
+  canvas.style.width = `${PAGE_W * cssPixelScale}px`;
+  canvas.style.height = `${height * cssPixelScale}px`;
+  const c = canvas.getContext('2d');
+  c.setTransform(bs, 0, 0, bs, 0, 0);
+  c.imageSmoothingEnabled = false;
+  useContext(c);
+  fillPx(0, 0, PAGE_W, height, '#f4f8ff');
+  for (const s of sections) {
+    label(c, s.title, 4, s.y + 9, 3.2 * bs, '#1b2744');
+    for (const it of s.items) {
+      fillPx(it.x + 1, it.y + 1, it.w - 2, it.h - 2, '#eaf1fb');
+      it.draw(it.x, it.y);
+      label(c, it.label.slice(0, 14), it.x + 2, it.y + it.h - 2, 1.9 * bs, '#5a6b85');
+    }
+  }
+  window.galleryReady = true;
+}
+
+main();
