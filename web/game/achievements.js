@@ -11,3 +11,9 @@ export function checkAch(dt) {
   if (run.speed > run.topSpeed) run.topSpeed = run.speed;
   if (run.airHeight > 0) run.airTime += dt;
 }
+export function renderAch() {}
+// The equipped ski's colour spec; boards are the specs that begin with "surf".
+export function skiCol() { return '#2f6fe0'; }
+export function isSurf(spec) { return typeof spec === 'string' && spec.startsWith('surf'); }
+// Whether the worn body or head accessory is `id` and usable.
+export function accessoryOn() { return false; }

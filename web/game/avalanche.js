@@ -1,4 +1,90 @@
-// The avalanche of Professional runs.
-export function avalancheStep() {}
-export function avStep() {}
-export function avFront() { return -Infinity; }
+// The avalanche of Professional runs: the warning, the start behind the
+// skier, its advance with rumbles in time with the music, and burial.
+import { currentRun, currentPlayer, playerCount, withP } from './state.js';
+import { hash } from './world/hash.js';
+import { unitsPerMetre } from './world/constants.js';
+import { viewH } from './grid.js';
+import { VTOP } from './scene.js';
+import { over } from './run.js';
+import { say } from './hud.js';
+import { sfx, avTrackPos, rumbleAt, avRumbleReady, muted, AV_BAR, AV_BLK, AV_PROGS, AV_ROOT } from './audio.js';
+
+export const AV_WARN_Y = 1430 * unitsPerMetre;
+export const AV_START_Y = 1500 * unitsPerMetre;
+const RUMBLE_EVERY = 2.2;
+
+// Puts the front just above the top of the current player's view.
+export function startAvalanche() {
+  const run = currentRun;
+  run.avalanche = { y: run.y - viewH * VTOP() - 70, age: 0, rumbleTimer: 0, lastBar: 0 };
+  say('Avalanche! Run! (F = fast)', 3.5);
+}
+
+// The avalanche part of a play step: start, warning, then the advance.
+export function avalancheStep(dt) {
+  const run = currentRun;
+  if (run.diff === 'normal') return;
+  if (!run.avalanche && run.y > AV_START_Y) {
+    startAvalanche();
+    if (playerCount === 2) {
+      withP(1 - currentPlayer, () => {
+        if (currentRun.mode === 'play' && !currentRun.avalanche) startAvalanche();
+      });
+    }
+  } else if (!run.rumbleWarned && run.y > AV_WARN_Y) {
+    run.rumbleWarned = true;
+    say('You hear a distant rumble...', 2.5);
+    sfx('rumble');
+  }
+  if (run.avalanche) avStep(dt);
+}
+
+// Root frequency of bar k of the avalanche track (bar 1 starts one bar in).
+export function barRoot(k) {
+  const b = k % 64;
+  return AV_ROOT[AV_PROGS[AV_BLK[Math.floor(b / 8)]][b % 4]];
+}
+
+function rumble(av, dt) {
+  const tp = avTrackPos();
+  if (tp !== null && tp !== undefined) {
+    const k = Math.floor(tp / AV_BAR) + 1;
+    const delay = k * AV_BAR - tp;
+    if (delay < 0.15 && k !== av.lastBar) {
+      av.lastBar = k;
+      if (!muted) rumbleAt(barRoot(k), delay);
+    }
+    return;
+  }
+  av.rumbleTimer -= dt;
+  if (av.rumbleTimer > 0) return;
+  av.rumbleTimer = RUMBLE_EVERY;
+  if (av.age < 0.3 && avRumbleReady()) {
+    if (!muted) rumbleAt(AV_ROOT.Bm, 0.05);
+  } else {
+    sfx('rumble');
+  }
+}
+
+export function avStep(dt) {
+  const run = currentRun;
+  const av = run.avalanche;
+  if (!av) return;
+  av.age += dt;
+  let speed = 118 + Math.min(55, 0.9 * av.age);
+  if (run.y - av.y > 0.9 * viewH) speed *= 1.35;
+  av.y += speed * dt;
+  rumble(av, dt);
+  if (av.y >= run.y - 3 && run.mode !== 'over') over('avalanche');
+}
+
+// The wavy y of the front at world x (drawing).
+export function avFront(x) {
+  const run = currentRun;
+  const u = x / 8;
+  const i = Math.floor(u);
+  const a = hash(i, 7, 3);
+  const h = a + (hash(i + 1, 7, 3) - a) * (u - i);
+  const t = run.anim;
+  return run.avalanche.y + 1.5 * Math.sin(0.11 * x + 4 * t) + 2.5 * Math.sin(0.047 * x - 2.3 * t) + 1.2 * (2 * h - 1);
+}

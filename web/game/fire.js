@@ -11,3 +11,5 @@ export function flameOk() { return false; }
 export function sawOk() { return false; }
 export function snowOk() { return false; }
 export function sawLive() { return false; }
+export function kosherTry() {}
+export function throwSnow() {}

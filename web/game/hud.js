@@ -1,5 +1,7 @@
 // The overlay, pop-up messages, pausing and the heads-up display.
-import { currentRun, currentPlayer, playerCount, p2, PAUSED, setPaused, latches, runLive, withP } from './state.js';
+import {
+  currentRun, currentPlayer, playerCount, playerRuns, p2, PAUSED, setPaused, latches, runLive, withP, isBusyMode,
+} from './state.js';
 import { byId, show, hide, group } from './dom.js';
 import { playerName } from './profiles.js';
 import { suspendAudio, resumeAudio, initAudio } from './audio.js';
@@ -131,5 +133,27 @@ export function attachMenuKeys() {
     initAudio();
     goP(0);
   });
+}
+
+const overlayShown = () => {
+  const ov = byId('ov');
+  return !!ov && getComputedStyle(ov).display !== 'none';
+};
+
+// Menu buttons of gamepad i ("options", or "x" while its run is not in play):
+// pause a live run, or ask for a start when the title or result is showing.
+export function padMenu(i, button) {
+  if (PAUSED) return;
+  if (runLive() && button === 'options' && !overlayShown()) {
+    pauseGame();
+    return;
+  }
+  const mine = playerRuns[i];
+  if (mine.mode === 'play') return;
+  const other = playerRuns[1 - i];
+  const ready = playerCount === 2 ? isBusyMode(other.mode) || overlayShown() : overlayShown();
+  if (!ready) return;
+  initAudio();
+  goP(i);
 }
 
