@@ -107,7 +107,7 @@ export function pointerDir(px, py) {
   for (let i = 1; i <= DMAX; i++) {
     if (Math.abs(headingAngles[i] - a) < Math.abs(headingAngles[best] - a)) best = i;
   }
-  return dx < 0 ? -best : best;
+  return dx < 0 && best > 0 ? -best : best;
 }
 
 export function targetSpeed(run) {

@@ -8,6 +8,7 @@ import * as hud from './hud.js';
 import { frameWork } from './loop.js';
 import { selectedDiff } from './difficulty.js';
 import { viewW, viewH } from './grid.js';
+import { takePhoto } from './photo.js';
 
 export function exposeTestHandle() {
   window.__murloTest = Object.freeze({
@@ -18,6 +19,8 @@ export function exposeTestHandle() {
     get paused() { return state.PAUSED; },
     get diff() { return selectedDiff; },
     get view() { return { viewW, viewH }; },
+    get latches() { return { ...state.latches }; },
+    takePhoto: () => takePhoto(document.getElementById('c')),
     frameWork,
     world,
     withP: state.withP,
