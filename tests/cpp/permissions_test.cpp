@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "context/capability_document.h"
+#include "shell/local_origin.h"
+#include "context/permissions.h"
+#include "util/documents.h"
+
+namespace norv::permissions {
+namespace {
+
+// The 50 commands the embedded capability grants, as pages name them.
+const std::vector<std::string> kGrantedCommands = {
+    "clear_dock_badge", "close_notification", "download_file", "increment_dock_badge", "quit_app",
+    "reveal_download", "send_notification", "set_dock_badge", "set_dock_badge_label", "set_title_bar_color",
+    "set_zoom", "update_theme_mode", "webview_navigate",
+    "plugin:notification|batch", "plugin:notification|cancel", "plugin:notification|check_permissions", "plugin:notification|create_channel",
+    "plugin:notification|delete_channel", "plugin:notification|get_active", "plugin:notification|get_pending",
+    "plugin:notification|is_permission_granted", "plugin:notification|list_channels", "plugin:notification|notify",
+    "plugin:notification|permission_state", "plugin:notification|register_action_types", "plugin:notification|register_listener",
+    "plugin:notification|remove_active", "plugin:notification|remove_listener", "plugin:notification|request_permission",
+    "plugin:notification|show",
+    "plugin:path|basename", "plugin:path|dirname", "plugin:path|extname", "plugin:path|is_absolute", "plugin:path|join", "plugin:path|normalize",
+    "plugin:path|resolve", "plugin:path|resolve_directory",
+    "plugin:shell|open",
+    "plugin:webview|internal_toggle_devtools", "plugin:webview|print",
+    "plugin:window|close", "plugin:window|is_fullscreen", "plugin:window|maximize", "plugin:window|minimize", "plugin:window|set_fullscreen",
+    "plugin:window|set_resizable", "plugin:window|start_dragging", "plugin:window|theme", "plugin:window|toggle_maximize"};
+
+TEST(BuiltInCapability, GrantsExactlyTheFiftyCommands) {
+  const PermissionModel model = PermissionModel::built_in();
+  ASSERT_EQ(model.capabilities().size(), 1u);
+  const Capability& capability = model.capabilities()[0];
+  EXPECT_EQ(capability.identifier, "norv-capability");
+  EXPECT_TRUE(capability.local);
+  std::set<std::string> distinct;
+  for (const Grant& g : capability.grants) {
+    EXPECT_FALSE(g.deny);
+    distinct.insert(g.module.empty() ? std::string(g.command)
+                                     : "plugin:" + std::string(g.module) + "|" + std::string(g.command));
+  }
+  EXPECT_EQ(distinct, std::set<std::string>(kGrantedCommands.begin(), kGrantedCommands.end()));
+  // Five notification commands are named one by one and again through the default set.
+  EXPECT_EQ(capability.grants.size(), 55u);
+}
+
+TEST(BuiltInCapability, MatchesTheEmbeddedDocumentResolvedAtRunTime) {
+  auto read = read_capability(capability_text());
+  ASSERT_TRUE(read.ok()) << read.error();
+  const PermissionModel model = PermissionModel::built_in();
+  const Capability& built = model.capabilities()[0];
+  EXPECT_EQ(read.value().identifier, built.identifier);
+  EXPECT_EQ(read.value().webviews, built.webviews);
+  EXPECT_EQ(read.value().local, built.local);
+  EXPECT_EQ(read.value().grants, built.grants);
+}
+
+TEST(PermissionCheck, AdmitsEveryGrantedCommandForNorvWindowsAtTheLocalOrigin) {
+  const PermissionModel model = PermissionModel::built_in();
+  for (const char* label : {"norv", "norv-3", "norv-popup-7"}) {
+    for (const std::string& command : kGrantedCommands) {
+      EXPECT_EQ(model.check_command(command, label, shell::kAssetOrigin), std::nullopt) << command << " in " << label;
+    }
+  }
+}
+
+TEST(PermissionCheck, RefusesWithTheExactText) {
+  const PermissionModel model = PermissionModel::built_in();
+  struct Case {
+    std::string command, label, origin;
+  };
+  for (const Case& c : {Case{"plugin:window|destroy", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"plugin:http|fetch", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"plugin:opener|open_url", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"plugin:shell|execute", "norv-popup-1", std::string(shell::kAssetOrigin)},
+                        Case{"close", "norv", std::string(shell::kAssetOrigin)},  // a module command without its module
+                        Case{"plugin:window", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"window:close", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"plugin:notification|close", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"no_such_command", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"download_file", "other", std::string(shell::kAssetOrigin)}}) {
+    EXPECT_EQ(model.check_command(c.command, c.label, c.origin), "Command " + c.command + " not allowed by ACL")
+        << c.command << " " << c.label;
+  }
+  for (const char* origin : {"https://example.com", "http://localhost", "norv://localhost.example", "null", "",
+                             "norv://localhost:8080", "NORV://LOCALHOST"}) {
+    for (const std::string& command : kGrantedCommands) {
+      EXPECT_EQ(model.check_command(command, "norv", origin), "Command " + command + " not allowed by ACL")
+          << command << " from " << origin;
+    }
+  }
+  for (const char* label : {"other", "norvx", "Norv", "", "xnorv-1", "norv_1"}) {
+    for (const std::string& command : kGrantedCommands) {
+      EXPECT_NE(model.check_command(command, label, shell::kAssetOrigin), std::nullopt) << command << " in " << label;
+    }
+  }
+}
+
+TEST(PermissionCheck, RemoteCapabilityCoversOnlyItsOrigins) {
+  PermissionModel model = PermissionModel::built_in();
+  auto remote = read_capability(capability_text());
+  ASSERT_TRUE(remote.ok());
+  remote.value().identifier = "norv-configured-origins";
+  remote.value().local = false;
+  remote.value().remote_urls = {"https://example.com/*", "http://[\\:\\:1]\\:8080/*"};
+  model.add_capability(std::move(remote.value()));
+  EXPECT_EQ(model.check_command("download_file", "norv", "https://example.com"), std::nullopt);
+  EXPECT_EQ(model.check_command("download_file", "norv", "http://[::1]:8080"), std::nullopt);
+  EXPECT_NE(model.check_command("download_file", "norv", "https://example.com:8443"), std::nullopt);
+  EXPECT_NE(model.check_command("download_file", "norv", "https://evil.example.com"), std::nullopt);
+  EXPECT_NE(model.check_command("download_file", "other", "https://example.com"), std::nullopt);
+  EXPECT_NE(model.check_command("plugin:window|destroy", "norv", "https://example.com"), std::nullopt);
+}
+
+TEST(PermissionCheck, ADenialWins) {
+  PermissionModel model = PermissionModel::built_in();
+  auto denial = resolve_permissions(std::vector<std::string>{"deny-quit-app", "core:window:deny-close"});
+  ASSERT_TRUE(denial.ok());
+  model.add_capability(Capability{"deny", {"norv-*"}, true, {}, denial.value()});
+  EXPECT_EQ(model.check_command("quit_app", "norv", shell::kAssetOrigin), std::nullopt);
+  EXPECT_EQ(model.check_command("quit_app", "norv-1", shell::kAssetOrigin), "Command quit_app not allowed by ACL");
+  EXPECT_NE(model.check_command("plugin:window|close", "norv-1", shell::kAssetOrigin), std::nullopt);
+}
+
+TEST(PermissionManifests, ResolveSetsAndRefuseUnknownIdentifiers) {
+  auto path = resolve_permissions(std::vector<std::string>{"core:path:default"});
+  ASSERT_TRUE(path.ok());
+  EXPECT_EQ(path.value().size(), 8u);
+  auto opener = resolve_permissions(std::vector<std::string>{"opener:default"});
+  ASSERT_TRUE(opener.ok());  // the URL scope permission resolves to no command of its own
+  EXPECT_EQ(opener.value().size(), 2u);
+  auto unknown = resolve_permissions(std::vector<std::string>{"core:window:allow-teleport"});
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error(), "Permission core:window:allow-teleport not found");
+  EXPECT_FALSE(resolve_permissions(std::vector<std::string>{"sign-in:default"}).ok());  // it has no default set
+  EXPECT_FALSE(resolve_permissions(std::vector<std::string>{"allow-download_file"}).ok());
+  // The program's own manifest: 26 permissions, allow and deny per page command.
+  EXPECT_EQ(permission_count(kManifests[0]), 26u);
+  for (std::string_view command : kPageCommands) {
+    std::string hyphenated(command);
+    for (char& ch : hyphenated) ch = ch == '_' ? '-' : ch;
+    auto allow = resolve_permissions(std::vector<std::string>{"allow-" + hyphenated, "deny-" + hyphenated});
+    ASSERT_TRUE(allow.ok()) << command;
+    EXPECT_EQ(allow.value(), (std::vector<Grant>{{"", command, false}, {"", command, true}}));
+  }
+}
+
+TEST(PatternMatch, GlobsAndEscapes) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool matches;
+  };
+  for (const Case& c : {Case{"norv-*", "norv-popup-7", true}, Case{"norv-*", "norv", false},
+                        Case{"norv", "norv-1", false}, Case{"*", "", true}, Case{"a*b*c", "aXbYbZc", true},
+                        Case{"a*b*c", "aXbYbZ", false}, Case{"http://[\\:\\:1]/*", "http://[::1]/", true},
+                        Case{"http://h\\*/*", "http://hx/", false}, Case{"http://h\\*/*", "http://h*/p", true}}) {
+    EXPECT_EQ(pattern_matches(c.pattern, c.text), c.matches) << c.pattern << " ~ " << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace norv::permissions
