@@ -215,3 +215,17 @@ test('a restart after midnight keeps the label of the daily world it skis', asyn
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('a Normal run never gets an avalanche; a Professional one does past 1,500 m', async () => {
+  for (const [diff, expected] of [['normal', false], ['pro', true]]) {
+    const { context, page, errors } = await openGame((d) => localStorage.setItem('murloski-diff2', d), diff);
+    await page.keyboard.press('Space');
+    await page.clock.runFor(100);
+    await game(page, () => Object.assign(window.__murloTest.run, { y: 1600 * 6, maxY: 1600 * 6, invincible: 60 }));
+    await page.clock.runFor(300);
+    const run = await runOf(page);
+    assert.equal(run.avalanche !== null, expected, diff);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
