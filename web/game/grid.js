@@ -235,6 +235,12 @@ export function getSprite(key, w, h, ax, ay, paint) {
   return entry;
 }
 
+// Centred rows of a sprite's shadow or snow, one per width, from row `top`
+// down; px is the cell painter that getSprite hands to a paint procedure.
+export function shadowRows(px, cx, top, widths, colours) {
+  for (let i = 0; i < widths.length; i++) px(cx - widths[i] / 2, top + i, widths[i], 1, colours[i]);
+}
+
 // ---- stamping ----
 // The contexts carry the backingScale transform, so device coordinates are
 // divided by it; with smoothing off the copy stays one to one.
