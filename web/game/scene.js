@@ -35,6 +35,7 @@ import { FOG, RAIN, NIGHT } from './settings.js';
 import { thunderState } from './pickups.js';
 import { isBirthday } from './profiles.js';
 import { storeGet } from './storage.js';
+import { byId, show, hide } from './dom.js';
 
 // ---- the View setting ----
 export let viewFraction = 0.3;
@@ -81,7 +82,7 @@ export const INDC = { fill: '#ffffff', outline: '#333' };
 let frameCount = 0;
 
 function refreshIndicatorColours() {
-  const el = document.getElementById('ind1');
+  const el = byId('ind1');
   if (!el) return;
   const bg = getComputedStyle(el).backgroundColor;
   if (bg) INDC.fill = bg;
@@ -102,31 +103,28 @@ function triangle(x, y, down) {
   c.stroke();
 }
 
-const shownIndicators = [undefined, undefined];
-
+// Places the indicator box of player i; the page is written only when
+// something changed.
 function placeIndicator(i) {
-  const el = document.getElementById('ind' + (i + 1));
+  const el = byId('ind' + (i + 1));
   if (!el) return;
   const ind = IND[i];
-  const key = ind ? ind.text + (ind.up ? '^' : 'v') : '';
-  if (shownIndicators[i] === key) return;
-  shownIndicators[i] = key;
   if (!ind) {
-    el.style.display = 'none';
+    if (el.style.display !== 'none') hide(el);
     return;
   }
-  el.textContent = ind.text;
-  el.style.display = 'block';
+  if (el.textContent !== ind.text) el.textContent = ind.text;
   const share = i === 0 ? 25 : 75;
-  if (ind.up) {
-    el.style.top = 'calc(env(safe-area-inset-top, 0px) + 10px)';
-    el.style.bottom = '';
-    el.style.left = `calc(${share}% + 40px)`;
-  } else {
-    el.style.top = '';
-    el.style.bottom = '56px';
-    el.style.left = share + '%';
+  const top = ind.up ? 'calc(env(safe-area-inset-top, 0px) + 10px)' : '';
+  const bottom = ind.up ? '' : '56px';
+  const left = ind.up ? `calc(${share}% + 40px)` : share + '%';
+  const st = el.style;
+  if (st.top !== top || st.bottom !== bottom || st.left !== left) {
+    st.top = top;
+    st.bottom = bottom;
+    st.left = left;
   }
+  if (st.display !== 'block') show(el);
 }
 
 // ---- the depth list ----
@@ -545,13 +543,6 @@ export function draw() {
   mctx.drawImage(splitCanvases[0], 0, 0);
   mctx.drawImage(splitCanvases[1], (fullViewW - viewW) * backingScale, 0);
   mctx.setTransform(backingScale, 0, 0, backingScale, 0, 0);
-  placeIndicator(0);
-  placeIndicator(1);
-}
-
-// Hides both indicators (one player again).
-export function hideIndicators() {
-  IND[0] = IND[1] = null;
   placeIndicator(0);
   placeIndicator(1);
 }
