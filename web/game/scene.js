@@ -34,29 +34,10 @@ import { themeColors } from './colours.js';
 import { FOG, RAIN, NIGHT } from './settings.js';
 import { thunderState } from './pickups.js';
 import { isBirthday } from './profiles.js';
-import { storeGet } from './storage.js';
+import { viewFraction } from './view.js';
 import { byId, show, hide } from './dom.js';
 
-// ---- the View setting ----
-export let viewFraction = 0.3;
-
-export function setViewFraction(v) {
-  viewFraction = Math.min(0.9, Math.max(0.1, v));
-}
-
-// Stored as an integer percentage, 10 to 90; anything else keeps 0.30.
-export function loadViewSetting() {
-  const text = storeGet('murloski-vpos');
-  if (typeof text === 'string' && /^\d+$/.test(text)) {
-    const n = Number(text);
-    if (n >= 10 && n <= 90) viewFraction = n / 100;
-  }
-}
-
-// Margins of "near the screen" for spawning and culling: never less than
-// 30 % of the view above the skier and 70 % below.
-export const VTOP = () => Math.max(0.3, viewFraction);
-export const VBOT = () => Math.max(0.7, 1 - viewFraction);
+export { viewFraction, setViewFraction, loadViewSetting, VTOP, VBOT } from './view.js';
 
 // ---- camera ----
 // The camera of the view being drawn, with its shake, in world units.
