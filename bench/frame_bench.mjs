@@ -1,7 +1,9 @@
 // Frame benchmark (run by hand, not a test): a scripted run at 1280 x 800 in
 // headless Chromium, printing p50, p95 and max of the per-frame work time
 // (step + draw) that the test build records.
-//   node bench/frame_bench.mjs [--seconds 60] [--players 1|2] [--diff normal|pro]
+//   node bench/frame_bench.mjs [--seconds 60] [--players 1|2] [--diff normal|pro] [--invincible]
+// --invincible keeps every run going through the obstacles (ramps still
+// launch tricks), so the whole time is spent skiing at speed.
 // Needs a build (scripts/build.sh) for build/web-test/game.html.
 import { serve, launchBrowser, openPage, webTestDir } from '../tests/support/browser.mjs';
 
@@ -12,6 +14,7 @@ function arg(name, fallback) {
 const seconds = Number(arg('--seconds', 60));
 const players = arg('--players', '1') === '2' ? '2' : '1';
 const diff = arg('--diff', 'normal') === 'pro' ? 'pro' : 'normal';
+const invincible = process.argv.includes('--invincible');
 
 const server = await serve([webTestDir]);
 const browser = await launchBrowser();
@@ -23,7 +26,11 @@ try {
   }, [players, diff]);
   await page.goto(`${server.origin}/game.html`);
   await page.waitForFunction(() => window.__murloTest);
-  await page.keyboard.press('Space');
+  const startRuns = async () => {
+    await page.keyboard.press('Space');
+    if (invincible) await page.evaluate(() => { for (const r of window.__murloTest.runs) r.invincible = 1e9; });
+  };
+  await startRuns();
   await page.evaluate(() => { window.__murloTest.frameWork.length = 0; });
 
   // Steer from side to side and start again whenever every run is over.
@@ -38,7 +45,7 @@ try {
     const anyBusy = await page.evaluate(() => window.__murloTest.runs.some((r) => r.mode === 'play' || r.mode === 'crashing'));
     if (!anyBusy) {
       restarts += 1;
-      await page.keyboard.press('Space');
+      await startRuns();
     }
   }
   const { work, far } = await page.evaluate(() => ({

@@ -8,7 +8,8 @@ import { avStep } from './avalanche.js';
 import { seaStart } from './world/constants.js';
 import { over } from './run.js';
 import { sfx } from './audio.js';
-import { unlock, renderAch, isSurf, skiCol } from './achievements.js';
+import { unlock, renderAch, skiCol } from './achievements.js';
+import { isSurf } from './boards.js';
 import { saveProfile } from './profiles.js';
 import { sawOk } from './fire.js';
 

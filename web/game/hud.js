@@ -7,6 +7,7 @@ import { playerName } from './profiles.js';
 import { suspendAudio, resumeAudio, initAudio } from './audio.js';
 import { formatTime, runScore } from './score.js';
 import { goP } from './run.js';
+import { showFast } from './input.js';
 
 const POPUP_IDS = ['msg', 'msg2', 'ivm', 'avd'];
 
@@ -112,6 +113,7 @@ export function hud(dt) {
   hudTimer = 0.1;
   hudLines('');
   if (playerCount === 2) withP(1, () => hudLines('2'));
+  showFast();
 }
 
 // Menu keys: Escape pauses and resumes; Space, Enter or an arrow starts a run

@@ -1,6 +1,6 @@
 // Keyboard, pointer and gamepads turned into headings and actions. Events act
 // as player 1; player 2's gamepad acts inside withP.
-import { currentRun, latches, playerCount, PAUSED, withP } from './state.js';
+import { currentRun, latches, playerCount, playerRuns, PAUSED, withP } from './state.js';
 import { cssPixelScale } from './grid.js';
 import { turn, straighten, setDir, upPress, toggleFast, liftOff } from './physics.js';
 import { takePhoto } from './photo.js';
@@ -154,13 +154,15 @@ function handlePad(p, pad, queue) {
   const released = (i) => !now(i) && was(i);
 
   const run = currentRun;
-  if (pressed(map.options) || (pressed(map.x) && run.mode !== 'play' && !PAUSED)) {
+  // An X that starts a run is not also the run's first hop.
+  const playing = inPlay();
+  if (pressed(map.options) || (pressed(map.x) && !playing && !PAUSED)) {
     const button = pressed(map.options) ? 'options' : 'x';
     const action = () => padMenu(p, button);
     if (queue) queue.push(action);
     else action();
   }
-  if (inPlay() && !PAUSED) {
+  if (playing && !PAUSED) {
     if (run.lift) {
       if (pressed(map.circle)) throwGrenade();
       if (pressed(map.x) || pressed(map.up) || pressed(map.down)) liftOff();
@@ -231,4 +233,15 @@ export function attachInput() {
   window.addEventListener('pointerup', onPointerUp);
   window.addEventListener('pointercancel', onPointerUp);
   window.addEventListener('blur', onBlur);
+  byId('bF')?.addEventListener('click', (e) => {
+    e.currentTarget.blur();
+    toggleFast();
+    showFast();
+  });
+  byId('bG')?.addEventListener('click', () => throwGrenade());
+}
+
+// The Fast button looks pressed while player 1 is in fast mode.
+export function showFast() {
+  byId('bF')?.classList.toggle('on', !!playerRuns[0].fast);
 }

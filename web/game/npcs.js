@@ -1,3 +1,2 @@
 // Computer skiers on the slope.
 export function npcStep() {}
-export function robotOf() { return false; }

@@ -3,7 +3,8 @@ import { currentRun, playerCount, kit } from './state.js';
 import { rnd } from './random.js';
 import { sfx } from './audio.js';
 import { say, say2, sayCombo } from './hud.js';
-import { unlock, renderAch, isSurf, skiCol } from './achievements.js';
+import { unlock, renderAch, skiCol } from './achievements.js';
+import { isSurf } from './boards.js';
 import { saveProfile } from './profiles.js';
 import { isDrunk } from './fire.js';
 
