@@ -176,3 +176,56 @@ test('a broken or junk-filled store: the game boots with defaults and keeps the 
   assert.deepEqual(opened.errors, []);
   await opened.context.close();
 });
+
+test('a frame that throws is logged once and the loop goes on', async () => {
+  const { context, page, errors } = await openGame();
+  await page.keyboard.press('Space');
+  await page.clock.runFor(100);
+  await game(page, () => { window.__murloTest.run.cutTrees = null; });
+  const frames = await game(page, () => window.__murloTest.frameWork.length);
+  await page.clock.runFor(500);
+  assert.ok(await game(page, () => window.__murloTest.frameWork.length) >= frames + 25);
+  assert.equal(errors.length, 1);
+  assert.match(errors[0], /TypeError/);
+  await context.close();
+});
+
+test('a restart after midnight keeps the label of the daily world it skis', async () => {
+  const opened = await openPage(browser);
+  const { page, context, errors } = opened;
+  await page.addInitScript(() => {
+    localStorage.setItem('murloski-players', '2');
+    localStorage.setItem('murloski-world', '{"mode":"daily","custom":""}');
+  });
+  const evening = new Date('2026-03-04T23:59:58').getTime();
+  await page.clock.install({ time: evening });
+  await page.goto(`${server.origin}/game.html`);
+  await page.clock.pauseAt(evening + 1000);
+  await page.keyboard.press('Space');
+  assert.equal(await game(page, () => window.__murloTest.run.world), 'Daily 2026-03-04');
+  assert.equal(await textOf(page, 'msg2'), 'Daily 03/04/2026');
+  await page.clock.runFor(3000);
+  await game(page, () => window.__murloTest.withP(0, () => window.__murloTest.over('crash')));
+  await page.keyboard.press('Space');
+  const restarted = await game(page, () => window.__murloTest.runs.map((r) => [r.mode, r.world, r.runTime]));
+  assert.deepEqual(restarted[0], ['play', 'Daily 2026-03-04', 0]);
+  assert.equal(restarted[1][0], 'play');
+  const daily = await game(page, () => JSON.parse(localStorage.getItem('murloski-seedbest')));
+  assert.deepEqual(Object.keys(daily), ['normal|Daily 2026-03-04']);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a Normal run never gets an avalanche; a Professional one does past 1,500 m', async () => {
+  for (const [diff, expected] of [['normal', false], ['pro', true]]) {
+    const { context, page, errors } = await openGame((d) => localStorage.setItem('murloski-diff2', d), diff);
+    await page.keyboard.press('Space');
+    await page.clock.runFor(100);
+    await game(page, () => Object.assign(window.__murloTest.run, { y: 1600 * 6, maxY: 1600 * 6, invincible: 60 }));
+    await page.clock.runFor(300);
+    const run = await runOf(page);
+    assert.equal(run.avalanche !== null, expected, diff);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});

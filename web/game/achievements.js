@@ -14,5 +14,12 @@ export function checkAch(dt) {
 export function renderAch() {}
 // The equipped ski's colour spec (boards.js tells boards from skis).
 export function skiCol() { return '#2f6fe0'; }
+export { isSurf } from './boards.js';
+// The worn pieces as the figures draw them (accessory specs and a hat id);
+// nothing is worn until the item tables exist.
+export function scarfCol() { return null; }
+export function hxCol() { return null; }
+export function SCS(body) { return body ? [body] : []; }
+export function hatOn() { return null; }
 // Whether the worn body or head accessory is `id` and usable.
 export function accessoryOn() { return false; }

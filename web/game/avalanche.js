@@ -4,7 +4,7 @@ import { currentRun, currentPlayer, playerCount, withP } from './state.js';
 import { hash } from './world/hash.js';
 import { unitsPerMetre } from './world/constants.js';
 import { viewH } from './grid.js';
-import { VTOP } from './scene.js';
+import { VTOP } from './view.js';
 import { over } from './run.js';
 import { say } from './hud.js';
 import { sfx, avTrackPos, rumbleAt, avRumbleReady, muted, AV_BAR, AV_BLK, AV_PROGS, AV_ROOT } from './audio.js';

@@ -71,3 +71,14 @@ export function skiStroke(x1, y1, x2, y2, middle, spec) {
   if (isSurf(spec)) SL(x1, y1, x2, y2, middle, spec);
   else if (spec !== NO_SKIS) linePx(x1, y1, x2, y2, spec);
 }
+
+// Two skis along the unit heading (vx, vy) with the foot at (x, y): offsets
+// -1 and 2 across the heading when straight (3 pixels apart), -2 and 2 when
+// turning (4 apart), each 11 pixels long.
+const STRAIGHT = [-1, 2], TURNING = [-2, 2];
+export function skiPair(x, y, vx, vy, colour) {
+  for (const o of Math.abs(vx) > 0.05 ? TURNING : STRAIGHT) {
+    const cx = x - o * vy, cy = y + o * vx;
+    linePx(cx - 5 * vx, cy - 5 * vy, cx + 5 * vx, cy + 5 * vy, colour);
+  }
+}

@@ -4,7 +4,7 @@
 // the murlo drawn with recolorMode true, plus its own ears and face.
 import { fillPx, linePx, nearest as rnd, recolorMode, drawCtx } from './grid.js';
 import { currentRun } from './state.js';
-import { validSki, isSurf, skiStroke, SL, NO_SKIS } from './boards.js';
+import { validSki, isSurf, skiStroke, skiPair, SL, NO_SKIS } from './boards.js';
 import { santa, hatPose } from './hats.js';
 import { scarfTail, wornPiece, piecePose, isScarf } from './accessories.js';
 import { drawSaw } from './chainsaw.js';
@@ -144,12 +144,7 @@ function skisAt(x, y, vx, vy, ski) {
     }
     return;
   }
-  if (ski === NO_SKIS) return;
-  const offs = Math.abs(vx) > RAD_ANY ? [-2, 2] : [-1, 2];
-  for (const o of offs) {
-    const cx = x - o * vy, cy = y + o * vx;
-    linePx(cx - 5 * vx, cy - 5 * vy, cx + 5 * vx, cy + 5 * vy, ski);
-  }
+  if (ski !== NO_SKIS) skiPair(x, y, vx, vy, ski);
 }
 
 // The standing or skiing figure, foot at (x, y), unit heading (vx, vy).

@@ -11,5 +11,8 @@ export function flameOk() { return false; }
 export function sawOk() { return false; }
 export function snowOk() { return false; }
 export function sawLive() { return false; }
+export function eyeNo() { return false; }
+// How far the can is raised while drinking, 0 to 1.
+export let beerUp = 0;
 export function kosherTry() {}
 export function throwSnow() {}

@@ -2,6 +2,8 @@
 // and lines, the character recolouring, and the sprite cache that paints
 // pixel art once per scale and stamps it with one image copy.
 import { hash } from './world/hash.js';
+import { currentRun } from './state.js';
+import { SWAY } from './settings.js';
 
 // Nearest integer with halves going up, also for negative values.
 export const nearest = (v) => Math.floor(v + 0.5);
@@ -201,6 +203,9 @@ export function setCanvasFactory(factory) {
   newCanvas = factory;
 }
 
+// An offscreen canvas of w x h device pixels.
+export const makeCanvas = (w, h) => newCanvas(w, h);
+
 export function keySeed(key) {
   let s = 0;
   for (let i = 0; i < key.length; i++) s += key.charCodeAt(i);
@@ -235,6 +240,12 @@ export function getSprite(key, w, h, ax, ay, paint) {
   return entry;
 }
 
+// Centred rows of a sprite's shadow or snow, one per width, from row `top`
+// down; px is the cell painter that getSprite hands to a paint procedure.
+export function shadowRows(px, cx, top, widths, colours) {
+  for (let i = 0; i < widths.length; i++) px(cx - widths[i] / 2, top + i, widths[i], 1, colours[i]);
+}
+
 // ---- stamping ----
 // The contexts carry the backingScale transform, so device coordinates are
 // divided by it; with smoothing off the copy stays one to one.
@@ -252,22 +263,14 @@ export function blitF(entry, x, y) {
   ctx.setTransform(bs, 0, 0, bs, 0, 0);
 }
 
-// Trees bend in the wind: rows above the anchor shift right, more toward the
-// top. swayClock() is the drawn run's animation time; swayOn() the setting.
-let swayClock = () => 0;
-let swayOn = () => true;
-
-export function setSwaySource(clock, enabled) {
-  swayClock = clock;
-  swayOn = enabled;
-}
-
+// Trees bend in the wind on the drawn run's clock: rows above the anchor
+// shift right, more toward the top.
 export function blitSway(entry, x, y, phase) {
-  if (!swayOn()) {
+  if (!SWAY) {
     blit(entry, x, y);
     return;
   }
-  const t = swayClock();
+  const t = currentRun ? currentRun.anim : 0;
   const wind = 0.55 * Math.sin(1.3 * t + phase) + 0.2 * Math.sin(2.7 * t + 1.7 * phase) + 0.4;
   const bs = backingScale;
   const { canvas: cv, ox, oy } = entry;

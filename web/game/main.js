@@ -4,7 +4,7 @@ import { fresh, p2, playerRuns, setPlayerRun, setPlayerCount, setPaused, playerC
 import { storeGet, storeGetJSON } from './storage.js';
 import { attachCanvas, resize } from './grid.js';
 import { readTheme } from './colours.js';
-import { loadViewSetting } from './scene.js';
+import { loadViewSetting } from './view.js';
 import { applyWorld } from './world/seed.js';
 import { buildLift } from './world/lift.js';
 import {

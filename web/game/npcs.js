@@ -1,2 +1,3 @@
 // Computer skiers on the slope.
 export function npcStep() {}
+export function robotOf() { return false; }

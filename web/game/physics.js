@@ -9,7 +9,7 @@ import { signsNear } from './world/signs.js';
 import { spawnPathObj } from './world/path.js';
 import { LIFT, liftX, liftP } from './world/lift.js';
 import { viewW, viewH } from './grid.js';
-import { viewFraction } from './scene.js';
+import { viewFraction } from './view.js';
 import { SMOOTH } from './settings.js';
 import { sfx } from './audio.js';
 import { say, say2 } from './hud.js';

@@ -206,7 +206,7 @@ export function setPlayers(n) {
   const count = n === 2 ? 2 : 1;
   storeSet('murloski-players', String(count));
   document.body.classList.toggle('two', count === 2);
-  const button = byId('bPl');
+  const button = byId('bNP');
   if (button) button.textContent = 'Players: ' + count;
   if (count === 2) show(byId('npH'));
   else {

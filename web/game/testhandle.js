@@ -9,6 +9,9 @@ import { frameWork } from './loop.js';
 import { selectedDiff } from './difficulty.js';
 import { viewW, viewH } from './grid.js';
 import { takePhoto } from './photo.js';
+import * as grid from './grid.js';
+import * as scene from './scene.js';
+import * as settings from './settings.js';
 
 export function exposeTestHandle() {
   window.__murloTest = Object.freeze({
@@ -22,6 +25,9 @@ export function exposeTestHandle() {
     get latches() { return { ...state.latches }; },
     takePhoto: () => takePhoto(document.getElementById('c')),
     frameWork,
+    grid,
+    scene,
+    settings,
     world,
     withP: state.withP,
     start: run.start,

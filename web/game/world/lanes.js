@@ -1,7 +1,7 @@
 // The groomed lanes: their shapes, the planner that steers the green and the
 // blue lane round trees and rocks, and the lane test.
 import { worldSeed, onSeedChange } from './seed.js';
-import { rawObs, obstacleHalfWidth } from './raw.js';
+import { rawObs, rawInto, obstacleHalfWidth } from './raw.js';
 import { liftX } from './lift.js';
 import { selectedDiff } from '../difficulty.js';
 import {
@@ -58,6 +58,8 @@ const WIDEST = 20;
 const bandCache = [new Map(), new Map()];
 onSeedChange(() => { bandCache[0].clear(); bandCache[1].clear(); });
 
+const scratch = { obstacleType: 0, x: 0, y: 0, obstacleKey: '' };
+
 function bandObstacles(lane, band) {
   const cache = bandCache[lane];
   let list = cache.get(band);
@@ -74,7 +76,7 @@ function bandObstacles(lane, band) {
   const cy1 = Math.floor((yb + 12) / cellH);
   for (let cy = Math.floor((ya - 12) / cellH); cy <= cy1; cy++) {
     for (let cx = Math.floor((centre - reach) / cellW); cx <= cx1; cx++) {
-      const o = rawObs(cx, cy);
+      const o = rawInto(cx, cy, scratch);
       if (!o || o.y < ya - 12 || o.y > yb + 12) continue;
       const t = o.obstacleType;
       if (t !== TREE && t !== DEAD && t !== ROCK) continue;

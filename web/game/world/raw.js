@@ -25,7 +25,9 @@ export function obstacleHalfWidth(o) {
   return isBoat(o) ? boatDims(o)[0] : obstacleHalfWidths[o.obstacleType];
 }
 
-export function rawObs(cx, cy) {
+// Fills `out` with the raw obstacle of a cell (without its key) and returns
+// it, or returns null for an empty cell. Lets hot loops skip the allocation.
+export function rawInto(cx, cy, out) {
   if (cy < 2) return null;
   const s = worldSeed.seed;
   const p = Math.min(0.85, 0.44 + (cy * cellH / 6) / 9000);
@@ -33,12 +35,16 @@ export function rawObs(cx, cy) {
   const k = hash(cx, cy, 2 + s);
   const type = k < 0.52 ? 0 : k < 0.64 ? 1 : k < 0.76 ? 2 : k < 0.92 ? 3 : 4;
   const j = 22 - obstacleHalfWidths[type] - 1;
-  return {
-    obstacleType: type,
-    x: (cx + 0.5) * cellW + (2 * hash(cx, cy, 3 + s) - 1) * j,
-    y: (cy + 0.5) * cellH + (2 * hash(cx, cy, 4 + s) - 1) * 12,
-    obstacleKey: cx + ',' + cy,
-  };
+  out.obstacleType = type;
+  out.x = (cx + 0.5) * cellW + (2 * hash(cx, cy, 3 + s) - 1) * j;
+  out.y = (cy + 0.5) * cellH + (2 * hash(cx, cy, 4 + s) - 1) * 12;
+  return out;
+}
+
+export function rawObs(cx, cy) {
+  const o = rawInto(cx, cy, { obstacleType: 0, x: 0, y: 0, obstacleKey: '' });
+  if (o) o.obstacleKey = cx + ',' + cy;
+  return o;
 }
 
 // Whether the beach and the sea let the obstacle stand.

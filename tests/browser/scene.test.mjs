@@ -1,0 +1,200 @@
+// The picture in Chromium: camera, shake, split screen, the other player's
+// marker and the ski tracks, read back from the canvas; and one screenshot
+// per kind of scene, kept in build/screenshots for a person to look at.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { join, resolve } from 'node:path';
+import { serve, launchBrowser, openPage, webTestDir } from '../support/browser.mjs';
+
+const shotDir = resolve(process.env.NORV_BINARY_DIR ?? 'build', 'screenshots');
+
+let server, browser;
+before(async () => {
+  server = await serve([webTestDir]);
+  browser = await launchBrowser();
+  await mkdir(shotDir, { recursive: true });
+});
+after(async () => { await browser?.close(); await server?.close(); });
+
+async function gamePage(viewport = { width: 1280, height: 800 }) {
+  const opened = await openPage(browser, { viewport });
+  await opened.page.goto(`${server.origin}/game.html`);
+  await opened.page.waitForFunction(() => window.__murloTest);
+  return opened;
+}
+
+// Runs in the page: helpers to read the main canvas in logical pixels.
+const PAGE_HELPERS = () => {
+  const t = window.__murloTest;
+  const canvas = document.getElementById('c');
+  const c2d = canvas.getContext('2d');
+  window.px = (x, y) => {
+    const bs = t.grid.backingScale;
+    const d = c2d.getImageData(x * bs + 1, y * bs + 1, 1, 1).data;
+    return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+  };
+  window.row = (y, x0, x1) => {
+    const out = [];
+    for (let x = x0; x < x1; x++) out.push(window.px(x, y));
+    return out;
+  };
+};
+
+test('the camera puts the skier at the View height and shakes behind an avalanche', async () => {
+  const { context, page, errors } = await gamePage();
+  await page.evaluate(PAGE_HELPERS);
+  const result = await page.evaluate(() => {
+    const t = window.__murloTest;
+    t.pauseGame?.();
+    const run = t.run;
+    const out = {};
+    for (const vf of [0.3, 0.9]) {
+      t.scene.setViewFraction(vf);
+      run.x = 40.4;
+      run.y = 5000.3;
+      t.scene.draw();
+      const { viewW, viewH } = t.grid;
+      const foot = Math.round(viewH * vf);
+      const cx = Math.round(viewW / 2);
+      let figure = 0;
+      for (let y = foot - 14; y <= foot + 1; y++) {
+        for (let x = cx - 4; x <= cx + 4; x++) if (window.px(x, y) !== '#f4f8ff') figure++;
+      }
+      out[vf] = { camY: t.scene.camera.y, camX: t.scene.camera.x, want: [40 - cx, 5000 - foot], figure };
+    }
+    t.scene.setViewFraction(0.3);
+    const shakes = (gap) => {
+      run.mode = 'play';
+      run.avalanche = { y: run.y - gap, age: 0 };
+      const seen = new Set();
+      for (let i = 0; i < 300; i++) {
+        t.scene.draw();
+        seen.add(t.scene.camera.shakeX).add(t.scene.camera.shakeY);
+      }
+      return [...seen].sort((a, b) => a - b);
+    };
+    out.shake55 = shakes(55);
+    out.shake0 = shakes(0);
+    out.shake200 = shakes(200);
+    run.avalanche = null;
+    run.mode = 'idle';
+    return out;
+  });
+  for (const vf of ['0.3', '0.9']) {
+    const r = result[vf];
+    assert.deepEqual([r.camX, r.camY], r.want, `camera at View ${vf}`);
+    assert.ok(r.figure > 6, `the skier is drawn at its foot row at View ${vf}`);
+  }
+  assert.deepEqual(result.shake55, [-1, 0, 1]);
+  assert.deepEqual(result.shake0, [-2, -1, 0, 1, 2]);
+  assert.deepEqual(result.shake200, [0]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('split screen: player 2 from fullViewW - viewW, markers for the other player', async () => {
+  // 1285 / 3 gives an odd fullViewW of 429: player 2's half covers the middle column.
+  const { context, page, errors } = await gamePage({ width: 1285, height: 800 });
+  await page.evaluate(PAGE_HELPERS);
+  const r = await page.evaluate(() => {
+    const t = window.__murloTest;
+    t.setPlayers(2);
+    t.pauseGame?.();
+    const [p1, p2] = t.runs;
+    const { fullViewW, viewW } = t.grid;
+    const seaY = t.world.seaStart + 400;
+    p1.mode = 'play'; p1.x = 0; p1.y = 3000;
+    p2.mode = 'play'; p2.x = 0; p2.y = seaY;
+    t.scene.draw();
+    const split = { fullViewW, viewW, start: fullViewW - viewW, row: window.row(5, 0, fullViewW) };
+    const ind = (i) => {
+      const el = document.getElementById('ind' + i);
+      return { text: el.textContent, shown: getComputedStyle(el).display !== 'none', bottom: el.style.bottom, top: el.style.top };
+    };
+    // Far apart: each sees an edge arrow and the distance.
+    const far = { ind1: ind(1), ind2: ind(2), IND: t.scene.IND.map((v) => v && { ...v }) };
+    // Side by side: each sees the other, no distance box.
+    p2.x = 30; p2.y = 3000;
+    t.scene.draw();
+    const near = { ind1: ind(1), ind2: ind(2), IND: t.scene.IND.map((v) => v && { ...v }) };
+    t.setPlayers(1);
+    return { split, far, near };
+  });
+  const { fullViewW, viewW, start, row } = r.split;
+  assert.equal(fullViewW % 2, 1);
+  assert.equal(start, fullViewW - viewW);
+  assert.ok(row.slice(0, start).every((c) => c !== '#4fb8e0'), 'player 1 on snow left of the split');
+  assert.ok(row.slice(start).every((c) => c === '#4fb8e0'), 'player 2 at sea from fullViewW - viewW');
+  assert.match(r.far.IND[0].text, /^\d+m$/);
+  assert.equal(r.far.IND[0].up, false, 'player 2 is below player 1');
+  assert.equal(r.far.IND[1].up, true, 'player 1 is above player 2');
+  assert.equal(r.far.IND[0].text, r.far.IND[1].text);
+  assert.deepEqual([r.far.ind1.shown, r.far.ind1.text, r.far.ind1.bottom], [true, r.far.IND[0].text, '56px']);
+  assert.ok(r.far.ind2.shown && r.far.ind2.top.includes('10px'));
+  assert.deepEqual(r.near.IND, [null, null]);
+  assert.deepEqual([r.near.ind1.shown, r.near.ind2.shown], [false, false]);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('ski tracks: trail colour on snow, sand colour on the beach, none in the sea', async () => {
+  const { context, page, errors } = await gamePage();
+  await page.evaluate(PAGE_HELPERS);
+  const r = await page.evaluate(() => {
+    const t = window.__murloTest;
+    t.pauseGame?.();
+    const run = t.run;
+    const { beachStart, seaStart } = t.world;
+    const colours = {};
+    const at = (y) => {
+      run.x = 0;
+      run.y = y;
+      run.trail = [[-60, y + 30], [-59, y + 30, 2], [-60, y - 20]];
+      t.scene.draw();
+      const cam = t.scene.camera;
+      return [window.px(-60 - cam.x, y + 30 - cam.y), window.px(-58 - cam.x, y + 30 - cam.y), window.px(-60 - cam.x, y - 20 - cam.y)];
+    };
+    colours.snow = at(3000);
+    colours.beach = at(beachStart + 5);
+    colours.sea = at(seaStart + 60);
+    run.trail = [];
+    return colours;
+  });
+  assert.deepEqual(r.snow, ['#b9cbe6', '#b9cbe6', '#b9cbe6']);
+  assert.deepEqual(r.beach, ['#b89a5e', '#b89a5e', '#b9cbe6'], 'sand-coloured on the beach, trail-coloured above it');
+  assert.deepEqual(r.sea, ['#4fb8e0', '#4fb8e0', '#4fb8e0']);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('screenshots of the scenes', async () => {
+  const { context, page, errors } = await gamePage();
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: join(shotDir, 'title.png') });
+  const scene = async (name, setup) => {
+    await page.evaluate(setup);
+    await page.waitForTimeout(250);
+    await page.screenshot({ path: join(shotDir, name + '.png') });
+  };
+  await scene('day', () => {
+    const t = window.__murloTest;
+    t.start();
+    t.run.y = 2400;
+    t.run.x = -200;
+    t.run.dir = 2;
+  });
+  await scene('night-aurora', () => window.__murloTest.settings.setSceneSettings({ night: true, aurora: 'on' }));
+  await scene('fog', () => window.__murloTest.settings.setSceneSettings({ night: false, fog: true }));
+  await scene('rain', () => window.__murloTest.settings.setSceneSettings({ fog: false, rain: true }));
+  await scene('split', () => {
+    const t = window.__murloTest;
+    t.settings.setSceneSettings({ rain: false });
+    t.setPlayers(2);
+    t.start();
+    t.runs[1].x = 60;
+    t.runs[1].y = t.runs[0].y + 40;
+  });
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -1,0 +1,18 @@
+// Course markings, signs, buildings and the chairlift: the painters the
+// scene calls in its depth order. They draw nothing yet.
+export function drawLanes(camX, camY) {}
+export function drawGrain(camX, camY) {}
+export function inMark(x, y) { return false; }
+export function pole(x, y, colour) {}
+export function trailSign(x, y, kind, burning) {}
+export function winnerFlag(x, y, side, colour) {}
+export function bldgShadow(x, y, halfWidth, length, depth) {}
+export function cabin(x, y) {}
+export function drawPicnic(x, y) {}
+export function drawCake(x, y) {}
+export function drawFlag(x, y) {}
+export function liftSprite(station) { return null; }
+export function spinWheel(x, y) {}
+export function chairSprite() { return null; }
+export function liftTowers() { return []; }
+export function drawLiftCables(camX, camY) {}

@@ -1,0 +1,23 @@
+// The View setting: how far down the view the skier sits, and the margins
+// that other systems use to decide what counts as near the screen.
+import { storeGet } from './storage.js';
+
+// The skier's height on the screen as a fraction of the view height.
+export let viewFraction = 0.3;
+
+export function setViewFraction(v) {
+  viewFraction = Math.min(0.9, Math.max(0.1, v));
+}
+
+// Stored as an integer percentage, 10 to 90; anything else keeps 0.30.
+export function loadViewSetting() {
+  const text = storeGet('murloski-vpos');
+  if (typeof text === 'string' && /^\d+$/.test(text)) {
+    const n = Number(text);
+    if (n >= 10 && n <= 90) viewFraction = n / 100;
+  }
+}
+
+// Never less than 30 % of the view above the skier and 70 % below.
+export const VTOP = () => Math.max(0.3, viewFraction);
+export const VBOT = () => Math.max(0.7, 1 - viewFraction);

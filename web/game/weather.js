@@ -1,0 +1,162 @@
+// Weather and light over a view: fog, rain, the night, the aurora, the
+// lightning bolt and its flash. Fog, rain and the aurora run on the page
+// clock; the bolt follows the thunder state.
+import { drawCtx, fillPx, linePx, nearest, viewW, viewH, makeCanvas } from './grid.js';
+import { hash } from './world/hash.js';
+import { NIGHT, auroraMode } from './settings.js';
+import { today } from './calendar.js';
+
+// Seconds of the page clock.
+export const pageSeconds = () => performance.now() / 1000;
+
+const posMod = (v, m) => ((v % m) + m) % m;
+
+// ---- fog ----
+const FOG_W = 700;
+const FOG_H = 500;
+const fogGradients = new Map();
+
+function fogGradient(r) {
+  let g = fogGradients.get(r);
+  if (!g) {
+    g = drawCtx.createRadialGradient(0, 0, 2, 0, 0, r);
+    g.addColorStop(0, 'rgba(240,246,255,.82)');
+    g.addColorStop(0.6, 'rgba(240,246,255,.68)');
+    g.addColorStop(1, 'rgba(240,246,255,0)');
+    fogGradients.set(r, g);
+  }
+  return g;
+}
+
+export function drawFog(camX, camY, T = pageSeconds()) {
+  const c = drawCtx;
+  for (let i = 0; i < 40; i++) {
+    const ax = (263.7 * i) % FOG_W;
+    const ay = (157.3 * i + ((41 * i * i) % FOG_H)) % FOG_H;
+    const r = 22 + 8 * (i % 3);
+    const sx = posMod(ax + T * (6 + 1.5 * (i % 3)) - camX + r, FOG_W) - r;
+    const sy = posMod(ay + 6 * Math.sin(0.15 * T + i) - camY + r, FOG_H) - r;
+    if (sx > viewW + r || sy > viewH + r) continue;
+    c.save();
+    c.translate(sx, sy);
+    c.fillStyle = fogGradient(r);
+    c.fillRect(-r, -r, 2 * r, 2 * r);
+    c.restore();
+  }
+}
+
+// ---- rain ----
+export function drawRain(T = pageSeconds()) {
+  fillPx(0, 0, viewW, viewH, 'rgba(70,90,120,.10)');
+  const c = drawCtx;
+  // Grouped by colour: one style change per group.
+  for (let pass = 0; pass < 3; pass++) {
+    c.fillStyle = pass === 0 ? 'rgba(210,225,250,.7)' : pass === 1 ? 'rgba(170,200,240,.55)' : 'rgba(170,200,240,.3)';
+    for (let i = 0; i < 150; i++) {
+      const bright = i % 3 === 0;
+      if ((pass === 0 && !bright) || (pass === 1 && bright)) continue;
+      const sp = 150 + 22 * (i % 5);
+      const x = nearest(posMod(37.7 * i + 0.28 * T * sp, viewW + 30) - 10);
+      const y = nearest(posMod(91.3 * i + T * sp + 13 * (i % 7), viewH + 12) - 6);
+      if (pass === 2) c.fillRect(x - 1, y - 2, 1, 2);
+      else c.fillRect(x, y, 1, 3);
+    }
+  }
+}
+
+// ---- night ----
+// The view is multiplied by a lit circle round the skier's head.
+export function drawNight(sx, sy) {
+  const c = drawCtx;
+  const g = c.createRadialGradient(sx, sy - 6, 8, sx, sy - 6, Math.max(viewW, viewH) * 0.62);
+  g.addColorStop(0, '#ffffff');
+  g.addColorStop(0.25, '#aab6dc');
+  g.addColorStop(1, '#1c2650');
+  c.save();
+  c.globalCompositeOperation = 'multiply';
+  c.fillStyle = g;
+  c.fillRect(0, 0, viewW, viewH);
+  c.restore();
+}
+
+// ---- aurora ----
+export function auroraOn() {
+  return NIGHT && (auroraMode === 'on' || (auroraMode === 'auto' && today().weekday === 0));
+}
+
+let auroraStrips = null;
+
+function makeStrip(colours) {
+  const cv = makeCanvas(1, 64);
+  const c = cv.getContext('2d');
+  const g = c.createLinearGradient(0, 0, 0, 64);
+  g.addColorStop(0, 'rgba(0,0,0,0)');
+  g.addColorStop(0.55, colours[0] + '66');
+  g.addColorStop(0.88, colours[1] + 'cc');
+  g.addColorStop(1, colours[2]);
+  c.fillStyle = g;
+  c.fillRect(0, 0, 1, 64);
+  return cv;
+}
+
+export function drawAurora(T = pageSeconds()) {
+  if (!auroraStrips) {
+    auroraStrips = [makeStrip(['#1fff7a', '#7dffc0', '#5ae8ff']), makeStrip(['#b46bff', '#e6a8ff', '#ff8ad8'])];
+  }
+  const c = drawCtx;
+  c.save();
+  c.globalCompositeOperation = 'screen';
+  c.imageSmoothingEnabled = false;
+  c.globalAlpha = 0.08 + 0.03 * Math.sin(0.6 * T);
+  c.fillStyle = '#46ffb4';
+  c.fillRect(0, 0, viewW, viewH);
+  for (let L = 0; L < 2; L++) {
+    const sp = L === 0 ? T * 0.38 : -T * 0.28;
+    const base = viewH * (L === 0 ? 0.108 : 0.15);
+    const strength = L === 0 ? 0.75 : 0.5;
+    const strip = auroraStrips[L];
+    for (let x = 0; x < viewW; x++) {
+      const cy = base + 22 * Math.sin(0.012 * x + sp) + 12 * Math.sin(0.029 * x - 0.5 * T + 2 * L);
+      const h = nearest(105 + 60 * Math.sin(0.017 * x + 0.4 * T + 3 * L) + 22 * Math.sin(0.07 * x + 1.3 * T));
+      if (h < 8) continue;
+      c.globalAlpha = strength * (0.5 + 0.5 * Math.sin(0.045 * x + 0.9 * T + L))
+        * (0.6 + 0.4 * Math.sin(0.31 * x + 0.7 * T + 5 * L));
+      c.drawImage(strip, x, nearest(cy) - h, 1, h);
+    }
+  }
+  c.restore();
+}
+
+// ---- lightning ----
+// thunder: {sinceLast, bolt {x, y, seed} or null}; camX, camY the camera.
+export function drawBolt(thunder, camX, camY) {
+  const bolt = thunder && thunder.bolt;
+  if (!bolt) return;
+  const l = thunder.sinceLast;
+  if (l > 0.3 || (l >= 0.12 && l <= 0.18)) return;
+  const sx = nearest(bolt.x - camX);
+  const sy = nearest(bolt.y - camY);
+  const seed = Math.trunc(bolt.seed);
+  const n = Math.max(4, nearest((sy + 4) / 9));
+  let px = sx + nearest((hash(1, 1, seed) - 0.5) * 30);
+  let py = -4;
+  for (let i = 1; i <= n; i++) {
+    const last = i === n;
+    const nx = last ? sx : sx + nearest((hash(i, 2, seed) - 0.5) * 24 * (1 - i / n));
+    const ny = last ? sy : nearest(-4 + ((sy + 4) * i) / n);
+    linePx(px - 1, py, nx - 1, ny, 'rgba(150,170,255,.55)');
+    linePx(px + 1, py, nx + 1, ny, 'rgba(150,170,255,.55)');
+    linePx(px, py, nx, ny, '#ffffff');
+    px = nx;
+    py = ny;
+  }
+  fillPx(sx - 2, sy - 1, 5, 3, '#ffffff');
+}
+
+export function drawFlash(thunder) {
+  if (!thunder) return;
+  const l = thunder.sinceLast;
+  if (l > 0.5) return;
+  const a = l < 0.07 ? 0.6 : l < 0.13 ? 0.12 : l < 0.2 ? 0.5 : Math.max(0, ((0.5 - l) / 0.3) * 0.28);
+  fillPx(0, 0, viewW, viewH, 'rgba(235,240,255,' + a.toFixed(3) + ')');
+}
