@@ -64,11 +64,13 @@ class PermissionModel {
 
 namespace detail {
 
-constexpr const Manifest* find_manifest(std::string_view prefix) {
-  for (const Manifest& m : kManifests) {
-    if (m.prefix == prefix) return &m;
+// An index rather than a pointer: pointer comparisons in constant
+// expressions trip up the sanitizer builds.
+constexpr std::size_t find_manifest(std::string_view prefix) {
+  for (std::size_t i = 0; i < kManifests.size(); ++i) {
+    if (kManifests[i].prefix == prefix) return i;
   }
-  return nullptr;
+  return kManifests.size();
 }
 
 template <class Emit>
@@ -115,8 +117,8 @@ constexpr bool resolve_permission(std::string_view identifier, Emit&& emit) {
   const std::size_t colon = identifier.rfind(':');
   const std::string_view prefix = colon == std::string_view::npos ? std::string_view{} : identifier.substr(0, colon);
   const std::string_view local = colon == std::string_view::npos ? identifier : identifier.substr(colon + 1);
-  const Manifest* manifest = detail::find_manifest(prefix);
-  return manifest != nullptr && detail::resolve_local(*manifest, local, emit, false);
+  const std::size_t manifest = detail::find_manifest(prefix);
+  return manifest < kManifests.size() && detail::resolve_local(kManifests[manifest], local, emit, false);
 }
 
 }  // namespace norv::permissions

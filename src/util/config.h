@@ -23,6 +23,7 @@ struct PlatformSpecific {
   T macos{};
   T linux{};
   T windows{};
+  bool operator==(const PlatformSpecific&) const = default;
 };
 
 // One window entry of norv.json. Fields are in declaration order: the element
@@ -80,11 +81,6 @@ struct NorvConfig {
 
   bool operator==(const NorvConfig&) const = default;
 };
-
-template <class T>
-bool operator==(const PlatformSpecific<T>& a, const PlatformSpecific<T>& b) {
-  return a.macos == b.macos && a.linux == b.linux && a.windows == b.windows;
-}
 
 // Readers of whole JSON texts: the record, or one error text ending with its
 // line and column. Text after the value and nesting deeper than 128 levels
