@@ -1,52 +1,76 @@
 #include "lib/run.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "context/assets.h"
-#include "inject/scripts.h"
+#include "lib/handlers.h"
+#include "lib/startup_values.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/local_origin.h"
+#include "shell/window_state.h"
+#include "util/documents.h"
 
 namespace norv {
+namespace {
 
-int run_startup(shell::Backend backend) {
-  shell::AppBuilder builder(std::move(backend));
-  auto shown = std::make_shared<std::atomic<bool>>(false);
-  builder.on_page_load([shown](shell::App&, shell::Window& window, const shell::PageLoad& load) {
-    if (load.finished && !load.url.starts_with("about:") && !shown->exchange(true)) window.show();
-  });
-  builder.on_setup([](shell::App& app) -> Status {
-    shell::WindowSpec spec;
-    spec.label = "norv";
-    spec.address = shell::WebAddress::local("index.html");
-    spec.title = "Murlo Varnek";
-    spec.inner_size = {1280, 800};
-    auto roaming = app.roaming_data_dir();
-    if (roaming) spec.data_dir = roaming.value() + "/Murlo Varnek";
-    spec.page_scripts.push_back({"native_handle.js", std::string(inject::script("native_handle.js")), false});
-    spec.page_scripts.push_back({"local_alias.js", std::string(inject::script("local_alias.js")), false});
-    auto window = app.build_window(spec);
-    if (!window) return Status::failure(window.error());
-    return {};
-  });
+int fatal(const std::string& text, int code) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  return code;
+}
+
+shell::ShellContext shell_context(const AppConfig& app_config, std::shared_ptr<const AssetProvider> assets) {
   shell::ShellContext context;
-  context.product_name = "Murlo Varnek";
-  context.identifier = "com.norv.a1b4b90";
-  context.assets = std::make_shared<AssetProvider>(asset_table(), csp_hashes());
+  context.product_name = app_config.product_name;
+  context.identifier = app_config.identifier;
+  context.assets = std::move(assets);
   context.permits = [](std::string_view, std::string_view label, std::string_view origin) {
     return origin == shell::kAssetOrigin && (label == "norv" || label.starts_with("norv-"));
   };
-  auto app = builder.build(std::move(context));
-  if (!app) {
-    std::fprintf(stderr, "[Norv] Fatal error while building gtk application: %s\n", app.error().c_str());
-    return 1;
-  }
-  return app.value()->run(nullptr);
+  return context;
 }
 
-[[noreturn]] void run() { std::exit(run_startup(shell::gtk::build_app)); }
+}  // namespace
+
+int run_startup(const StartupDocuments& documents, const shell::Backend& backend) {
+  auto config = read_norv_config(documents.norv_json);
+  if (!config) return fatal("Failed to parse norv config: " + config.error(), 101);
+  auto app_config = read_app_config(documents.app_config);
+  if (!app_config) return fatal("Failed to parse the window shell configuration: " + app_config.error(), 101);
+
+  auto assets = std::make_shared<const AssetProvider>(asset_table(), csp_hashes());
+  shell::ShellContext context = shell_context(app_config.value(), assets);
+
+  shell::AppBuilder builder(backend);
+  if (config.value().windows.empty()) return fatal("norv.json must define at least one window configuration", 101);
+  const StartupValues values = derive_startup_values(config.value());
+  auto visibility_handled = std::make_shared<std::atomic<bool>>(false);
+
+  builder.plugin(std::make_unique<shell::WindowStateStore>(window_state_restore_flags(values.fullscreen),
+                                                           is_state_tracked_window));
+  // Facilities that no page is granted and nothing here calls keep their
+  // place in the order.
+  builder.plugin(std::make_unique<shell::Plugin>("sign-in"));
+  builder.plugin(std::make_unique<shell::Plugin>("http"));
+  builder.plugin(std::make_unique<shell::Plugin>("shell"));
+  builder.plugin(std::make_unique<shell::Plugin>("notification"));
+  builder.plugin(std::make_unique<shell::Plugin>("opener"));
+  if (!values.multi_instance) builder.plugin(std::make_unique<shell::Plugin>("single-instance"));
+
+  builder.on_page_load(handle_page_load(visibility_handled, values.start_in_tray));
+  builder.on_command(dispatch_command());
+  builder.on_setup(setup_app(app_config.value(), clone_norv_config(config.value())));
+  builder.on_window_event(handle_window_event(visibility_handled, values.remember_last_url, values.hide_on_close));
+
+  auto app = builder.build(std::move(context));
+  if (!app) return fatal("[Norv] Fatal error while building gtk application: " + app.error(), 1);
+  return app.value()->run(handle_run_event(values.remember_last_url));
+}
+
+[[noreturn]] void run() {
+  std::exit(run_startup({norv_json_text(), app_config_text()}, shell::gtk::build_app));
+}
 
 }  // namespace norv

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "lib/run.h"
+#include "util/documents.h"
 #include "shell/gtk/gtk_backend.h"
 
 namespace {
@@ -41,5 +42,5 @@ int main() {
     };
     return norv::shell::gtk::build_app(std::move(setup));
   };
-  return norv::run_startup(backend);
+  return norv::run_startup({norv::norv_json_text(), norv::app_config_text()}, backend);
 }

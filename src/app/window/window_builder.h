@@ -1,0 +1,42 @@
+#pragma once
+// Builds every window of the program and its web view from the first window
+// entry of norv.json.
+#include <optional>
+#include <string>
+
+#include "shell/app.h"
+#include "util/app_config.h"
+#include "util/config.h"
+
+namespace norv::window {
+
+// Window features of a page's popup request.
+struct PopupFeatures {
+  std::optional<shell::Size> size;
+  std::optional<shell::Point> position;
+};
+
+struct WindowRequest {
+  shell::WebAddress address;
+  std::optional<PopupFeatures> popup_features;  // present only for popups
+  std::string label;
+  bool visible = false;
+};
+
+// The web view's data folder: the roaming data folder joined with the
+// product name (or "norv").
+Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& app_config);
+
+// The full WindowSpec for a request (everything but building the window).
+Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
+                                          const WindowRequest& request,
+                                          std::optional<std::string>* held_back_url = nullptr);
+
+Result<shell::Window*> build_webview_window(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
+                                            const WindowRequest& request);
+
+// The window `label` on the first entry's address, created hidden.
+Result<shell::Window*> create_app_window(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
+                                         const std::string& label);
+
+}  // namespace norv::window

@@ -1,0 +1,112 @@
+#include "shell/window_state.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "util/log.h"
+
+namespace norv::shell {
+
+using namespace state_flags;
+
+WindowStateStore::WindowStateStore(unsigned restore_flags, std::function<bool(std::string_view)> is_tracked)
+    : Plugin("window-state"), restore_flags_(restore_flags), is_tracked_(std::move(is_tracked)) {}
+
+void WindowStateStore::load(App& app) {
+  if (loaded_) return;
+  loaded_ = true;
+  auto folder = app.app_data_dir();
+  if (!folder) return;
+  std::ifstream file(folder.value() + "/" + std::string(kWindowStateFile));
+  if (!file) return;
+  std::stringstream text;
+  text << file.rdbuf();
+  auto value = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!value.is_object()) return;
+  for (auto& [label, record] : value.items())
+    if (record.is_object()) records_[label] = record;
+}
+
+void WindowStateStore::on_window_created(App& app, Window& window) {
+  if (!tracks(window.label())) return;
+  load(app);
+  auto it = records_.find(window.label());
+  if (it == records_.end()) return;
+  const nlohmann::json& r = it->second;
+  auto number = [&](const char* key) { return r.contains(key) && r[key].is_number() ? r[key].get<double>() : -1.0; };
+  auto flag = [&](const char* key) { return r.contains(key) && r[key].is_boolean() && r[key].get<bool>(); };
+  const unsigned f = restore_flags_;
+  if ((f & kSize) && number("width") > 0 && number("height") > 0)
+    window.set_inner_size({number("width"), number("height")});
+  if ((f & kPosition) && r.contains("x") && r.contains("y") && r["x"].is_number() && r["y"].is_number())
+    window.set_outer_position({r["x"].get<double>(), r["y"].get<double>()});
+  if ((f & kMaximized) && flag("maximized")) window.maximize();
+  if ((f & kDecorations) && r.contains("decorations") && r["decorations"].is_boolean())
+    window.set_decorations(r["decorations"].get<bool>());
+  if ((f & kFullscreen) && r.contains("fullscreen") && r["fullscreen"].is_boolean())
+    window.set_fullscreen(r["fullscreen"].get<bool>());
+  if ((f & kVisible) && flag("visible")) {
+    window.show();
+    window.set_focus();
+  }
+}
+
+void WindowStateStore::record(Window& window, unsigned flags) {
+  if (!tracks(window.label())) return;
+  nlohmann::json& r = records_[window.label()];
+  if (!r.is_object()) r = nlohmann::json::object();
+  // The size and position before maximising are what a restore wants back.
+  const bool maximized = window.is_maximized();
+  if ((flags & kSize) && !maximized && !window.is_fullscreen()) {
+    Size size = window.inner_size();
+    r["width"] = size.width;
+    r["height"] = size.height;
+  }
+  if ((flags & kPosition) && !maximized && !window.is_fullscreen()) {
+    Point position = window.outer_position();
+    r["x"] = position.x;
+    r["y"] = position.y;
+  }
+  if (flags & kMaximized) r["maximized"] = maximized;
+  if (flags & kVisible) r["visible"] = window.is_visible();
+  if (flags & kDecorations) r["decorations"] = window.has_decorations();
+  if (flags & kFullscreen) r["fullscreen"] = window.is_fullscreen();
+}
+
+Status WindowStateStore::write(App& app) {
+  auto folder = app.app_data_dir();
+  if (!folder) return Status::failure(folder.error());
+  std::error_code ec;
+  std::filesystem::create_directories(folder.value(), ec);
+  const std::string path = folder.value() + "/" + std::string(kWindowStateFile);
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream file(temp, std::ios::trunc);
+    file << nlohmann::json(records_).dump(2);
+    if (!file) return Status::failure("cannot write " + temp);
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) return Status::failure(ec.message());
+  return {};
+}
+
+void WindowStateStore::on_window_destroyed(App& app, Window& window) {
+  load(app);
+  record(window, restore_flags_);
+}
+
+void WindowStateStore::on_exit(App& app) {
+  load(app);
+  for (Window* window : app.windows()) record(*window, restore_flags_);
+  Status status = write(app);
+  if (!status) log_line("Failed to save the window state: " + status.error());
+}
+
+Status WindowStateStore::save(App& app, unsigned flags) {
+  load(app);
+  for (Window* window : app.windows()) record(*window, flags);
+  return write(app);
+}
+
+}  // namespace norv::shell
