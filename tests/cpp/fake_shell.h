@@ -1,0 +1,109 @@
+#pragma once
+// A test double of the window-shell layer: windows that remember what was
+// asked of them, an App that builds them and never runs a loop.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+
+namespace norv::fakes {
+
+class FakeWindow final : public shell::Window {
+ public:
+  explicit FakeWindow(shell::WindowSpec spec) : spec(std::move(spec)) {}
+  shell::WindowSpec spec;
+  std::vector<std::string> calls;
+  bool visible = false, minimized = false, maximized = false, fullscreen = false, decorations = true;
+  shell::Size size{800, 600};
+  shell::Point position{0, 0};
+  std::optional<std::string> url;
+
+  const std::string& label() const override { return spec.label; }
+  void show() override { visible = true; calls.push_back("show"); }
+  void hide() override { visible = false; calls.push_back("hide"); }
+  void set_focus() override { calls.push_back("focus"); }
+  void minimize() override { minimized = true; calls.push_back("minimize"); }
+  void unminimize() override { minimized = false; calls.push_back("unminimize"); }
+  void maximize() override { maximized = true; calls.push_back("maximize"); }
+  void unmaximize() override { maximized = false; calls.push_back("unmaximize"); }
+  void toggle_maximize() override { maximized = !maximized; calls.push_back("toggle_maximize"); }
+  void set_fullscreen(bool on) override { fullscreen = on; calls.push_back(on ? "fullscreen on" : "fullscreen off"); }
+  void set_resizable(bool on) override { calls.push_back(on ? "resizable on" : "resizable off"); }
+  void start_dragging() override { calls.push_back("start_dragging"); }
+  void close() override { calls.push_back("close"); }
+  bool is_visible() const override { return visible; }
+  bool is_minimized() const override { return minimized; }
+  bool is_maximized() const override { return maximized; }
+  bool is_fullscreen() const override { return fullscreen; }
+  shell::Theme theme() const override { return shell::Theme::Light; }
+  shell::Size inner_size() const override { return size; }
+  void set_inner_size(shell::Size s) override { size = s; calls.push_back("set_inner_size"); }
+  shell::Point outer_position() const override { return position; }
+  void set_outer_position(shell::Point p) override { position = p; calls.push_back("set_outer_position"); }
+  bool has_decorations() const override { return decorations; }
+  void set_decorations(bool on) override { decorations = on; calls.push_back("set_decorations"); }
+  Status set_icon(const std::vector<std::string_view>&) override { return {}; }
+  std::optional<std::string> current_url() const override { return url; }
+  void load(const shell::WebAddress& address) override { calls.push_back("load " + address.text); }
+  void evaluate_script(std::string, std::function<void(Result<std::string>)>) override {}
+  void open_devtools() override { calls.push_back("devtools"); }
+  void print() override { calls.push_back("print"); }
+};
+
+class FakeApp final : public shell::App {
+ public:
+  explicit FakeApp(shell::AppSetup setup, std::string home = "/tmp") : setup(std::move(setup)), home(std::move(home)) {}
+  shell::AppSetup setup;
+  std::string home;
+  std::optional<shell::Monitor> monitor;
+  std::vector<std::unique_ptr<FakeWindow>> built;
+  std::string build_error;
+  int loop_exit_code = 0;
+  // Called at the end of run(), while everything built still exists.
+  std::function<void(FakeApp&)> inspect;
+
+  const shell::ShellContext& context() const override { return setup.context; }
+  Result<shell::Window*> build_window(shell::WindowSpec spec) override {
+    if (!build_error.empty()) return Result<shell::Window*>::failure(build_error);
+    built.push_back(std::make_unique<FakeWindow>(std::move(spec)));
+    for (auto& p : setup.plugins) p->on_window_created(*this, *built.back());
+    return Result<shell::Window*>::success(built.back().get());
+  }
+  std::vector<shell::Window*> windows() override {
+    std::vector<shell::Window*> out;
+    for (auto& w : built) out.push_back(w.get());
+    return out;
+  }
+  shell::Window* window(std::string_view label) override {
+    for (auto& w : built)
+      if (w->label() == label) return w.get();
+    return nullptr;
+  }
+  std::optional<shell::Monitor> primary_monitor() const override { return monitor; }
+  Result<std::string> roaming_data_dir() const override { return Result<std::string>::success(home); }
+  Result<std::string> app_data_dir() const override {
+    return Result<std::string>::success(home + "/" + setup.context.identifier);
+  }
+  std::vector<shell::Plugin*> plugins() override {
+    std::vector<shell::Plugin*> out;
+    for (auto& p : setup.plugins) out.push_back(p.get());
+    return out;
+  }
+  void dispatch(std::function<void()> fn) override { fn(); }
+  void exit(int code) override { loop_exit_code = code; }
+  int run(shell::RunEventHook) override {
+    int code = loop_exit_code;
+    if (setup.hooks.setup) {
+      Status status = setup.hooks.setup(*this);
+      if (!status) code = 1;
+    }
+    if (inspect) inspect(*this);
+    return code;
+  }
+};
+
+inline FakeWindow& as_fake(shell::Window& w) { return static_cast<FakeWindow&>(w); }
+
+}  // namespace norv::fakes

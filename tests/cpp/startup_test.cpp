@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "fake_shell.h"
+#include "lib/run.h"
+#include "lib/startup_values.h"
+#include "shell/window_state.h"
+#include "util/documents.h"
+
+using norv::fakes::FakeApp;
+
+namespace {
+
+struct Launch {
+  int code = -1;
+  std::string err;
+  bool built = false;
+  std::vector<std::string> plugins;
+  unsigned restore_flags = 0;
+  std::vector<norv::shell::WindowSpec> windows;
+};
+
+std::string norv_json_with(const std::function<void(nlohmann::json&)>& edit) {
+  auto doc = nlohmann::json::parse(norv::norv_json_text());
+  edit(doc);
+  return doc.dump();
+}
+
+// Runs start-up on a fake shell; `build_error` makes building the shell fail.
+Launch launch(std::string_view norv_json, std::string build_error = "", std::string home = "/tmp/norv-startup-test") {
+  Launch result;
+  norv::shell::Backend backend = [&](norv::shell::AppSetup setup) {
+    using R = norv::Result<std::unique_ptr<norv::shell::App>>;
+    if (!build_error.empty()) return R::failure(build_error);
+    auto app = std::make_unique<FakeApp>(std::move(setup), home);
+    result.built = true;
+    app->inspect = [&result](FakeApp& a) {
+      for (auto* p : a.plugins()) result.plugins.push_back(p->name());
+      result.restore_flags = static_cast<norv::shell::WindowStateStore*>(a.plugins().front())->restore_flags();
+      for (auto& w : a.built) result.windows.push_back(w->spec);
+    };
+    return R::success(std::unique_ptr<norv::shell::App>(app.release()));
+  };
+  ::testing::internal::CaptureStderr();
+  result.code = norv::run_startup({norv_json, norv::app_config_text()}, backend);
+  result.err = ::testing::internal::GetCapturedStderr();
+  return result;
+}
+
+}  // namespace
+
+TEST(Startup, FatalFailuresEndWithTheirCodes) {
+  auto bad = launch("{\"windows\": 3}");
+  EXPECT_EQ(bad.code, 101);
+  EXPECT_EQ(bad.err.rfind("Failed to parse norv config: invalid type", 0), 0u) << bad.err;
+
+  auto no_windows = launch(norv_json_with([](auto& d) { d["windows"] = nlohmann::json::array(); }));
+  EXPECT_EQ(no_windows.code, 101);
+  EXPECT_FALSE(no_windows.built);
+
+  auto unbuildable = launch(norv::norv_json_text(), "cannot open display");
+  EXPECT_EQ(unbuildable.code, 1);
+  EXPECT_EQ(unbuildable.err.rfind("[Norv] Fatal error while building", 0), 0u);
+  EXPECT_NE(unbuildable.err.find(" application: cannot open display"), std::string::npos);
+}
+
+TEST(Startup, RegistersPluginsInOrderAndCreatesTheMainWindowHidden) {
+  auto run = launch(norv::norv_json_text());
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.plugins, (std::vector<std::string>{"window-state", "sign-in", "http", "shell", "notification",
+                                                   "opener", "single-instance"}));
+  EXPECT_EQ(run.restore_flags, 23u);
+
+  ASSERT_EQ(run.windows.size(), 1u);
+  const auto& spec = run.windows[0];
+  EXPECT_EQ(spec.label, "norv");
+  EXPECT_FALSE(spec.visible);
+  EXPECT_EQ(spec.title, "Murlo Varnek");
+  EXPECT_EQ(spec.address.kind, norv::shell::WebAddress::Kind::Local);
+  EXPECT_EQ(spec.address.text, "index.html");
+  EXPECT_EQ(spec.data_dir, "/tmp/norv-startup-test/Murlo Varnek");
+  EXPECT_EQ(spec.user_agent.find("Windows NT 10.0"), 13u);
+
+  auto fullscreen_multi = launch(norv_json_with([](auto& d) {
+    d["windows"][0]["fullscreen"] = true;
+    d["multi_instance"] = true;
+  }));
+  EXPECT_EQ(fullscreen_multi.plugins.size(), 6u);  // no single-instance guard
+  EXPECT_EQ(fullscreen_multi.restore_flags, 32u);
+}
+
+TEST(Startup, DerivedValues) {
+  auto config = norv::read_norv_config(norv::norv_json_text()).value();
+  auto v = norv::derive_startup_values(config);
+  EXPECT_FALSE(v.remember_last_url);  // a "local" entry never remembers
+  EXPECT_FALSE(v.tray_on);
+  config.windows[0].start_to_tray = true;
+  EXPECT_FALSE(norv::derive_startup_values(config).start_in_tray);  // the tray is off
+  config.system_tray.windows = true;
+  EXPECT_TRUE(norv::derive_startup_values(config).start_in_tray);
+  config.windows[0].url_type = "web";
+  EXPECT_TRUE(norv::derive_startup_values(config).remember_last_url);
+
+  EXPECT_EQ(norv::window_state_restore_flags(false), 23u);
+  EXPECT_EQ(norv::window_state_restore_flags(true), 32u);
+  EXPECT_EQ(norv::window_state_save_flags(false), 31u);
+  EXPECT_EQ(norv::window_state_save_flags(true), 63u);
+  for (auto [label, tracked] : std::vector<std::pair<std::string, bool>>{
+           {"norv", true}, {"norv-3", true}, {"norv-popup-2", false}, {"norv-popup-", false}}) {
+    EXPECT_EQ(norv::is_state_tracked_window(label), tracked) << label;
+  }
+}
+
+TEST(WindowStateStore, RestoresTrackedWindowsButNeverShowsThemAndSkipsPopups) {
+  const std::string home = ::testing::TempDir() + "norv-window-state";
+  std::filesystem::remove_all(home);
+  norv::shell::AppSetup setup;
+  setup.context.identifier = "com.test";
+  setup.plugins.push_back(std::make_unique<norv::shell::WindowStateStore>(23, norv::is_state_tracked_window));
+  {
+    FakeApp first(std::move(setup), home);
+    norv::shell::WindowSpec main_spec, popup_spec;
+    main_spec.label = "norv";
+    popup_spec.label = "norv-popup-1";
+    auto* main = &norv::fakes::as_fake(*first.build_window(main_spec).value());
+    first.build_window(popup_spec);
+    main->size = {1000, 700};
+    main->position = {40, 50};
+    main->visible = true;
+    first.plugins().front()->on_exit(first);
+    setup = std::move(first.setup);
+  }
+  FakeApp second(std::move(setup), home);
+  norv::shell::WindowSpec main_spec, popup_spec;
+  main_spec.label = "norv";
+  popup_spec.label = "norv-popup-1";
+  auto& main = norv::fakes::as_fake(*second.build_window(main_spec).value());
+  auto& popup = norv::fakes::as_fake(*second.build_window(popup_spec).value());
+  EXPECT_EQ(main.size.width, 1000);
+  EXPECT_EQ(main.position.y, 50);
+  EXPECT_FALSE(main.visible);  // the restore set never shows a window
+  EXPECT_TRUE(popup.calls.empty());
+}

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/window/last_url.h"
+#include "app/window/window_builder.h"
+#include "app/window/window_rules.h"
+#include "fake_shell.h"
+#include "util/documents.h"
+
+using namespace norv;
+using norv::fakes::FakeApp;
+
+namespace {
+
+NorvConfig embedded_config() { return read_norv_config(norv_json_text()).value(); }
+AppConfig embedded_app_config() { return read_app_config(app_config_text()).value(); }
+
+}  // namespace
+
+TEST(WindowRules, SizeRule) {
+  struct Case {
+    double w, h;
+    std::optional<shell::Monitor> monitor;
+    double want_w, want_h;
+  };
+  const std::vector<Case> cases = {
+      {1280, 800, shell::Monitor{1920, 1080, 1.5}, 1280 / 1.5, 800 / 1.5},
+      {2560, 1600, shell::Monitor{1920, 1080, 1.5}, 1280, 680},
+      {1280, 800, std::nullopt, 1280, 800},
+      {1280, 800, shell::Monitor{0, 1080, 2}, 640, 400},  // no clamping without a width
+      {1280, 800, shell::Monitor{1920, 80, 2}, 640, 400},  // nor when the height is within the task bar
+  };
+  for (const auto& c : cases) {
+    auto size = window::inner_size_for(c.w, c.h, c.monitor);
+    EXPECT_NEAR(size.width, c.want_w, 1e-9);
+    EXPECT_NEAR(size.height, c.want_h, 1e-9);
+  }
+}
+
+TEST(WindowRules, MinimumSize) {
+  WindowConfig entry = embedded_config().windows[0];
+  EXPECT_FALSE(window::minimum_inner_size(entry));
+  entry.min_height = 600;
+  auto min = window::minimum_inner_size(entry);
+  ASSERT_TRUE(min);
+  EXPECT_EQ(min->width, 1280);
+  EXPECT_EQ(min->height, 600);
+}
+
+TEST(WindowRules, BrowserArgumentsAndProxy) {
+  const std::string base =
+      "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --disable-blink-features=AutomationControlled";
+  WindowConfig plain = embedded_config().windows[0];
+  WindowConfig tls_wasm = plain;
+  tls_wasm.ignore_certificate_errors = true;
+  tls_wasm.enable_wasm = true;
+  struct Case {
+    const WindowConfig& entry;
+    std::string proxy, want;
+  };
+  const std::vector<Case> cases = {
+      {plain, "", base},
+      {tls_wasm, "",
+       base + " --ignore-certificate-errors --enable-features=SharedArrayBuffer --enable-unsafe-webgpu"},
+      {plain, "socks5://proxy.test", base + " --proxy-server=socks5://proxy.test:1080"},
+      {plain, "http://proxy.test", base + " --proxy-server=http://proxy.test:80"},
+      {plain, "http://proxy.test:3128", base + " --proxy-server=http://proxy.test:3128"},
+      {plain, "https://proxy.test", base},
+      {plain, "not a url", base},
+  };
+  for (const auto& c : cases) EXPECT_EQ(window::browser_arguments(c.entry, c.proxy), c.want) << c.proxy;
+  EXPECT_EQ(window::web_view_proxy("https://proxy.test"), "https://proxy.test/");  // still given to the web view
+  EXPECT_FALSE(window::web_view_proxy(""));
+}
+
+TEST(WindowRules, PageConfigurationScript) {
+  WindowConfig entry = embedded_config().windows[0];
+  entry.site_styles = false;
+  entry.title = "</script><script>alert(1)</script>\xE2\x80\xA8";
+  const std::string script = window::page_config_script(entry, false);
+  const std::string prefix = "window.norvConfig = ", suffix = "; window.norvNativeDownloads = true;";
+  ASSERT_EQ(script.rfind(prefix, 0), 0u);
+  ASSERT_TRUE(script.ends_with(suffix));
+  const std::string text = script.substr(prefix.size(), script.size() - prefix.size() - suffix.size());
+  EXPECT_EQ(text.find("</"), std::string::npos);
+  EXPECT_EQ(text.find("\xE2\x80\xA8"), std::string::npos);
+  auto value = nlohmann::json::parse(text);
+  EXPECT_EQ(value.size(), 32u);
+  EXPECT_EQ(value["site_styles"], true);
+  EXPECT_EQ(value["title"], *entry.title);
+  EXPECT_FALSE(value.contains("page_popup"));
+  EXPECT_EQ(text.rfind("{\"activation_shortcut\":", 0), 0u);  // keys in ascending order
+  auto popup = nlohmann::json::parse(window::page_config_script(entry, true).substr(prefix.size()).substr(
+      0, window::page_config_script(entry, true).size() - prefix.size() - suffix.size()));
+  EXPECT_EQ(popup["page_popup"], true);
+}
+
+TEST(WindowRules, PageScriptsInTheirOrder) {
+  WindowConfig entry = embedded_config().windows[0];
+  auto names = [](const WindowConfig& e) {
+    std::vector<std::string> out;
+    for (const auto& s : window::page_scripts(e, false)) out.push_back(s.name + (s.all_frames ? "*" : ""));
+    return out;
+  };
+  EXPECT_EQ(names(entry), (std::vector<std::string>{"page_config.js*", "link_policy.js*", "auth.js*",
+                                                    "frame_links.js*", "native_handle.js", "inject_style.js",
+                                                    "toast.js", "event.js", "style.js", "theme.js",
+                                                    "local_alias.js"}));
+  entry.enable_find = true;
+  entry.url_type = "web";
+  auto web = names(entry);
+  EXPECT_EQ(web[6], "find.js");
+  EXPECT_EQ(web.back(), "theme.js");
+  for (const auto& s : window::page_scripts(entry, false)) EXPECT_FALSE(s.source.empty()) << s.name;
+}
+
+TEST(WindowBuilder, LastAddressOnlyForARememberingWebMainWindow) {
+  const std::string home = ::testing::TempDir() + "norv-last-url";
+  std::filesystem::remove_all(home);
+  shell::AppSetup setup;
+  setup.context.identifier = "com.test";
+  FakeApp app(std::move(setup), home);
+  NorvConfig web = embedded_config();
+  web.windows[0].url_type = "web";
+  web.windows[0].url = "https://configured.test/";
+  const std::string folder = home + "/com.test";
+  std::filesystem::create_directories(folder);
+  auto address_for = [&](const NorvConfig& config, const std::string& label, const std::string& stored) {
+    if (stored.empty()) std::filesystem::remove(folder + "/last-url.txt");
+    else std::ofstream(folder + "/last-url.txt") << stored;
+    std::optional<std::string> held_back;
+    window::WindowRequest request{shell::WebAddress::local(config.windows[0].url), std::nullopt, label, false};
+    auto spec = window::window_spec_for(app, config, embedded_app_config(), request, &held_back);
+    EXPECT_EQ(spec.value().address.text, "about:blank");  // remote addresses are held back
+    return held_back.value_or("");
+  };
+  EXPECT_EQ(address_for(web, "norv", "https://last.test/page?q=1"), "https://last.test/page?q=1");
+  EXPECT_EQ(address_for(web, "norv", "  https://last.test/\n"), "https://last.test/");
+  EXPECT_EQ(address_for(web, "norv", "ftp://last.test/"), "https://configured.test/");
+  EXPECT_EQ(address_for(web, "norv", "no address"), "https://configured.test/");
+  EXPECT_EQ(address_for(web, "norv", ""), "https://configured.test/");
+  EXPECT_EQ(address_for(web, "norv-2", "https://last.test/"), "https://configured.test/");
+  NorvConfig forgetting = web;
+  forgetting.windows[0].restore_last_url = false;
+  EXPECT_EQ(address_for(forgetting, "norv", "https://last.test/"), "https://configured.test/");
+}
+
+TEST(WindowBuilder, LastAddressIsWrittenWithoutSecretsForTheUserAlone) {
+  const std::string folder = ::testing::TempDir() + "norv-last-url-write";
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(window::write_last_url(folder, "https://user:secret@site.test/a?b=1#token"));
+  std::ifstream file(folder + "/last-url.txt");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "https://site.test/a?b=1");
+  struct stat info {};
+  ASSERT_EQ(stat((folder + "/last-url.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Other schemes leave the file as it was.
+  ASSERT_TRUE(window::write_last_url(folder, "norv://localhost/game.html"));
+  EXPECT_EQ(window::read_last_url(folder), "https://site.test/a?b=1");
+}
+
+TEST(WindowBuilder, CreateAppWindowRefusesBadEntries) {
+  shell::AppSetup setup;
+  setup.context.identifier = "com.test";
+  FakeApp app(std::move(setup), ::testing::TempDir() + "norv-create");
+  NorvConfig config = embedded_config();
+  config.windows[0].url_type = "file";
+  EXPECT_EQ(window::create_app_window(app, config, embedded_app_config(), "norv").error(),
+            "url_type must be 'web' or 'local', got 'file'");
+  config.windows.clear();
+  EXPECT_EQ(window::create_app_window(app, config, embedded_app_config(), "norv").error(),
+            "norv.json must define at least one window configuration");
+}
