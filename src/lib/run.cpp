@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "context/app_context.h"
 #include "context/assets.h"
 #include "lib/handlers.h"
 #include "lib/startup_values.h"
 #include "shell/gtk/gtk_backend.h"
-#include "shell/local_origin.h"
 #include "shell/window_state.h"
 #include "util/documents.h"
 
@@ -21,14 +21,18 @@ int fatal(const std::string& text, int code) {
   return code;
 }
 
-shell::ShellContext shell_context(const AppConfig& app_config, std::shared_ptr<const AssetProvider> assets) {
+// What the window shell needs of the application context.
+shell::ShellContext shell_context(const AppConfig& app_config, AppContext app_context) {
   shell::ShellContext context;
   context.product_name = app_config.product_name;
   context.identifier = app_config.identifier;
-  context.assets = std::move(assets);
-  context.permits = [](std::string_view, std::string_view label, std::string_view origin) {
-    return origin == shell::kAssetOrigin && (label == "norv" || label.starts_with("norv-"));
+  context.assets = std::move(app_context.assets);
+  auto model = std::make_shared<permissions::PermissionModel>(std::move(app_context.permissions));
+  context.permits = [model](std::string_view command, std::string_view label, std::string_view origin) {
+    return !model->check_command(command, label, origin).has_value();
   };
+  for (auto image : app_context.default_window_icon)
+    context.window_icons.emplace_back(reinterpret_cast<const char*>(image.data()), image.size());
   return context;
 }
 
@@ -41,7 +45,7 @@ int run_startup(const StartupDocuments& documents, const shell::Backend& backend
   if (!app_config) return fatal("Failed to parse the window shell configuration: " + app_config.error(), 101);
 
   auto assets = std::make_shared<const AssetProvider>(asset_table(), csp_hashes());
-  shell::ShellContext context = shell_context(app_config.value(), assets);
+  shell::ShellContext context = shell_context(app_config.value(), create_context(std::move(assets)));
 
   shell::AppBuilder builder(backend);
   if (config.value().windows.empty()) return fatal("norv.json must define at least one window configuration", 101);

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/window/url.h"
+#include "util/address.h"
 #include "util/log.h"
 
 namespace norv::window {
 namespace {
 
-bool is_web(const ParsedUrl& url) { return url.scheme == "http" || url.scheme == "https"; }
+bool is_web(const address::Url& url) { return url.scheme == "http" || url.scheme == "https"; }
 
 }  // namespace
 
@@ -34,16 +34,16 @@ std::optional<std::string> read_last_url(const std::string& folder) {
     log_line("Could not read the last URL: read failed");
     return std::nullopt;
   }
-  auto url = parse_url(text.str());
-  if (!url || !is_web(*url)) return std::nullopt;
-  return url->text;
+  auto url = address::parse_url(text.str());
+  if (!url || !is_web(url.value())) return std::nullopt;
+  return url.value().serialize();
 }
 
 Status write_last_url(const std::string& folder, std::string_view url) {
-  auto parsed = parse_url(url);
-  if (!parsed || !is_web(*parsed)) return {};
-  auto clean = without_credentials_and_fragment(url);
-  if (!clean) return {};
+  auto parsed = address::parse_url(url);
+  if (!parsed || !is_web(parsed.value())) return {};
+  const std::string clean_text = parsed.value().without_credentials_and_fragment().serialize();
+  const std::string* clean = &clean_text;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Status::failure(ec.message());

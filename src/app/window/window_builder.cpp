@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/window/last_url.h"
-#include "app/window/url.h"
+#include "util/address.h"
 #include "app/window/window_rules.h"
 #include "util/log.h"
 
@@ -13,8 +13,8 @@ namespace {
 constexpr const char* kNoWindows = "norv.json must define at least one window configuration";
 
 bool is_remote(const shell::WebAddress& address) {
-  auto url = parse_url(address.text);
-  return url && (url->scheme == "http" || url->scheme == "https");
+  auto url = address::parse_url(address.text);
+  return url && (url.value().scheme == "http" || url.value().scheme == "https");
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& con
   spec.label = request.label;
   if (is_remote(target)) {
     // Held back until the download handler stands.
-    if (held_back_url) *held_back_url = parse_url(target.text)->text;
+    if (held_back_url) *held_back_url = address::parse_url(target.text).value().serialize();
     spec.address = shell::WebAddress::url("about:blank");
   } else {
     spec.address = target;

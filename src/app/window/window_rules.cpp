@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/window/url.h"
+#include "util/address.h"
 #include "inject/scripts.h"
 
 namespace norv::window {
@@ -36,14 +36,11 @@ std::string browser_arguments(const WindowConfig& entry, std::string_view proxy_
   if (entry.ignore_certificate_errors) args += " --ignore-certificate-errors";
   if (entry.enable_wasm) args += " --enable-features=SharedArrayBuffer --enable-unsafe-webgpu";
   if (!proxy_url.empty()) {
-    auto proxy = parse_url(proxy_url);
-    if (proxy && !proxy->host.empty()) {
-      std::optional<unsigned> default_port;
-      if (proxy->scheme == "http") default_port = 80;
-      if (proxy->scheme == "socks5") default_port = 1080;
-      if (default_port) {
-        args += " --proxy-server=" + proxy->scheme + "://" + proxy->host + ":" +
-                std::to_string(proxy->port.value_or(*default_port));
+    auto proxy = address::parse_url(proxy_url);
+    if (proxy && !proxy.value().host.empty()) {
+      const address::Url& url = proxy.value();
+      if (url.scheme == "http" || url.scheme == "socks5") {
+        args += " --proxy-server=" + url.scheme + "://" + url.host + ":" + std::to_string(url.effective_port());
       }
     }
   }
@@ -52,9 +49,9 @@ std::string browser_arguments(const WindowConfig& entry, std::string_view proxy_
 
 std::optional<std::string> web_view_proxy(std::string_view proxy_url) {
   if (proxy_url.empty()) return std::nullopt;
-  auto proxy = parse_url(proxy_url);
+  auto proxy = address::parse_url(proxy_url);
   if (!proxy) return std::nullopt;
-  return proxy->text;
+  return proxy.value().serialize();
 }
 
 namespace {
