@@ -173,6 +173,28 @@ function main() {
     }
   }
   window.galleryReady = true;
+  window.benchFigures = benchFigures;
+}
+
+// Times the figures that are drawn every frame (bench/figure_bench.mjs):
+// milliseconds per figure for each pose, drawn n times into the canvas.
+function benchFigures(n) {
+  const scarf = BODY_PIECES[0][1], prop = BODY_PIECES.find(([l]) => l === 'prop')[1];
+  const cases = {
+    'murlo skiing': () => withState({ ...calm, dir: 2 }, {}, () => skier(40, 40)),
+    'husky, scarf, hat, prop': () => asCharacter('husky', () => withState({ ...calm, dir: -3 },
+      { scarfCol: fixed(scarf), SCS: fixed([scarf, prop]), hatOn: fixed('crown') }, () => skier(40, 40))),
+    'backflip': () => withState({ ...calm, airHeight: 6, trick: { name: 'Backflip', trickProgress: 0.4 } }, {}, () => skier(40, 40)),
+    'crash ball': () => withState({ ...calm, crashTimer: 1, tumble: { age: 0.3, rot: 1 } }, {}, () => skier(40, 40)),
+  };
+  const out = {};
+  for (const [name, draw] of Object.entries(cases)) {
+    for (let i = 0; i < 50; i++) draw();
+    const t0 = performance.now();
+    for (let i = 0; i < n; i++) draw();
+    out[name] = (performance.now() - t0) / n;
+  }
+  return out;
 }
 
 main();

@@ -224,13 +224,6 @@ function withTransform(cx, cy, rot, sx, draw) {
   try { draw(); } finally { c.restore(); }
 }
 
-function withAlpha(a, draw) {
-  const c = drawCtx;
-  const prev = c.globalAlpha;
-  c.globalAlpha = prev * a;
-  try { draw(); } finally { c.globalAlpha = prev; }
-}
-
 // How a trick turns the figure about (x, y - 7): [rotation, horizontal scale].
 export function trickTransform(name, p) {
   const TAU = 2 * Math.PI;
@@ -419,4 +412,3 @@ export function skier(x, y) {
   heldSaw(x, y);
 }
 
-export { withAlpha };
