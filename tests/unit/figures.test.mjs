@@ -6,6 +6,7 @@ import { currentRun } from '../../web/game/state.js';
 import { figureInputs } from '../../web/game/figure_inputs.js';
 import { murloStand, drawLying, skier } from '../../web/game/characters.js';
 import { rabbitRise } from '../../web/game/creatures.js';
+import { npcOpacity, npcDraw } from '../../web/game/npc_figures.js';
 
 // A 2D context that keeps every filled rectangle with its colour.
 function recordingContext() {
@@ -118,4 +119,12 @@ test('unknown gear and character ids from storage draw the defaults and never th
 
 test('the rabbit rises 11 pixels, stays, sinks back and is gone', () => {
   assert.deepEqual([0, 0.35, 0.7, 1.5, 1.9, 2.25, 2.6].map(rabbitRise), [0, 6, 11, 11, 11, 5, 0]);
+});
+test('computer skiers fade over the last 90 m before 99,990 m and then vanish', () => {
+  assert.equal(npcOpacity(0), 1);
+  assert.equal(npcOpacity(99900 * 6), 1);
+  assert.equal(npcOpacity(99945 * 6), 0.5);
+  assert.equal(npcOpacity(99990 * 6), 0);
+  currentRun.y = 99995 * 6;
+  assert.deepEqual(record(() => npcDraw({ colorIndex: 2, angle: 0, crash: 0 }, 50, 50)), []);
 });

@@ -9,6 +9,10 @@ import { HAT_IDS } from '../game/hats.js';
 import { ACC_IDS } from '../game/accessories.js';
 import { drawSaw } from '../game/chainsaw.js';
 import { drawFx, drawCrashSaw } from '../game/crash_debris.js';
+import { npcDraw } from '../game/npc_figures.js';
+import { tree, dead, deadStump, rock, mogul, ramp } from '../game/scenery.js';
+import { boat, boat2, tanker } from '../game/boats.js';
+import { treeFire, burnFx } from '../game/flames.js';
 import { foxSleep, foxAwake, rabbitPop } from '../game/creatures.js';
 
 const CHARACTERS = ['murlo', 'husky', 'fox', 'rabbit'];
@@ -94,6 +98,28 @@ function wornItems(label, hat, piece) {
   ];
 }
 
+function npcItems() {
+  const out = [];
+  for (let i = 0; i < 6; i++) {
+    out.push(item(`skier ${i}`, (x, y) => withState(calm, {}, () => npcDraw({ colorIndex: i, angle: (i - 2.5) * 0.3, crash: 0 }, x + 17, y + FOOT))));
+  }
+  const robot = { robotOf: fixed(true) };
+  const cases = [
+    ['robot front', { colorIndex: 1, angle: 0, crash: 0, eyeSide: 1 }, robot],
+    ['robot side', { colorIndex: 4, angle: -1.08, crash: 0, eyeSide: -1 }, robot],
+    ['tumble', { colorIndex: 2, crash: 1, slideTime: 0.25, fallSide: 1 }, {}],
+    ['robot tumble', { colorIndex: 3, crash: 1, slideTime: 0.4, fallSide: -1 }, robot],
+    ['lying', { colorIndex: 5, crash: 1, slideTime: 2 }, {}],
+    ['robot lying', { colorIndex: 0, crash: 1, slideTime: 2 }, robot],
+    ['burning', { colorIndex: 0, angle: 0.3, crash: 0, burn: 1 }, {}],
+    ['dead', { colorIndex: 0, dead: true, deadTime: 2 }, {}],
+  ];
+  for (const [label, s, gear] of cases) {
+    out.push(item(label, (x, y) => withState(calm, gear, () => npcDraw(s, x + 17, y + FOOT))));
+  }
+  return out;
+}
+
 function creatureItems() {
   return [
     item('fox asleep', (x, y) => foxSleep(x + 17, y + FOOT, 0.3)),
@@ -113,6 +139,25 @@ function creatureItems() {
   ];
 }
 
+// The obstacle sprites, each with its foot near the bottom of a bigger cell.
+function sceneryItems() {
+  const big = (label, w, h, draw) => item(label, (x, y) => withState(calm, {}, () => draw(x + (w >> 1), y + h - 9)), w, h);
+  const out = [];
+  for (let v = 0; v < 4; v++) out.push(big(`tree ${v}`, 30, 52, (x, y) => tree(x, y, v, true)));
+  for (let v = 0; v < 4; v++) out.push(big(`dead ${v}`, 30, 52, (x, y) => dead(x, y, v)));
+  out.push(big('stump', 30, 52, (x, y) => deadStump(x, y)));
+  for (let v = 0; v < 3; v++) out.push(big(`rock ${v}`, 30, 52, (x, y) => rock(x, y, v)));
+  for (let v = 0; v < 2; v++) out.push(big(`mogul ${v}`, 30, 52, (x, y) => mogul(x, y, v)));
+  out.push(big('ramp', 34, 52, (x, y) => ramp(x, y)));
+  out.push(big('burning tree', 30, 52, (x, y) => { tree(x, y, 1, false); treeFire(x, y, 7, 2); }));
+  out.push(big('dying fire', 30, 52, (x, y) => { tree(x, y, 2, false); treeFire(x, y, 9, 5); }));
+  out.push(big('burning person', 30, 52, (x, y) => burnFx(x, y, 3)));
+  for (const [c, m] of [[0, false], [7, true], [12, false]]) out.push(big(`sailboat ${c}`, 36, 52, (x, y) => boat(x, y, c, m)));
+  for (const [c, m] of [[3, false], [10, true]]) out.push(big(`cruiser ${c}`, 36, 52, (x, y) => boat2(x, y, c, m)));
+  for (const [c, m] of [[8, false], [13, true]]) out.push(big(`tanker ${c}`, 56, 52, (x, y) => tanker(x, y, c, m)));
+  return out;
+}
+
 function buildSections() {
   for (const ch of CHARACTERS) section(`${ch}: poses`, poseItems(ch));
   section('tricks', trickItems());
@@ -120,6 +165,8 @@ function buildSections() {
   section('body and head pieces', BODY_PIECES.flatMap(([label, piece]) => wornItems(label, null, piece)));
   section('skis and boards', SKI_SPECS.map((s) => item(s, (x, y) => withState(calm, {},
     () => murloStand(x + 17, y + FOOT, Math.sin(0.36), Math.cos(0.36), null, s, null, [])))));
+  section('computer skiers', npcItems());
+  section('obstacles', sceneryItems());
   section('creatures, saws and debris', creatureItems());
 }
 
