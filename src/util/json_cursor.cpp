@@ -132,24 +132,8 @@ bool Cursor::enter_object() { return enter('{'); }
 bool Cursor::enter_array() { return enter('['); }
 
 bool Cursor::next_key(bool& first, std::string& key, bool& done) {
-  if (failed_) return false;
-  done = false;
-  skip_whitespace();
-  if (at_end()) return fail(kEofObject);
-  if (current() == '}') {
-    ++pos_;
-    done = true;
-    return true;
-  }
-  if (!first) {
-    if (current() != ',') return fail_here("expected `,` or `}`");
-    ++pos_;
-    skip_whitespace();
-    if (at_end()) return fail(kEofObject);
-    if (current() == '}') return fail_here("trailing comma");
-  }
+  if (!next_member('}', first, done) || done) return !failed_;
   if (current() != '"') return fail_here("key must be a string");
-  first = false;
   return read_string(key);
 }
 
@@ -162,22 +146,28 @@ bool Cursor::expect_colon() {
   return true;
 }
 
-bool Cursor::next_element(bool& first, bool& done) {
+bool Cursor::next_element(bool& first, bool& done) { return next_member(']', first, done); }
+
+// Shared by objects and arrays: the closing bracket ends the container; any
+// member after the first needs a comma before it, and no comma may stand
+// before the closing bracket. On return with done false, a member follows.
+bool Cursor::next_member(char close, bool& first, bool& done) {
   if (failed_) return false;
+  const std::string_view eof_text = close == '}' ? kEofObject : kEofArray;
   done = false;
   skip_whitespace();
-  if (at_end()) return fail(kEofArray);
-  if (current() == ']') {
+  if (at_end()) return fail(eof_text);
+  if (current() == close) {
     ++pos_;
     done = true;
     return true;
   }
   if (!first) {
-    if (current() != ',') return fail_here("expected `,` or `]`");
+    if (current() != ',') return fail_here(close == '}' ? "expected `,` or `}`" : "expected `,` or `]`");
     ++pos_;
     skip_whitespace();
-    if (at_end()) return fail(kEofArray);
-    if (current() == ']') return fail_here("trailing comma");
+    if (at_end()) return fail(eof_text);
+    if (current() == close) return fail_here("trailing comma");
   }
   first = false;
   return true;

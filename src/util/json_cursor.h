@@ -79,6 +79,7 @@ class Cursor {
   bool read_hex4(std::uint32_t& out);
   bool read_utf8_sequence(std::string& out);
   bool enter(char open);
+  bool next_member(char close, bool& first, bool& done);
   bool describe_found(std::string& out);
 
   std::string_view text_;
