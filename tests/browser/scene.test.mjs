@@ -180,9 +180,10 @@ test('screenshots of the scenes', async () => {
   await scene('day', () => {
     const t = window.__murloTest;
     t.start();
+    // Down the middle of the green lane, which no obstacle crowds.
     t.run.y = 2400;
-    t.run.x = -200;
-    t.run.dir = 2;
+    t.run.x = t.world.laneG(2400);
+    t.run.speed = 150;
   });
   await scene('night-aurora', () => window.__murloTest.settings.setSceneSettings({ night: true, aurora: 'on' }));
   await scene('fog', () => window.__murloTest.settings.setSceneSettings({ night: false, fog: true }));
@@ -192,8 +193,10 @@ test('screenshots of the scenes', async () => {
     t.settings.setSceneSettings({ rain: false });
     t.setPlayers(2);
     t.start();
-    t.runs[1].x = 60;
-    t.runs[1].y = t.runs[0].y + 40;
+    t.runs[0].x = t.world.laneG(900) - 10;
+    t.runs[0].y = 900;
+    t.runs[1].x = t.world.laneG(940) + 10;
+    t.runs[1].y = 940;
   });
   assert.deepEqual(errors, []);
   await context.close();

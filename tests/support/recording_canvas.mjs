@@ -17,6 +17,13 @@ export class RecordingContext {
   }
   setTransform(a, b, c, d, e, f) { this.transform = [a, b, c, d, e, f]; }
   resetTransform() { this.transform = [1, 0, 0, 1, 0, 0]; }
+  transformBy(a2, b2, c2, d2, e2, f2) {
+    const [a, b, c, d, e, f] = this.transform;
+    this.transform = [a * a2 + c * b2, b * a2 + d * b2, a * c2 + c * d2, b * c2 + d * d2, a * e2 + c * f2 + e, b * e2 + d * f2 + f];
+  }
+  translate(x, y) { this.transformBy(1, 0, 0, 1, x, y); }
+  scale(x, y) { this.transformBy(x, 0, 0, y, 0, 0); }
+  rotate(t) { this.transformBy(Math.cos(t), Math.sin(t), -Math.sin(t), Math.cos(t), 0, 0); }
   save() { this.stack.push({ t: this.transform, a: this.globalAlpha, f: this.fillStyle }); }
   restore() {
     const s = this.stack.pop();

@@ -15,8 +15,6 @@ export let backingScale = 2;
 export let fullViewW = 1;
 export let viewW = 1;
 export let viewH = 1;
-export const splitCanvases = [];
-export const splitCtxs = [];
 export let mctx = null;
 export let drawCtx = null;
 export let ctx = null;
@@ -77,17 +75,6 @@ export function resize() {
     mainCanvas.style.width = fullViewW * cssPixelScale + 'px';
     mainCanvas.style.height = viewH * cssPixelScale + 'px';
     scaleContext(mctx);
-  }
-  if (players === 2) {
-    for (let i = 0; i < 2; i++) {
-      if (!splitCanvases[i]) {
-        splitCanvases[i] = newCanvas(1, 1);
-        splitCtxs[i] = splitCanvases[i].getContext('2d');
-      }
-      splitCanvases[i].width = viewW * backingScale;
-      splitCanvases[i].height = viewH * backingScale;
-      scaleContext(splitCtxs[i]);
-    }
   }
 }
 
@@ -247,8 +234,9 @@ export function shadowRows(px, cx, top, widths, colours) {
 }
 
 // ---- stamping ----
-// The contexts carry the backingScale transform, so device coordinates are
-// divided by it; with smoothing off the copy stays one to one.
+// The contexts carry the backingScale transform (and, in two-player mode,
+// the offset of the view being drawn), so device coordinates are divided by
+// it; with smoothing off the copy stays one to one.
 export function blit(entry, x, y) {
   const bs = backingScale;
   const cv = entry.canvas;
@@ -258,9 +246,11 @@ export function blit(entry, x, y) {
 export function blitF(entry, x, y) {
   const bs = backingScale;
   const cv = entry.canvas;
-  ctx.setTransform(-1, 0, 0, 1, x * bs, 0);
-  ctx.drawImage(cv, -entry.ox, y * bs - entry.oy);
-  ctx.setTransform(bs, 0, 0, bs, 0, 0);
+  ctx.save();
+  ctx.translate(x, 0);
+  ctx.scale(-1, 1);
+  ctx.drawImage(cv, -entry.ox / bs, y - entry.oy / bs, cv.width / bs, cv.height / bs);
+  ctx.restore();
 }
 
 // Trees bend in the wind on the drawn run's clock: rows above the anchor
@@ -278,18 +268,26 @@ export function blitSway(entry, x, y, phase) {
   const H = cv.height;
   const left = x * bs - ox;
   const top = nearest(y * bs - oy);
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.imageSmoothingEnabled = true;
   const k = wind * 1.7 * bs;
-  // Everything from the anchor row down stays put: one copy.
-  let r = 0;
-  for (; r < H; r += 2) {
-    const f = (oy - r - 1) / oy;
-    if (f <= 0) break;
-    const sh = Math.min(2, H - r);
-    ctx.drawImage(cv, 0, r, W, sh, left + k * f * f, top + r, W, sh);
+  const shiftAt = (r) => {
+    const f = Math.max(0, (oy - r - 1) / oy);
+    return k * f * f;
+  };
+  // Two-row strips shifted by their own amount; neighbouring strips whose
+  // shifts differ by less than a quarter of a device pixel go out as one
+  // copy (it looks the same and saves most of the copies). Everything from
+  // the anchor row down stays put.
+  let r0 = 0;
+  while (r0 < H) {
+    const s0 = shiftAt(r0);
+    let r1 = r0 + 2;
+    if (s0 === 0) r1 = H;
+    else while (r1 < H && Math.abs(shiftAt(r1) - s0) < 0.25) r1 += 2;
+    const h = Math.min(r1, H) - r0;
+    const dx = left + shiftAt(r0 + ((h >> 1) & ~1));
+    ctx.drawImage(cv, 0, r0, W, h, dx / bs, (top + r0) / bs, W / bs, h / bs);
+    r0 += h;
   }
-  if (r < H) ctx.drawImage(cv, 0, r, W, H - r, left, top + r, W, H - r);
   ctx.imageSmoothingEnabled = false;
-  ctx.setTransform(bs, 0, 0, bs, 0, 0);
 }

@@ -3,7 +3,7 @@
 // the split screen of two players and the marker of the other player.
 import { currentRun, playerRuns, playerCount, currentPlayer, withP, kit } from './state.js';
 import {
-  mctx, drawCtx, splitCanvases, splitCtxs, fullViewW, viewW, viewH, backingScale, useContext,
+  mctx, drawCtx, fullViewW, viewW, viewH,
   fillPx, blit, nearest, setRecolorMode, recolorMode, recolorModeFor,
 } from './grid.js';
 import { drawObs, mogul, ramp } from './scenery.js';
@@ -512,18 +512,22 @@ export function draw() {
     return;
   }
   if (frameCount++ % 21 === 0) refreshIndicatorColours();
+  // Each player's view straight into its part of the canvas: player 1 from
+  // the left edge, player 2 from fullViewW - viewW (with an odd width it
+  // covers the middle column, drawn last).
   for (let i = 0; i < 2; i++) {
-    const prev = useContext(splitCtxs[i]);
+    const left = i === 0 ? 0 : fullViewW - viewW;
+    mctx.save();
+    mctx.beginPath();
+    mctx.rect(left, 0, viewW, viewH);
+    mctx.clip();
+    mctx.translate(left, 0);
     try {
       withP(i, drawView);
     } finally {
-      useContext(prev);
+      mctx.restore();
     }
   }
-  mctx.setTransform(1, 0, 0, 1, 0, 0);
-  mctx.drawImage(splitCanvases[0], 0, 0);
-  mctx.drawImage(splitCanvases[1], (fullViewW - viewW) * backingScale, 0);
-  mctx.setTransform(backingScale, 0, 0, backingScale, 0, 0);
   placeIndicator(0);
   placeIndicator(1);
 }

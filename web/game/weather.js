@@ -11,6 +11,42 @@ export const pageSeconds = () => performance.now() / 1000;
 
 const posMod = (v, m) => ((v % m) + m) % m;
 
+// Soft full-view effects are painted at one canvas pixel per logical pixel
+// and stretched over the view once: a fraction of the cost of painting them
+// at device resolution, and they have no detail to lose.
+function logicalLayer() {
+  return { canvas: null, ctx: null, key: '' };
+}
+
+// Sizes the layer to the view; returns its context, cleared when asked.
+function layerContext(layer, clear) {
+  if (!layer.canvas) {
+    layer.canvas = makeCanvas(1, 1);
+    layer.ctx = layer.canvas.getContext('2d');
+  }
+  if (layer.canvas.width !== viewW || layer.canvas.height !== viewH) {
+    layer.canvas.width = viewW;
+    layer.canvas.height = viewH;
+    layer.key = '';
+  } else if (clear) {
+    layer.ctx.clearRect(0, 0, viewW, viewH);
+  }
+  return layer.ctx;
+}
+
+function stampLayer(layer, operation, smooth) {
+  const c = drawCtx;
+  c.save();
+  c.globalCompositeOperation = operation;
+  c.imageSmoothingEnabled = smooth;
+  c.drawImage(layer.canvas, 0, 0, viewW, viewH);
+  c.restore();
+}
+
+const fogLayer = logicalLayer();
+const nightLayer = logicalLayer();
+const auroraLayer = logicalLayer();
+
 // ---- fog ----
 const FOG_W = 700;
 const FOG_H = 500;
@@ -19,7 +55,7 @@ const fogGradients = new Map();
 function fogGradient(r) {
   let g = fogGradients.get(r);
   if (!g) {
-    g = drawCtx.createRadialGradient(0, 0, 2, 0, 0, r);
+    g = fogLayer.ctx.createRadialGradient(0, 0, 2, 0, 0, r);
     g.addColorStop(0, 'rgba(240,246,255,.82)');
     g.addColorStop(0.6, 'rgba(240,246,255,.68)');
     g.addColorStop(1, 'rgba(240,246,255,0)');
@@ -29,7 +65,7 @@ function fogGradient(r) {
 }
 
 export function drawFog(camX, camY, T = pageSeconds()) {
-  const c = drawCtx;
+  const c = layerContext(fogLayer, true);
   for (let i = 0; i < 40; i++) {
     const ax = (263.7 * i) % FOG_W;
     const ay = (157.3 * i + ((41 * i * i) % FOG_H)) % FOG_H;
@@ -37,12 +73,12 @@ export function drawFog(camX, camY, T = pageSeconds()) {
     const sx = posMod(ax + T * (6 + 1.5 * (i % 3)) - camX + r, FOG_W) - r;
     const sy = posMod(ay + 6 * Math.sin(0.15 * T + i) - camY + r, FOG_H) - r;
     if (sx > viewW + r || sy > viewH + r) continue;
-    c.save();
-    c.translate(sx, sy);
+    c.setTransform(1, 0, 0, 1, sx, sy);
     c.fillStyle = fogGradient(r);
     c.fillRect(-r, -r, 2 * r, 2 * r);
-    c.restore();
   }
+  c.setTransform(1, 0, 0, 1, 0, 0);
+  stampLayer(fogLayer, 'source-over', true);
 }
 
 // ---- rain ----
@@ -67,16 +103,18 @@ export function drawRain(T = pageSeconds()) {
 // ---- night ----
 // The view is multiplied by a lit circle round the skier's head.
 export function drawNight(sx, sy) {
-  const c = drawCtx;
-  const g = c.createRadialGradient(sx, sy - 6, 8, sx, sy - 6, Math.max(viewW, viewH) * 0.62);
-  g.addColorStop(0, '#ffffff');
-  g.addColorStop(0.25, '#aab6dc');
-  g.addColorStop(1, '#1c2650');
-  c.save();
-  c.globalCompositeOperation = 'multiply';
-  c.fillStyle = g;
-  c.fillRect(0, 0, viewW, viewH);
-  c.restore();
+  const c = layerContext(nightLayer, false);
+  const key = sx + ',' + sy;
+  if (nightLayer.key !== key) {
+    nightLayer.key = key;
+    const g = c.createRadialGradient(sx, sy - 6, 8, sx, sy - 6, Math.max(viewW, viewH) * 0.62);
+    g.addColorStop(0, '#ffffff');
+    g.addColorStop(0.25, '#aab6dc');
+    g.addColorStop(1, '#1c2650');
+    c.fillStyle = g;
+    c.fillRect(0, 0, viewW, viewH);
+  }
+  stampLayer(nightLayer, 'multiply', true);
 }
 
 // ---- aurora ----
@@ -84,47 +122,48 @@ export function auroraOn() {
   return NIGHT && (auroraMode === 'on' || (auroraMode === 'auto' && today().weekday === 0));
 }
 
+// The two curtain gradients over a strip 64 units tall, made once.
 let auroraStrips = null;
 
-function makeStrip(colours) {
-  const cv = makeCanvas(1, 64);
-  const c = cv.getContext('2d');
+function makeStrip(c, colours) {
   const g = c.createLinearGradient(0, 0, 0, 64);
   g.addColorStop(0, 'rgba(0,0,0,0)');
   g.addColorStop(0.55, colours[0] + '66');
   g.addColorStop(0.88, colours[1] + 'cc');
   g.addColorStop(1, colours[2]);
-  c.fillStyle = g;
-  c.fillRect(0, 0, 1, 64);
-  return cv;
+  return g;
 }
 
 export function drawAurora(T = pageSeconds()) {
+  const c = layerContext(auroraLayer, true);
   if (!auroraStrips) {
-    auroraStrips = [makeStrip(['#1fff7a', '#7dffc0', '#5ae8ff']), makeStrip(['#b46bff', '#e6a8ff', '#ff8ad8'])];
+    auroraStrips = [makeStrip(c, ['#1fff7a', '#7dffc0', '#5ae8ff']), makeStrip(c, ['#b46bff', '#e6a8ff', '#ff8ad8'])];
   }
-  const c = drawCtx;
-  c.save();
-  c.globalCompositeOperation = 'screen';
   c.imageSmoothingEnabled = false;
   c.globalAlpha = 0.08 + 0.03 * Math.sin(0.6 * T);
   c.fillStyle = '#46ffb4';
   c.fillRect(0, 0, viewW, viewH);
+  c.globalCompositeOperation = 'screen';
   for (let L = 0; L < 2; L++) {
     const sp = L === 0 ? T * 0.38 : -T * 0.28;
     const base = viewH * (L === 0 ? 0.108 : 0.15);
     const strength = L === 0 ? 0.75 : 0.5;
-    const strip = auroraStrips[L];
+    c.fillStyle = auroraStrips[L];
     for (let x = 0; x < viewW; x++) {
       const cy = base + 22 * Math.sin(0.012 * x + sp) + 12 * Math.sin(0.029 * x - 0.5 * T + 2 * L);
       const h = nearest(105 + 60 * Math.sin(0.017 * x + 0.4 * T + 3 * L) + 22 * Math.sin(0.07 * x + 1.3 * T));
       if (h < 8) continue;
       c.globalAlpha = strength * (0.5 + 0.5 * Math.sin(0.045 * x + 0.9 * T + L))
         * (0.6 + 0.4 * Math.sin(0.31 * x + 0.7 * T + 5 * L));
-      c.drawImage(strip, x, nearest(cy) - h, 1, h);
+      // The strip stretched to 1 x h with its bottom at cy.
+      c.setTransform(1, 0, 0, h / 64, x, nearest(cy) - h);
+      c.fillRect(0, 0, 1, 64);
     }
   }
-  c.restore();
+  c.setTransform(1, 0, 0, 1, 0, 0);
+  c.globalAlpha = 1;
+  c.globalCompositeOperation = 'source-over';
+  stampLayer(auroraLayer, 'screen', false);
 }
 
 // ---- lightning ----
