@@ -128,3 +128,14 @@ test('computer skiers fade over the last 90 m before 99,990 m and then vanish', 
   currentRun.y = 99995 * 6;
   assert.deepEqual(record(() => npcDraw({ colorIndex: 2, angle: 0, crash: 0 }, 50, 50)), []);
 });
+
+test('only scarves have a loose tail; belts and accessories have none', () => {
+  const tailPixels = (mark) => {
+    const piece = Object.assign(['#abcdef', '#fedcba'], mark);
+    const fills = record(() => murloStand(50, 50, 0, 1, piece, SKI, null, [piece]));
+    return fills.filter((f) => f.w === 1 && f.h === 1 && f.c === '#abcdef').length;
+  };
+  assert.equal(tailPixels({}), 5);
+  assert.equal(tailPixels({ belt: 1 }), 0);
+  assert.equal(tailPixels({ acc: 'camera' }), 0);
+});

@@ -62,7 +62,7 @@ function poseItems(ch) {
     fig('air', { airHeight: 8 }),
     fig('fire', { dir: 1 }, { firing: fixed(true), flameOk: fixed(true) }),
     fig('blocked', {}, { firing: fixed(true), eyeNo: fixed(true) }),
-    fig('saw', { dir: -1 }, { sawLive: fixed(true), firing: fixed(true) }),
+    fig('saw', { dir: -1 }, { sawOk: fixed(true), firing: fixed(true) }),
     fig('eat', { eating: true, eatTime: 0.9 }),
     fig('cake', { eating: true, eatTime: 2.1 }, { isBirthday: fixed(true) }),
     fig('ball', { crashTimer: 1, tumble: { age: 0.3, rot: 0.8, airHeight: 3 } }),

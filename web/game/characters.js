@@ -244,7 +244,7 @@ export function trickTransform(name, p) {
 
 function heldSaw(x, y, d = -1) {
   const run = currentRun;
-  if (figureInputs.sawLive() && run.mode === 'play') drawSaw(x, y, figureInputs.firing(), d);
+  if (figureInputs.sawOk() && run.mode === 'play') drawSaw(x, y, figureInputs.firing(), d);
 }
 
 function superman(x, y, worn, ski, hat, eye, fire) {

@@ -3,7 +3,7 @@
 // one object so that tests (and the gallery) can swap single entries.
 import { latches } from './state.js';
 import { scarfCol, SCS, skiCol, hatOn } from './achievements.js';
-import { flameOk, sawLive, eyeNo, beerUp } from './fire.js';
+import { flameOk, sawOk, eyeNo, beerUp } from './fire.js';
 import { robotOf } from './npcs.js';
 import { isBirthday } from './profiles.js';
 import { headingAngle } from './physics.js';
@@ -14,7 +14,7 @@ export const figureInputs = {
   scarfCol, SCS, skiCol, hatOn,
   // input latches and powers
   firing: () => latches.firing,
-  flameOk, eyeNo, sawLive,
+  flameOk, eyeNo, sawOk,
   drinking: () => beerUp > 0,
   isBirthday,
   // the world around the figure

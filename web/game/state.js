@@ -39,7 +39,7 @@ export function fresh() {
     rings: [], flash: null, heliKills: 0, droneKills: 0, birds: [],
     birdTimer: 0, birdsBurnt: 0, fox: null,
     // Drawing only (characters.js)
-    scarfSway: 0, scarfSwayAt: 0,
+    scarfSway: 1, scarfSwayAt: 0,
   };
 }
 
