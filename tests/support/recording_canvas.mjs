@@ -38,6 +38,21 @@ export class RecordingContext {
     }
   }
   clearRect() {}
+  createImageData(width, height) {
+    return { width, height, data: new Uint8ClampedArray(width * height * 4) };
+  }
+  // Keeps the opaque and partly covered pixels of a put image as colour texts.
+  putImageData(image, dx, dy) {
+    const d = image.data;
+    for (let y = 0; y < image.height; y++) {
+      for (let x = 0; x < image.width; x++) {
+        const i = (y * image.width + x) * 4;
+        if (d[i + 3] === 0) continue;
+        const hex = [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+        this.pixels.set(dx + x + ',' + (dy + y), '#' + hex);
+      }
+    }
+  }
   drawImage(image, ...args) { this.images.push({ image, args, transform: this.transform }); }
   beginPath() {} moveTo() {} lineTo() {} closePath() {} fill() {} stroke() {} arc() {} rect() {} clip() {}
   createRadialGradient() { return { addColorStop() {} }; }

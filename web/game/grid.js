@@ -133,31 +133,28 @@ export function linePx(x1, y1, x2, y2, colour) {
 }
 
 // ---- grit: the per-cell texture of sprites ----
-const parsedColours = new Map();
+const HEX6 = /^#[0-9a-fA-F]{6}$/;
+const hexColours = new Map();
 
-function parseColour(colour) {
-  let rgb = parsedColours.get(colour);
+// The bytes of a "#rrggbb" colour text, or null for any other text.
+function hexBytes(colour) {
+  let rgb = hexColours.get(colour);
   if (rgb === undefined) {
-    rgb = /^#[0-9a-fA-F]{6}$/.test(colour)
+    rgb = HEX6.test(colour)
       ? [parseInt(colour.slice(1, 3), 16), parseInt(colour.slice(3, 5), 16), parseInt(colour.slice(5, 7), 16)]
       : null;
-    parsedColours.set(colour, rgb);
+    hexColours.set(colour, rgb);
   }
   return rgb;
 }
 
-const hex2 = (v) => {
-  const c = Math.min(255, Math.max(0, v));
-  return (c < 16 ? '0' : '') + c.toString(16);
-};
+const gritOut = [0, 0, 0];
 
-export function gritCol(colour, x, y, seed) {
-  const rgb = parseColour(colour);
-  if (!rgb) return colour;
+// The textured bytes of one cell of colour rgb, into gritOut.
+function gritBytes(rgb, x, y, seed) {
   let [r, g, b] = rgb;
   const L = 0.3 * r + 0.59 * g + 0.11 * b;
   const h1 = hash(x, y, seed);
-  const h2 = hash(x, y + 7919, seed + 3);
   r = 0.9 * r + 0.1 * L;
   g = 0.9 * g + 0.1 * L;
   b = 0.9 * b + 0.1 * L;
@@ -167,12 +164,51 @@ export function gritCol(colour, x, y, seed) {
     g = 0.4 * g + 26.4;
     b = 0.4 * b + 31;
   }
-  if (L > 225 && h2 < 0.2) {
+  if (L > 225 && hash(x, y + 7919, seed + 3) < 0.2) {
     r = 0.5 * r + 102;
     g = 0.5 * g + 106;
     b = 0.5 * b + 112;
   }
-  return '#' + hex2(nearest(r * f)) + hex2(nearest(g * f)) + hex2(nearest(b * f));
+  gritOut[0] = Math.min(255, Math.max(0, nearest(r * f)));
+  gritOut[1] = Math.min(255, Math.max(0, nearest(g * f)));
+  gritOut[2] = Math.min(255, Math.max(0, nearest(b * f)));
+  return gritOut;
+}
+
+const hex2 = (v) => (v < 16 ? '0' : '') + v.toString(16);
+
+export function gritCol(colour, x, y, seed) {
+  const rgb = hexBytes(colour);
+  if (!rgb) return colour;
+  const [r, g, b] = gritBytes(rgb, x, y, seed);
+  return '#' + hex2(r) + hex2(g) + hex2(b);
+}
+
+// Red, green, blue (0..255) and alpha (0..1) of any colour text a sprite
+// uses; texts the pattern below does not read are resolved by the page.
+const RGBA = /^rgba?\(\s*([\d.]+)\s*,\s*([\d.]+)\s*,\s*([\d.]+)\s*(?:,\s*([\d.]+)\s*)?\)$/;
+const anyColours = new Map();
+let resolver = null;
+
+function colourBytes(colour) {
+  let v = anyColours.get(colour);
+  if (v !== undefined) return v;
+  const hex = hexBytes(colour);
+  let m = hex ? null : RGBA.exec(colour);
+  if (!hex && !m && typeof document !== 'undefined') {
+    resolver ??= document.createElement('canvas').getContext('2d');
+    resolver.fillStyle = '#000000';
+    resolver.fillStyle = colour;
+    const norm = resolver.fillStyle;
+    v = hexBytes(norm);
+    if (v) v = [...v, 1];
+    else m = RGBA.exec(norm);
+  }
+  if (hex) v = [...hex, 1];
+  else if (m) v = [+m[1], +m[2], +m[3], m[4] === undefined ? 1 : +m[4]];
+  else v ??= [0, 0, 0, 0];
+  anyColours.set(colour, v);
+  return v;
 }
 
 // ---- sprite cache ----
@@ -199,14 +235,50 @@ export function keySeed(key) {
   return s;
 }
 
+// Fills device pixels [x0, x1) x [y0, y1) of an RGBA buffer `width` pixels
+// wide with a colour, blending it over what is there when it has alpha.
+function fillBytes(data, width, height, x0, y0, x1, y1, r, g, b, a) {
+  x0 = Math.max(0, x0);
+  y0 = Math.max(0, y0);
+  x1 = Math.min(width, x1);
+  y1 = Math.min(height, y1);
+  for (let y = y0; y < y1; y++) {
+    let i = (y * width + x0) * 4;
+    for (let x = x0; x < x1; x++, i += 4) {
+      if (a >= 1) {
+        data[i] = r;
+        data[i + 1] = g;
+        data[i + 2] = b;
+        data[i + 3] = 255;
+      } else if (a > 0) {
+        const da = data[i + 3] / 255;
+        const oa = a + da * (1 - a);
+        const k = (da * (1 - a)) / oa;
+        data[i] = r * (a / oa) + data[i] * k;
+        data[i + 1] = g * (a / oa) + data[i + 1] * k;
+        data[i + 2] = b * (a / oa) + data[i + 2] * k;
+        data[i + 3] = oa * 255;
+      }
+    }
+  }
+}
+
+// Paints the sprite into a pixel buffer, cell by cell, and puts it into the
+// image at once: a canvas call per cell would cost many times more.
 export function getSprite(key, w, h, ax, ay, paint) {
   const bs = backingScale;
   const cached = spriteCache.get(key);
   if (cached && cached.scale === bs) return cached;
-  const canvas = newCanvas(Math.ceil((w * bs) / 2) + 2, Math.ceil((h * bs) / 2) + 2);
+  const W = Math.ceil((w * bs) / 2) + 2;
+  const H = Math.ceil((h * bs) / 2) + 2;
+  const canvas = newCanvas(W, H);
   const c = canvas.getContext('2d');
+  const image = c.createImageData(W, H);
+  const data = image.data;
   const seed = keySeed(key);
   const px = (x, y, pw, ph, colour) => {
+    const hex = hexBytes(colour);
+    const plain = hex ? null : colourBytes(colour);
     const x0 = nearest(x);
     const y0 = nearest(y);
     const x1 = nearest(x + pw);
@@ -216,12 +288,18 @@ export function getSprite(key, w, h, ax, ay, paint) {
       const bottom = nearest(((cy + 1) * bs) / 2);
       for (let cx = x0; cx < x1; cx++) {
         const left = nearest((cx * bs) / 2);
-        c.fillStyle = gritCol(colour, cx, cy, seed);
-        c.fillRect(left, top, nearest(((cx + 1) * bs) / 2) - left, bottom - top);
+        const right = nearest(((cx + 1) * bs) / 2);
+        if (hex) {
+          const [r, g, b] = gritBytes(hex, cx, cy, seed);
+          fillBytes(data, W, H, left, top, right, bottom, r, g, b, 1);
+        } else {
+          fillBytes(data, W, H, left, top, right, bottom, plain[0], plain[1], plain[2], plain[3]);
+        }
       }
     }
   };
   paint(px);
+  c.putImageData(image, 0, 0);
   const entry = { canvas, scale: bs, ox: nearest((ax * bs) / 2), oy: nearest((ay * bs) / 2) };
   spriteCache.set(key, entry);
   return entry;
