@@ -2,7 +2,7 @@
 // skiing with gear, in the air with tricks, tumbling, lying, sinking, eating.
 // Nothing is cached: figures are small and change every frame. The husky is
 // the murlo drawn with recolorMode true, plus its own ears and face.
-import { fillPx, linePx, nearest as rnd, recolorMode, drawCtx } from './grid.js';
+import { fillPx, linePx, nearest as rnd, recolorMode, drawCtx, setDrawCtx, makeCanvas } from './grid.js';
 import { currentRun } from './state.js';
 import { validSki, isSurf, skiStroke, skiPair, SL, NO_SKIS } from './boards.js';
 import { santa, hatPose } from './hats.js';
@@ -214,14 +214,30 @@ function furBall(x, cy, worn, hat, raised) {
   hatPose(hat, 'ball', x, cy);
 }
 
+// A turned figure stays on the pixel grid: it is painted one canvas pixel
+// per logical pixel, turned there without smoothing, and stamped scaled up,
+// so flips and spins show whole pixels rather than blurred rectangles.
+const TURN_SIZE = 48, TURN_HALF = TURN_SIZE / 2;
+let turnCanvases = null;
+
 function withTransform(cx, cy, rot, sx, draw) {
-  const c = drawCtx;
-  c.save();
-  c.translate(cx, cy);
-  if (rot) c.rotate(rot);
-  if (sx !== 1) c.scale(sx, 1);
-  c.translate(-cx, -cy);
-  try { draw(); } finally { c.restore(); }
+  if (!rot && sx === 1) { draw(); return; }
+  if (!turnCanvases) turnCanvases = [makeCanvas(TURN_SIZE, TURN_SIZE), makeCanvas(TURN_SIZE, TURN_SIZE)];
+  const [flat, turned] = turnCanvases;
+  const px = rnd(cx), py = rnd(cy);
+  const fc = flat.getContext('2d');
+  fc.setTransform(1, 0, 0, 1, 0, 0);
+  fc.clearRect(0, 0, TURN_SIZE, TURN_SIZE);
+  fc.setTransform(1, 0, 0, 1, TURN_HALF - px, TURN_HALF - py);
+  const main = setDrawCtx(fc);
+  try { draw(); } finally { setDrawCtx(main); }
+  const tc = turned.getContext('2d');
+  tc.setTransform(1, 0, 0, 1, 0, 0);
+  tc.clearRect(0, 0, TURN_SIZE, TURN_SIZE);
+  tc.imageSmoothingEnabled = false;
+  tc.setTransform(sx * Math.cos(rot), sx * Math.sin(rot), -Math.sin(rot), Math.cos(rot), TURN_HALF, TURN_HALF);
+  tc.drawImage(flat, -TURN_HALF, -TURN_HALF);
+  main.drawImage(turned, px - TURN_HALF, py - TURN_HALF, TURN_SIZE, TURN_SIZE);
 }
 
 // How a trick turns the figure about (x, y - 7): [rotation, horizontal scale].
