@@ -377,10 +377,11 @@ bool Cursor::read_literal(std::string_view word) {
 bool Cursor::read_bool(bool& out) {
   if (failed_) return false;
   const Token t = peek();
-  if (t == Token::True) return read_literal("true") && (out = true, true);
-  if (t == Token::False) return read_literal("false") && (out = false, true);
-  if (t == Token::End) return fail(kEofValue);
-  return fail_here("expected value");
+  if (t != Token::True && t != Token::False) return fail_eof_or("expected value", kEofValue);
+  const bool value = t == Token::True;
+  if (!read_literal(value ? "true" : "false")) return false;
+  out = value;
+  return true;
 }
 
 bool Cursor::read_null() {
