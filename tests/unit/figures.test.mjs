@@ -128,3 +128,12 @@ test('only scarves have a loose tail; belts and accessories have none', () => {
   assert.equal(tailPixels({ belt: 1 }), 0);
   assert.equal(tailPixels({ acc: 'camera' }), 0);
 });
+
+test('the sandwich shrinks bite by bite, the second one starts whole at 15 s, each gone after 8 s', () => {
+  const breadWidth = (eatTime) => {
+    Object.assign(currentRun, { eating: true, eatTime });
+    const ctx = record(() => skier(50, 60));
+    return [...ctx.pixels.values()].filter((c) => c === '#f0c878').length;
+  };
+  assert.deepEqual([0.5, 3.3, 7.9, 8, 15.2, 22.9, 23.1].map(breadWidth), [7, 4, 1, 0, 7, 1, 0]);
+});
