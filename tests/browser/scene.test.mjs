@@ -118,6 +118,17 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
     p2.x = 30; p2.y = 3000;
     t.scene.draw();
     const near = { ind1: ind(1), ind2: ind(2), IND: t.scene.IND.map((v) => v && { ...v }) };
+    // Player 2's figure in its own view and, 30 pixels right of player 1, in
+    // player 1's view: the same pixels, there at 70 % over the snow.
+    const foot = [Math.round(viewW / 2), Math.round(t.grid.viewH * 0.3)];
+    const pairs = [];
+    for (let dy = -14; dy <= 0; dy++) {
+      for (let dx = -4; dx <= 4; dx++) {
+        const own = window.px(fullViewW - viewW + foot[0] + dx, foot[1] + dy);
+        if (own !== '#f4f8ff') pairs.push([own, window.px(foot[0] + 30 + dx, foot[1] + dy)]);
+      }
+    }
+    near.pairs = pairs;
     t.setPlayers(1);
     return { split, far, near };
   });
@@ -133,6 +144,17 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
   assert.deepEqual([r.far.ind1.shown, r.far.ind1.text, r.far.ind1.bottom], [true, r.far.IND[0].text, '56px']);
   assert.ok(r.far.ind2.shown && r.far.ind2.top.includes('10px'));
   assert.deepEqual(r.near.IND, [null, null]);
+  const bytes = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
+  const snow = bytes('#f4f8ff');
+  assert.ok(r.near.pairs.length > 10, 'player 2 is drawn');
+  // Each painted piece is at 70 %: where pieces overlap the lower one shows
+  // through, elsewhere the snow does.
+  const overSnow = r.near.pairs.filter(([own, seen]) => {
+    const want = bytes(own).map((v, k) => 0.7 * v + 0.3 * snow[k]);
+    return bytes(seen).every((v, k) => Math.abs(v - want[k]) <= 2);
+  });
+  assert.ok(overSnow.length >= r.near.pairs.length / 3, `${overSnow.length} of ${r.near.pairs.length} blend with the snow`);
+  assert.ok(r.near.pairs.every(([own, seen]) => own !== seen), 'nothing at full opacity');
   assert.deepEqual([r.near.ind1.shown, r.near.ind2.shown], [false, false]);
   assert.deepEqual(errors, []);
   await context.close();
