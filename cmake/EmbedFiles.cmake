@@ -19,6 +19,7 @@ function(norv_embed_files)
   endforeach()
   file(CONFIGURE OUTPUT ${asm} CONTENT
     "  .section .rodata.${ARG_NAME},\"a\"\n${body}  .section .note.GNU-stack,\"\",@progbits\n" @ONLY)
-  set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS "${depends}" LANGUAGE ASM)
+  set_source_files_properties(${asm} TARGET_DIRECTORY ${ARG_TARGET}
+                              PROPERTIES OBJECT_DEPENDS "${depends}" LANGUAGE ASM)
   target_sources(${ARG_TARGET} PRIVATE ${asm})
 endfunction()
