@@ -67,7 +67,11 @@ function poseItems(ch) {
     fig('cake', { eating: true, eatTime: 2.1 }, { isBirthday: fixed(true) }),
     fig('ball', { crashTimer: 1, tumble: { age: 0.3, rot: 0.8, airHeight: 3 } }),
     fig('dazed', { crashTimer: 1, tumble: { age: 1.5 } }),
-    fig('sinking', { crashTimer: 1, tumble: { age: 0.7, wet: true } }),
+    item(`${ch} sinking`, (x, y) => {
+      fillPx(x + 1, y + FOOT + 1, CELL_W - 2, CELL_H - FOOT - 2, '#4fb8e0');
+      asCharacter(ch, () => withState({ ...calm, crashTimer: 1, tumble: { age: 0.5, wet: true } }, {},
+        () => skier(x + 17, y + FOOT)));
+    }),
     item(`${ch} lift`, (x, y) => asCharacter(ch, () => withState(calm, {},
       () => murloStand(x + 17, y + FOOT, 0, 1, BODY_PIECES[1][1], '#2fa84f', 'beanier')))),
   ];

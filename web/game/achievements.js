@@ -15,8 +15,10 @@ export function renderAch() {}
 // The equipped ski's colour spec (boards.js tells boards from skis).
 export function skiCol() { return '#2f6fe0'; }
 export { isSurf } from './boards.js';
-// The worn pieces as the figures draw them (accessory specs and a hat id);
-// nothing is worn until the item tables exist.
+// The worn pieces as the figures draw them; nothing is worn until the item
+// tables exist. An accessory spec is the item's two colours [main, second]
+// with at most one mark set on the array: acc (the item id), mask, snork or
+// belt; with no mark it is a scarf.
 export function scarfCol() { return null; }
 export function hxCol() { return null; }
 export function SCS(body) { return body ? [body] : []; }
