@@ -40,16 +40,16 @@ describe('intro page timeline', { concurrency: true }, () => {
   test('with the font at hand the game opens once, 5.5 s after load', async () => {
     const { gameRequests, errors } = await timeIntro({});
     assert.equal(gameRequests.length, 1, `game page requested at ${gameRequests}`);
-    // A busy machine delays animation events; the bounds still tell the fade's
-    // end (5.5 s) from the 1.5 s font wait (7.0 s).
-    assert.ok(gameRequests[0] > 5.2 && gameRequests[0] < 6.5, `opened after ${gameRequests[0]} s`);
+    // A loaded machine may start the page a few tenths late.
+    assert.ok(gameRequests[0] > 5.3 && gameRequests[0] < 6.4, `opened after ${gameRequests[0]} s`);
     assert.deepEqual(errors, []);
   });
 
   test('a font slower than 1.5 s delays the game by the 1.5 s wait only', async () => {
     const { gameRequests, errors } = await timeIntro({ fontDelayMs: 3000 });
     assert.equal(gameRequests.length, 1, `game page requested at ${gameRequests}`);
-    assert.ok(gameRequests[0] > 6.7 && gameRequests[0] < 8.0, `opened after ${gameRequests[0]} s`);
+    // Waiting for the font (served at 3 s) instead would open it at 8.5 s.
+    assert.ok(gameRequests[0] > 6.8 && gameRequests[0] < 7.9, `opened after ${gameRequests[0]} s`);
     assert.deepEqual(errors, []);
   });
 
