@@ -13,7 +13,9 @@ test('the shipped executable opens the intro page in a 1280 x 800 window titled 
     const { WIDTH, HEIGHT } = windowGeometry(id);
     assert.deepEqual([WIDTH, HEIGHT], [1280, 800]);
     // The intro's night sky is drawn: the picture is not one flat colour.
-    await new Promise((r) => setTimeout(r, 1500));
+    // The scene is transparent until its font loads and then fades in over
+    // 1.5 s, so look once it is fully in (and before it fades out at 4 s).
+    await new Promise((r) => setTimeout(r, 2500));
     assert.ok(screenshotSpread(id) > 0.02, 'the window shows a picture');
   } finally {
     await shell.stop();
