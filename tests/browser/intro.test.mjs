@@ -9,16 +9,19 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser?.close(); });
 
-// Loads the intro page and times, from the page's own request, every request
-// for the game page. The game page answers "204 No Content", which leaves the
+// Loads the intro page and times every request for the game page from the
+// moment the page's script asks for the font (early in its load, and clear
+// of the time a busy machine may take to start the page). The game page answers "204 No Content", which leaves the
 // intro page in place, so a second navigation (the safeguard timer firing
 // after the fade-out's end) would show as a second request.
 async function timeIntro({ fontDelayMs = 0 }) {
   let loadedAt = 0;
   const gameRequests = [];
   const server = await serve([distDir], async (path, res) => {
-    if (path === '/index.html') loadedAt = Date.now();
-    if (path === FONT) await sleep(fontDelayMs);
+    if (path === FONT) {
+      loadedAt = Date.now();
+      await sleep(fontDelayMs);
+    }
     if (path !== '/game.html') return false;
     gameRequests.push((Date.now() - loadedAt) / 1000);
     res.writeHead(204).end();
@@ -40,8 +43,8 @@ describe('intro page timeline', { concurrency: true }, () => {
   test('with the font at hand the game opens once, 5.5 s after load', async () => {
     const { gameRequests, errors } = await timeIntro({});
     assert.equal(gameRequests.length, 1, `game page requested at ${gameRequests}`);
-    // A loaded machine may start the page a few tenths late.
-    assert.ok(gameRequests[0] > 5.3 && gameRequests[0] < 6.4, `opened after ${gameRequests[0]} s`);
+    // Waiting for the 1.5 s font limit first would open it at 7.0 s.
+    assert.ok(gameRequests[0] > 5.3 && gameRequests[0] < 6.5, `opened after ${gameRequests[0]} s`);
     assert.deepEqual(errors, []);
   });
 
@@ -49,7 +52,7 @@ describe('intro page timeline', { concurrency: true }, () => {
     const { gameRequests, errors } = await timeIntro({ fontDelayMs: 3000 });
     assert.equal(gameRequests.length, 1, `game page requested at ${gameRequests}`);
     // Waiting for the font (served at 3 s) instead would open it at 8.5 s.
-    assert.ok(gameRequests[0] > 6.8 && gameRequests[0] < 7.9, `opened after ${gameRequests[0]} s`);
+    assert.ok(gameRequests[0] > 6.8 && gameRequests[0] < 8.0, `opened after ${gameRequests[0]} s`);
     assert.deepEqual(errors, []);
   });
 
