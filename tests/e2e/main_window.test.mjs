@@ -13,10 +13,14 @@ test('the shipped executable opens the intro page in a 1280 x 800 window titled 
     const { WIDTH, HEIGHT } = windowGeometry(id);
     assert.deepEqual([WIDTH, HEIGHT], [1280, 800]);
     // The intro's night sky is drawn: the picture is not one flat colour.
-    // The scene is transparent until its font loads and then fades in over
-    // 1.5 s, so look once it is fully in (and before it fades out at 4 s).
-    await new Promise((r) => setTimeout(r, 2500));
-    assert.ok(screenshotSpread(id) > 0.02, 'the window shows a picture');
+    // The scene is transparent until its font loads (1.5 s at most) and then
+    // fades in over 1.5 s, so keep looking for a while.
+    let spread = 0;
+    for (let waited = 0; spread <= 0.02 && waited < 4500; waited += 250) {
+      await new Promise((r) => setTimeout(r, 250));
+      spread = screenshotSpread(id);
+    }
+    assert.ok(spread > 0.02, 'the window shows a picture');
   } finally {
     await shell.stop();
   }
