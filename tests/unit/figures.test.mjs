@@ -7,6 +7,7 @@ import { currentRun } from '../../web/game/state.js';
 import { figureInputs } from '../../web/game/figure_inputs.js';
 import { murloStand, drawLying, skier } from '../../web/game/characters.js';
 import { rabbitRise } from '../../web/game/creatures.js';
+import { validSki, surfB, surfH, SL } from '../../web/game/boards.js';
 import { npcOpacity, npcDraw } from '../../web/game/npc_figures.js';
 
 setCanvasFactory((w, h) => new RecordingCanvas(w, h));
@@ -136,4 +137,20 @@ test('the sandwich shrinks bite by bite, the second one starts whole at 15 s, ea
     return [...ctx.pixels.values()].filter((c) => c === '#f0c878').length;
   };
   assert.deepEqual([0.5, 3.3, 7.9, 8, 15.2, 22.9, 23.1].map(breadWidth), [7, 4, 1, 0, 7, 1, 0]);
+});
+
+test('ski specs: board colours, the ramp of the cool board, and anything else drawn as default skis', () => {
+  const boards = [
+    ['surf', '#2f6fe0', '#9cc4ff'],
+    ['surf:#2fa84f', '#2fa84f', '#a1d8b0'],
+    ['surf:stripe', 'stripe', 'stripe'],
+    ['surfcool', '#4a6df5', '#fff0a0'],
+  ];
+  for (const [spec, base, highlight] of boards) assert.deepEqual([surfB(spec), surfH(spec)], [base, highlight], spec);
+  for (const spec of ['#d62828', 'stripe', 'surf:#ee7a1f', 'rgba(0, 0, 0, 0)']) assert.equal(validSki(spec), spec);
+  for (const spec of ['surf:red', '#D62828', 'red', '', null, 7, 'surf:#12345', 'rgba(0,0,0,1)']) assert.equal(validSki(spec), '#2f6fe0');
+  const line = record(() => SL(10, 10, 17, 10, false, 'surfcool'));
+  assert.deepEqual([line.at(10, 10), line.at(17, 10)], ['#19d3da', '#ffd23c']);
+  const middle = record(() => SL(10, 10, 13, 10, true, 'surfcool'));
+  assert.deepEqual([10, 11, 12, 13].map((x) => middle.at(x, 10)), ['#ffffff', '#fff0a0', '#ffffff', '#fff0a0']);
 });

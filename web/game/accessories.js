@@ -2,14 +2,13 @@
 // snorkel and the accessory items, standing and in the other poses.
 // An accessory spec is [main, second] with at most one mark: acc (the item
 // id), mask, snork or belt; with no mark it is a scarf.
-import { fillPx, recolorMode } from './grid.js';
+import { fillPx, recolorMode, nearest as rnd } from './grid.js';
 import { currentRun } from './state.js';
 
 export const ACC_IDS = ['prop', 'phones', 'beer', 'moustache', 'camera', 'monocle', 'wings',
   'earmuffs', 'dogtags', 'medal', 'kippah', 'bell', 'cape'];
 
 const clock = () => performance.now();
-const rnd = (v) => Math.floor(v + 0.5);
 
 export function isScarf(spec) {
   return !!spec && !spec.acc && !spec.mask && !spec.snork && !spec.belt;

@@ -1,7 +1,7 @@
 // Ski and snowboard specs as the painters see them, and the board line.
 // A spec is a colour "#rrggbb", "stripe", the invisible "rgba(0, 0, 0, 0)",
 // or a board: "surf", "surf:" + colour or "stripe", or "surfcool".
-import { fillPx, linePx } from './grid.js';
+import { fillPx, linePx, nearest } from './grid.js';
 
 export const DEFAULT_SKI = '#2f6fe0';
 export const NO_SKIS = 'rgba(0, 0, 0, 0)';
@@ -38,7 +38,7 @@ export function surfH(spec) {
     const c = spec.slice(5);
     h = '#';
     for (let i = 1; i < 7; i += 2) {
-      const v = Math.floor(parseInt(c.slice(i, i + 2), 16) * 0.45 + 255 * 0.55 + 0.5);
+      const v = nearest(parseInt(c.slice(i, i + 2), 16) * 0.45 + 255 * 0.55);
       h += v.toString(16).padStart(2, '0');
     }
     highlightMemo.set(spec, h);
@@ -62,7 +62,7 @@ export function SL(x1, y1, x2, y2, middle, spec) {
   for (let i = 0; i <= n; i++) {
     const u = i / n;
     const c = middle ? (i % 2 ? '#fff0a0' : '#ffffff') : COOL_RAMP[Math.min(7, Math.floor(8 * u))];
-    fillPx(Math.floor(x1 + (x2 - x1) * u + 0.5), Math.floor(y1 + (y2 - y1) * u + 0.5), 1, 1, c);
+    fillPx(nearest(x1 + (x2 - x1) * u), nearest(y1 + (y2 - y1) * u), 1, 1, c);
   }
 }
 
