@@ -18,9 +18,10 @@ function(norv_frontend_copy source key)
   norv_frontend_file(${out})
 endfunction()
 
-# A target that builds every frontend file registered in this directory.
+# A target that builds every frontend file registered in this directory, and
+# any further outputs of this directory given after the name.
 function(norv_frontend_target name)
   get_property(files DIRECTORY PROPERTY NORV_DIR_FRONTEND_FILES)
-  add_custom_target(${name} ALL DEPENDS ${files})
+  add_custom_target(${name} ALL DEPENDS ${files} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY NORV_FRONTEND_TARGETS ${name})
 endfunction()

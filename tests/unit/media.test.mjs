@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { inflateSync } from 'node:zlib';
 import { join, resolve } from 'node:path';
 
 const distDir = process.env.NORV_DIST_DIR ?? resolve('build/dist');
@@ -87,4 +88,67 @@ test('fresh_powder_loop_3min.ogg is Vorbis, stereo, 48 kHz, 180 s', () => {
   assert.ok(bytes[lastPage + 5] & 4, 'the last page is not marked end of stream');
   const frames = Number(bytes.readBigUInt64LE(lastPage + 6));
   assert.equal(frames / rate, 180);
+});
+
+// Width, height, bit depth and colour type from a PNG's header chunk.
+function pngHeader(bytes) {
+  assert.ok(bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])), 'not a PNG');
+  assert.equal(bytes.toString('latin1', 12, 16), 'IHDR');
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), depth: bytes[24], colourType: bytes[25] };
+}
+const rgba = (size) => ({ width: size, height: size, depth: 8, colourType: 6 });
+
+// The images of an icon file, each as [directory size, PNG bytes].
+function icoImages(bytes) {
+  assert.deepEqual([bytes.readUInt16LE(0), bytes.readUInt16LE(2)], [0, 1], 'not an icon file');
+  return Array.from({ length: bytes.readUInt16LE(4) }, (_, i) => {
+    const entry = 6 + 16 * i;
+    const size = bytes[entry] || 256;
+    assert.equal(bytes.readUInt16LE(entry + 6), 32);
+    const offset = bytes.readUInt32LE(entry + 12);
+    return [size, bytes.subarray(offset, offset + bytes.readUInt32LE(entry + 8))];
+  });
+}
+
+test('the icons: frontend picture and icon file, bundle icon, tray picture and window icons', () => {
+  const dist = (name) => readFileSync(join(distDir, name));
+  const built = (...path) => readFileSync(join(binaryDir, ...path));
+
+  assert.deepEqual(pngHeader(dist('murlo_icon_8bit.png')), rgba(147));
+
+  const sizes = [256, 128, 64, 48, 32, 24, 16];
+  const appIcons = sizes.map((size) => built('icons', `app_${size}.png`));
+  appIcons.forEach((png, i) => assert.deepEqual(pngHeader(png), rgba(sizes[i])));
+
+  const bundle = icoImages(built('png', 'murlo_varnek_256.ico'));
+  assert.deepEqual(bundle.map(([size]) => size), sizes);
+  bundle.forEach(([size, png], i) => {
+    assert.deepEqual(pngHeader(png), rgba(size));
+    assert.ok(png.equals(appIcons[i]), `bundle image ${size} differs from app_${size}.png`);
+  });
+
+  const single = icoImages(dist('murlo_icon_8bit.ico'));
+  assert.equal(single.length, 1);
+  assert.ok(single[0][1].equals(appIcons[0]), 'the icon file holds another picture than the largest app icon');
+
+  // The raw tray pixels are the tray PNG's pixels, row by row.
+  const trayPng = built('png', 'quarle_512.png');
+  assert.deepEqual(pngHeader(trayPng), rgba(512));
+  const raw = built('png', 'quarle_512.rgba');
+  assert.equal(raw.length, 1_048_576);
+  const idat = [];
+  for (let at = 8; at < trayPng.length;) {
+    const length = trayPng.readUInt32BE(at);
+    if (trayPng.toString('latin1', at + 4, at + 8) === 'IDAT') idat.push(trayPng.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const scanlines = inflateSync(Buffer.concat(idat));
+  for (let y = 0; y < 512; y++) {
+    const line = scanlines.subarray(y * 2049, (y + 1) * 2049);
+    assert.equal(line[0], 0, 'expected unfiltered scanlines');
+    if (!line.subarray(1).equals(raw.subarray(y * 2048, (y + 1) * 2048))) assert.fail(`tray row ${y} differs`);
+  }
+  const alphaAt = (x, y) => raw[(y * 512 + x) * 4 + 3];
+  assert.equal(alphaAt(0, 0), 0, 'the tray picture has a transparent corner');
+  assert.equal(alphaAt(256, 256), 255, 'the tray picture is opaque in the middle');
 });
