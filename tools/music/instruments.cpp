@@ -167,9 +167,10 @@ Stereo pad(const std::vector<int>& notes, double held, double velocity) {
 }
 
 Stereo pluck(double note, double velocity, Random& random) {
-  // The averaging filter in the loop delays by half a sample; a one-pole
-  // all-pass makes up the fraction so the string is in tune.
-  double period = kSampleRate / midiToHz(note) - 0.5;
+  // Averaging a stored sample with its successor makes the loop half a
+  // sample shorter than the line; a one-pole all-pass adds the fraction back
+  // so the string is in tune.
+  double period = kSampleRate / midiToHz(note) + 0.5;
   std::size_t length = static_cast<std::size_t>(std::floor(period));
   double fraction = period - static_cast<double>(length);
   if (fraction < 0.1) {
@@ -186,7 +187,7 @@ Stereo pluck(double note, double velocity, Random& random) {
   double apIn = 0.0, apOut = 0.0;
   std::size_t at = 0;
   Filter body;
-  body.set(3200.0, 0.5);
+  body.set(4500.0, 0.5);
   Stereo out = renderMono(2.2, [&](double) {
     const double current = line[at];
     const double next = line[(at + 1) % length];
@@ -206,7 +207,7 @@ Stereo bell(double note, double held, double velocity) {
   const Adsr env{0.003, 0.9, 0.35, 0.4};
   Oscillator carrier(hz), modulator(hz), tine(hz * 3.0);
   Stereo out = renderMono(env.length(held), [&](double t) {
-    const double index = 1.5 * std::exp(-t / 0.3) + 0.3;
+    const double index = 1.9 * std::exp(-t / 0.3) + 0.35;
     const double mod = (modulator.sine() * index + tine.sine() * 0.5 * std::exp(-t / 0.06)) / kTwoPi;
     return carrier.sineModulated(mod) * env.at(t, held) * velocity;
   });

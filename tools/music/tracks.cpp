@@ -93,7 +93,7 @@ Stereo renderCalmLoop() {
       {&intro, Drums::Light, true, true, nullptr, &breakTune, nullptr},
   }};
 
-  const Channel kickCh{0.85, 0.0, 0.0, 0.0}, snareCh{0.3, 0.05, 0.14, 0.0}, hatCh{0.11, 0.3, 0.03, 0.0},
+  const Channel kickCh{0.85, 0.0, 0.0, 0.0}, snareCh{0.3, 0.05, 0.14, 0.0}, hatCh{0.14, 0.3, 0.03, 0.0},
       crashCh{0.07, -0.25, 0.1, 0.0}, tomCh{0.3, -0.2, 0.12, 0.0}, bassCh{0.5, 0.0, 0.0, 0.0},
       padCh{0.16, 0.0, 0.4, 0.0}, arpCh{0.2, -0.35, 0.3, 0.12}, leadCh{0.3, 0.05, 0.25, 0.22},
       softLeadCh{0.34, 0.1, 0.3, 0.2}, harmonyCh{0.15, 0.35, 0.3, 0.1};
@@ -212,7 +212,7 @@ Stereo renderAvalancheLoop() {
 
   const Channel kickCh{0.9, 0.0, 0.0, 0.0}, snareCh{0.34, 0.0, 0.15, 0.0}, hatCh{0.1, 0.35, 0.02, 0.0},
       openHatCh{0.09, -0.3, 0.05, 0.0}, crashCh{0.08, -0.25, 0.1, 0.0}, tomCh{0.32, 0.2, 0.1, 0.0},
-      bassCh{0.5, 0.0, 0.0, 0.0}, padCh{0.12, 0.0, 0.35, 0.0}, stabCh{0.13, 0.4, 0.15, 0.2},
+      bassCh{0.42, 0.0, 0.0, 0.0}, padCh{0.12, 0.0, 0.35, 0.0}, stabCh{0.13, 0.4, 0.15, 0.2},
       leadCh{0.16, -0.05, 0.2, 0.25};
   const auto leadVoice = [](int p, double held, double v) { return pulseLead(p, held, v); };
 
