@@ -30,12 +30,11 @@ using Progression = std::vector<Chord>;
 constexpr std::size_t kCalmStep = 6750;  // frames per sixteenth: 106.67 beats a minute
 constexpr int kCalmBars = 80;
 
-enum class Drums { None, Light, Full };
+enum class Drums { Light, Full };
 
 struct Section {
   const Progression* chords;
   Drums drums;
-  bool bass, arp;
   const std::vector<Note>* lead;      // on the bell
   const std::vector<Note>* softLead;  // on the plucked string
   const std::vector<Note>* harmony;
@@ -81,16 +80,16 @@ Stereo renderCalmLoop() {
 
   // The outro is the intro again, so the loop's end leads back into its start.
   const std::array<Section, 10> sections{{
-      {&intro, Drums::Light, false, true, nullptr, nullptr, nullptr},
-      {&verse, Drums::Full, true, true, &themeA, nullptr, nullptr},
-      {&verse, Drums::Full, true, true, &themeA2, nullptr, nullptr},
-      {&chorus, Drums::Full, true, true, &themeB, nullptr, nullptr},
-      {&intro, Drums::Light, true, true, nullptr, &breakTune, nullptr},
-      {&verse, Drums::Full, true, true, &themeA, nullptr, nullptr},
-      {&bridge, Drums::Full, true, true, &themeC, nullptr, nullptr},
-      {&chorus, Drums::Full, true, true, &themeB, nullptr, &harmonyB},
-      {&verse, Drums::Full, true, true, &themeA, nullptr, &harmonyA},
-      {&intro, Drums::Light, true, true, nullptr, &breakTune, nullptr},
+      {&intro, Drums::Light, nullptr, nullptr, nullptr},
+      {&verse, Drums::Full, &themeA, nullptr, nullptr},
+      {&verse, Drums::Full, &themeA2, nullptr, nullptr},
+      {&chorus, Drums::Full, &themeB, nullptr, nullptr},
+      {&intro, Drums::Light, nullptr, &breakTune, nullptr},
+      {&verse, Drums::Full, &themeA, nullptr, nullptr},
+      {&bridge, Drums::Full, &themeC, nullptr, nullptr},
+      {&chorus, Drums::Full, &themeB, nullptr, &harmonyB},
+      {&verse, Drums::Full, &themeA, nullptr, &harmonyA},
+      {&intro, Drums::Light, nullptr, &breakTune, nullptr},
   }};
 
   const Channel kickCh{0.85, 0.0, 0.0, 0.0}, snareCh{0.3, 0.05, 0.14, 0.0}, hatCh{0.14, 0.3, 0.03, 0.0},
@@ -111,7 +110,7 @@ Stereo renderCalmLoop() {
 
       arranger.place(bar * kStepsPerBar, pad(chord.voicing(54), arranger.seconds(15.5), 0.8), padCh);
 
-      if (section.arp) {
+      {  // plucked arpeggio in eighths
         const std::vector<int> tones = chord.tonesBetween(62, 81);
         static const int kOrder[] = {0, 1, 2, 3, 4, 3, 2, 1};
         const double level = section.drums == Drums::Full ? 0.6 : 0.85;
@@ -121,7 +120,7 @@ Stereo renderCalmLoop() {
         }
       }
 
-      if (section.bass) {
+      {  // bass groove
         const int root = chord.pitchNear(33);
         struct BassNote { int step, offset, length; };
         static const BassNote kGroove[] = {{0, 0, 6}, {6, 0, 2}, {8, 7, 3}, {12, 12, 2}, {14, 7, 2}};
