@@ -30,6 +30,22 @@ std::span<const std::uint8_t> stored(std::string_view key) {
   return {};
 }
 
+TEST(EmbeddedAssetTable, HoldsExactlyThePagesAndMediaInKeyOrder) {
+  std::vector<std::string_view> keys;
+  for (const auto& entry : asset_table()) keys.push_back(entry.key);
+  EXPECT_EQ(keys, (std::vector<std::string_view>{
+                      "/cli.js",
+                      "/fonts/PressStart2P-Regular.ttf",
+                      "/fresh_powder_avalanche.wav",
+                      "/fresh_powder_loop_3min.ogg",
+                      "/fresh_powder_loop_3min.wav",
+                      "/game.html",
+                      "/index.html",
+                      "/murlo_icon_8bit.ico",
+                      "/murlo_icon_8bit.png",
+                  }));
+}
+
 TEST(EmbeddedAssetTable, EveryEntryDecodesToTheFileItWasPackedFrom) {
   const auto provider = built_in();
   ASSERT_FALSE(provider.iterate().empty());
@@ -55,6 +71,44 @@ TEST(EmbeddedAssetTable, PixelFontIsCarriedWhole) {
   ASSERT_TRUE(font);
   EXPECT_EQ(font->size(), 116008u);
   EXPECT_EQ(Bytes(font->begin(), font->begin() + 4), (Bytes{0x00, 0x01, 0x00, 0x00}));
+}
+
+std::uint32_t le32(const Bytes& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+std::uint16_t le16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+
+// The game plays the first six seconds once and then loops the rest, so both
+// tracks end with a copy of their lead-in.
+TEST(EmbeddedAssetTable, MusicTracksArePlainWavesThatEndWithTheirLeadIn) {
+  constexpr std::size_t kHeaderBytes = 44, kFrameBytes = 4, kLeadInFrames = 288000;
+  const struct {
+    const char* key;
+    std::size_t bytes;
+  } tracks[] = {{"/fresh_powder_loop_3min.wav", 35712044}, {"/fresh_powder_avalanche.wav", 22123564}};
+  for (const auto& track : tracks) {
+    SCOPED_TRACE(track.key);
+    const auto wav = built_in().get(track.key);
+    ASSERT_TRUE(wav);
+    ASSERT_EQ(wav->size(), track.bytes);
+    const std::string text(wav->begin(), wav->begin() + kHeaderBytes);
+    EXPECT_EQ(text.substr(0, 4), "RIFF");
+    EXPECT_EQ(le32(*wav, 4), track.bytes - 8);
+    EXPECT_EQ(text.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le32(*wav, 16), 16u);
+    EXPECT_EQ(le16(*wav, 20), 1);  // PCM
+    EXPECT_EQ(le16(*wav, 22), 2);
+    EXPECT_EQ(le32(*wav, 24), 48000u);
+    EXPECT_EQ(le32(*wav, 28), 48000u * kFrameBytes);
+    EXPECT_EQ(le16(*wav, 32), kFrameBytes);
+    EXPECT_EQ(le16(*wav, 34), 16);
+    EXPECT_EQ(text.substr(36, 4), "data");
+    EXPECT_EQ(le32(*wav, 40), track.bytes - kHeaderBytes);
+
+    const auto lead_in = wav->begin() + kHeaderBytes;
+    const auto lead_in_bytes = static_cast<std::ptrdiff_t>(kLeadInFrames * kFrameBytes);
+    EXPECT_TRUE(std::equal(lead_in, lead_in + lead_in_bytes, wav->end() - lead_in_bytes));
+  }
 }
 
 TEST(EmbeddedAssetTable, EveryPageGetsTheOneGlobalScriptHash) {
