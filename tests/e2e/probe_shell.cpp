@@ -1,12 +1,14 @@
 // The shell with a probe, for the real-window tests only: after every
 // finished page load it evaluates the script in $NORV_PROBE_SCRIPT (a file)
 // in that page and prints "probe <label> <url> <result JSON>" on standard
-// output; page console messages go to standard output too.
+// output; page console messages go to standard output too. The first
+// finished load also prints "load_finished_s <seconds since process start>".
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "bench/process_clock.h"
 #include "lib/run.h"
 #include "util/documents.h"
 #include "shell/gtk/gtk_backend.h"
@@ -32,6 +34,12 @@ int main() {
     setup.hooks.page_load = [script, page_load](norv::shell::App& app, norv::shell::Window& window,
                                                 const norv::shell::PageLoad& load) {
       if (page_load) page_load(app, window, load);
+      static bool first = true;
+      if (load.finished && first) {
+        first = false;
+        std::printf("load_finished_s %.3f\n", norv::bench::seconds_since_process_start());
+        std::fflush(stdout);
+      }
       if (!load.finished || script.empty()) return;
       std::string label = window.label(), url = load.url;
       window.evaluate_script(script, [label, url](norv::Result<std::string> result) {
