@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_shell.h"
+#include "app/window/last_url.h"
+#include "lib/handlers.h"
 #include "lib/run.h"
 #include "lib/startup_values.h"
 #include "shell/window_state.h"
@@ -144,4 +146,57 @@ TEST(WindowStateStore, RestoresTrackedWindowsButNeverShowsThemAndSkipsPopups) {
   EXPECT_EQ(main.position.y, 50);
   EXPECT_FALSE(main.visible);  // the restore set never shows a window
   EXPECT_TRUE(popup.calls.empty());
+}
+
+TEST(StartupHooks, TheMainWindowIsShownOnceAtItsFirstRealPageLoad) {
+  norv::shell::AppSetup setup;
+  FakeApp app(std::move(setup));
+  norv::shell::WindowSpec main_spec, numbered_spec;
+  main_spec.label = "norv";
+  numbered_spec.label = "norv-2";
+  auto& main = norv::fakes::as_fake(*app.build_window(main_spec).value());
+  auto& numbered = norv::fakes::as_fake(*app.build_window(numbered_spec).value());
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  auto hook = norv::handle_page_load(flag, false);
+
+  hook(app, main, {"about:blank", true});
+  hook(app, main, {"norv://localhost/index.html", false});
+  EXPECT_FALSE(main.visible);
+  hook(app, main, {"norv://localhost/index.html", true});
+  EXPECT_TRUE(main.visible);
+  main.hide();
+  hook(app, main, {"norv://localhost/game.html", true});
+  EXPECT_FALSE(main.visible);  // only the first load shows it
+
+  hook(app, numbered, {"https://a.test/", true});
+  EXPECT_TRUE(numbered.visible);
+
+  auto in_tray = std::make_shared<std::atomic<bool>>(false);
+  main.visible = false;
+  norv::handle_page_load(in_tray, true)(app, main, {"norv://localhost/index.html", true});
+  EXPECT_FALSE(main.visible);
+}
+
+TEST(StartupHooks, ClosingTheMainWindowRemembersItsWebAddress) {
+  const std::string home = ::testing::TempDir() + "norv-close-hook";
+  std::filesystem::remove_all(home);
+  norv::shell::AppSetup setup;
+  setup.context.identifier = "com.test";
+  FakeApp app(std::move(setup), home);
+  norv::shell::WindowSpec spec;
+  spec.label = "norv";
+  auto& main = norv::fakes::as_fake(*app.build_window(spec).value());
+  main.url = "https://site.test/page#part";
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+
+  norv::shell::WindowEvent close(norv::shell::WindowEvent::Kind::CloseRequested);
+  norv::handle_window_event(flag, true, false)(app, main, close);
+  EXPECT_FALSE(close.close_prevented());
+  EXPECT_EQ(norv::window::read_last_url(home + "/com.test"), "https://site.test/page");
+
+  norv::shell::WindowEvent hide(norv::shell::WindowEvent::Kind::CloseRequested);
+  norv::handle_window_event(flag, false, true)(app, main, hide);
+  EXPECT_TRUE(hide.close_prevented());
+  EXPECT_TRUE(flag->load());
+  EXPECT_FALSE(main.visible);
 }

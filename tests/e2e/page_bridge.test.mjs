@@ -75,8 +75,10 @@ test('pages get the injected globals and talk to the shell only as the permissio
     assert.deepEqual(r.fullscreen, { ok: false });
     assert.match(r.malformed.error, /^Invalid JSON arguments/);
     assert.deepEqual(r['missing asset'], { ok: 404 });
-    const logged = shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] '));
-    assert.equal(logged.length, 1, logged.map((l) => l.text).join('\n'));
+    // The bad calls cost at most one log line (the malformed one).
+    const logged = shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] ')
+      && !l.text.includes('app icon'));
+    assert.deepEqual(logged.map((l) => l.text), ['[Norv] Invalid JSON arguments for command plugin:window|theme']);
   } finally {
     await shell.stop();
   }

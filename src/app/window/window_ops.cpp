@@ -1,13 +1,34 @@
 #include "app/window/window_ops.h"
 
+#include <filesystem>
+#include <mutex>
+
 #include "util/log.h"
 
 namespace norv::window {
+namespace {
+
+// The program's icons are built into it; looked for once per process, and a
+// missing set is reported once.
+bool app_icons_found(const shell::App& app) {
+  static std::once_flag once;
+  static bool found = false;
+  std::call_once(once, [&] {
+    found = !app.context().window_icons.empty();
+    if (found) return;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) log_line("Failed to resolve the app executable for its icon: " + ec.message());
+    else log_line("Failed to extract the app icon from " + exe.string() + ".");
+  });
+  return found;
+}
+
+}  // namespace
 
 void reapply_window_icon(shell::App& app, shell::Window& window) {
-  const auto& icons = app.context().window_icons;
-  if (icons.empty()) return;
-  Status status = window.set_icon(icons);
+  if (!app_icons_found(app)) return;
+  Status status = window.set_icon(app.context().window_icons);
   if (!status) log_line("Failed to re-apply the window icon: " + status.error());
 }
 
