@@ -177,3 +177,22 @@ TEST(WindowBuilder, CreateAppWindowRefusesBadEntries) {
   EXPECT_EQ(window::create_app_window(app, config, embedded_app_config(), "norv").error(),
             "norv.json must define at least one window configuration");
 }
+
+TEST(WindowBuilder, DataFolderIsNamedByTheProductAndMadeWhenMissing) {
+  const std::string home = ::testing::TempDir() + "norv-data-dir";
+  std::filesystem::remove_all(home);
+  shell::AppSetup setup;
+  FakeApp app(std::move(setup), home);
+  AppConfig unnamed = embedded_app_config();
+  EXPECT_EQ(window::web_view_data_dir(app, unnamed).value(), home + "/Murlo Varnek");
+  EXPECT_TRUE(std::filesystem::is_directory(home + "/Murlo Varnek"));
+  unnamed.product_name.clear();
+  EXPECT_EQ(window::web_view_data_dir(app, unnamed).value(), home + "/norv");
+
+  std::ofstream(home + "/file") << "x";
+  shell::AppSetup other;
+  FakeApp blocked(std::move(other), home + "/file");
+  EXPECT_EQ(window::web_view_data_dir(blocked, embedded_app_config()).error().rfind(
+                "Can't create dir " + home + "/file/Murlo Varnek: ", 0),
+            0u);
+}

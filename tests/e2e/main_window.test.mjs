@@ -31,6 +31,11 @@ test('the intro page hands over to the game page, both without page errors', asy
   try {
     const intro = await shell.probeResult(/norv:\/\/localhost\/index\.html/);
     assert.equal(intro.title, 'Murlo Varnek');
+    // Created hidden; the first finished load shows it.
+    await shell.waitForLine(/^load started norv norv:\/\/localhost\/index\.html visible=false$/);
+    await shell.waitForLine(/^load finished norv norv:\/\/localhost\/index\.html visible=false$/);
+    const { WIDTH, HEIGHT } = windowGeometry(findWindow('Murlo Varnek'));
+    assert.deepEqual([WIDTH, HEIGHT], [1280, 800]);
     const game = await shell.probeResult(/norv:\/\/localhost\/game\.html/, 15000);
     assert.equal(game.href, 'norv://localhost/game.html');
     await new Promise((r) => setTimeout(r, 1000));

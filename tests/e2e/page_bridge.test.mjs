@@ -30,6 +30,14 @@ const PROBE = String.raw`(() => {
     settle('malformed', fetch('norv-ipc://localhost/plugin%3Awindow%7Ctheme', { method: 'POST', body: '{oops' })
       .then((r) => r.text().then((t) => { if (!r.ok) throw t; return t; })));
     settle('missing asset', fetch('norv://localhost/no-such-file.js').then((r) => r.status));
+    // A frame of an opaque origin calls the bridge directly: the engine names its origin.
+    window.addEventListener('message', (e) => { if (e.data && e.data.foreign) report('foreign', e.data.foreign); });
+    const foreign = document.createElement('iframe');
+    foreign.sandbox = 'allow-scripts';
+    foreign.srcdoc = '<script>fetch("norv-ipc://localhost/plugin%3Awindow%7Cis_fullscreen", { method: "POST", body: "{}" })'
+      + '.then((r) => r.text().then((t) => parent.postMessage({ foreign: { status: r.status, text: t } }, "*")),'
+      + ' (e) => parent.postMessage({ foreign: { failed: String(e) } }, "*"));<\/script>';
+    document.body.appendChild(foreign);
     const frame = document.createElement('iframe');
     frame.src = 'norv://localhost/index.html?frame';
     frame.onload = () => report('frame', globalsOf(frame.contentWindow));
@@ -75,6 +83,8 @@ test('pages get the injected globals and talk to the shell only as the permissio
     assert.deepEqual(r.fullscreen, { ok: false });
     assert.match(r.malformed.error, /^Invalid JSON arguments/);
     assert.deepEqual(r['missing asset'], { ok: 404 });
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"foreign"/);
+    assert.deepEqual(results(shell).foreign, { status: 400, text: 'Command plugin:window|is_fullscreen not allowed by ACL' });
     // The bad calls cost at most one log line (the malformed one).
     const logged = shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] ')
       && !l.text.includes('app icon'));

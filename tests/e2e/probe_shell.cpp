@@ -2,7 +2,9 @@
 // finished page load it evaluates the script in $NORV_PROBE_SCRIPT (a file)
 // in that page and prints "probe <label> <url> <result JSON>" on standard
 // output; page console messages go to standard output too. The first
-// finished load also prints "load_finished_s <seconds since process start>".
+// finished load also prints "load_finished_s <seconds since process start>",
+// and every load start and finish "load started|finished <label> <url>
+// visible=<bool>".
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +35,9 @@ int main() {
     auto page_load = setup.hooks.page_load;
     setup.hooks.page_load = [script, page_load](norv::shell::App& app, norv::shell::Window& window,
                                                 const norv::shell::PageLoad& load) {
+      // Whether the window was visible as the shell saw the load, before its own hook ran.
+      std::printf("load %s %s %s visible=%s\n", load.finished ? "finished" : "started", window.label().c_str(),
+                  load.url.c_str(), window.is_visible() ? "true" : "false");
       if (page_load) page_load(app, window, load);
       static bool first = true;
       if (load.finished && first) {
