@@ -39,7 +39,7 @@ function descendants(pid) {
 function once({ exe }) {
   const home = mkdtempSync(join(tmpdir(), 'norv-bench-home-'));
   const env = { ...process.env, XDG_CONFIG_HOME: join(home, 'c'), XDG_DATA_HOME: join(home, 'd'),
-    XDG_CACHE_HOME: join(home, 'k'), NORV_PROBE_SCRIPT: probe };
+    XDG_CACHE_HOME: join(home, 'k'), XDG_RUNTIME_DIR: home, NORV_PROBE_SCRIPT: probe };
   const child = spawn('stdbuf', ['-oL', exe], { env, stdio: ['ignore', 'pipe', 'ignore'] });
   return new Promise((resolve, reject) => {
     let text = '';

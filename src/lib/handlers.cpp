@@ -53,6 +53,27 @@ shell::SetupHook setup_app(AppConfig app_config, NorvConfig config) {
   };
 }
 
+shell::SecondInstanceHandler handle_second_instance(VisibilityFlag visibility_handled, bool multi_window) {
+  return [visibility_handled, multi_window](shell::App& app, const std::vector<std::string>& args,
+                                            const std::string&) {
+    constexpr std::string_view kExtensionSettings = "--extension-settings=";
+    for (const auto& arg : args) {
+      if (!arg.starts_with(kExtensionSettings)) continue;
+      if (arg.size() > kExtensionSettings.size()) return;
+      break;
+    }
+    // Numbered further windows are not built yet; a second launch then leaves the windows alone.
+    if (multi_window) return;
+    shell::Window* main = app.window("norv");
+    if (!main) return;
+    visibility_handled->store(true);
+    main->unminimize();
+    main->show();
+    window::reapply_window_icon(app, *main);
+    main->set_focus();
+  };
+}
+
 shell::CommandHook dispatch_command() {
   return [](shell::App&, shell::Window&, const shell::BridgeCall& call, shell::Reply reply) {
     reply(shell::CommandResult::failure("Command " + call.command + " not found"));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "shell/app.h"
+#include "shell/single_instance.h"
 #include "util/app_config.h"
 #include "util/config.h"
 
@@ -27,6 +28,10 @@ shell::RunEventHook handle_run_event(bool remember_last_url);
 
 // Creates the main window "norv", hidden; its first load shows it.
 shell::SetupHook setup_app(AppConfig app_config, NorvConfig config);
+
+// A second launch: raises the main window, unless it only carries extension
+// settings.
+shell::SecondInstanceHandler handle_second_instance(VisibilityFlag visibility_handled, bool multi_window);
 
 // Answers the program's own page commands.
 shell::CommandHook dispatch_command();

@@ -185,6 +185,9 @@ class Plugin {
   explicit Plugin(std::string name) : name_(std::move(name)) {}
   virtual ~Plugin() = default;
   const std::string& name() const { return name_; }
+  // Before setup, when the event loop is about to run: an exit code ends the
+  // program at once (a second launch that handed over, say).
+  virtual std::optional<int> on_start(App&) { return std::nullopt; }
   virtual void on_window_created(App&, Window&) {}
   // The window is about to be destroyed; it still answers every query.
   virtual void on_window_destroyed(App&, Window&) {}

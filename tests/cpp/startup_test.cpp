@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +13,7 @@
 #include "lib/handlers.h"
 #include "lib/run.h"
 #include "lib/startup_values.h"
+#include "shell/single_instance.h"
 #include "shell/window_state.h"
 #include "util/documents.h"
 
@@ -199,4 +203,46 @@ TEST(StartupHooks, ClosingTheMainWindowRemembersItsWebAddress) {
   EXPECT_TRUE(hide.close_prevented());
   EXPECT_TRUE(flag->load());
   EXPECT_FALSE(main.visible);
+}
+
+TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
+  const std::string socket = ::testing::TempDir() + "norv-instance-test.sock";
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::vector<std::string> received;
+  norv::shell::AppSetup first_setup, second_setup;
+  FakeApp first(std::move(first_setup)), second(std::move(second_setup));
+  norv::shell::SingleInstanceGuard running(
+      [&](norv::shell::App&, const std::vector<std::string>& args, const std::string&) {
+        std::lock_guard<std::mutex> hold(lock);
+        received = args;
+        arrived.notify_all();
+      },
+      socket);
+  EXPECT_FALSE(running.on_start(first).has_value());
+  norv::shell::SingleInstanceGuard later(nullptr, socket);
+  EXPECT_EQ(later.on_start(second), 0);
+  std::unique_lock<std::mutex> hold(lock);
+  ASSERT_TRUE(arrived.wait_for(hold, std::chrono::seconds(5), [&] { return !received.empty(); }));
+  EXPECT_EQ(received, norv::shell::SingleInstanceGuard::own_arguments());
+  hold.unlock();
+  running.on_exit(first);
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(StartupHooks, ASecondLaunchRaisesTheMainWindowUnlessItCarriesExtensionSettings) {
+  norv::shell::AppSetup setup;
+  FakeApp app(std::move(setup));
+  norv::shell::WindowSpec spec;
+  spec.label = "norv";
+  auto& main = norv::fakes::as_fake(*app.build_window(spec).value());
+  main.minimized = true;
+  auto flag = std::make_shared<std::atomic<bool>>(false);
+  auto handler = norv::handle_second_instance(flag, false);
+  handler(app, {"/usr/bin/norv-murlovarnek", "--extension-settings=x"}, "/");
+  EXPECT_TRUE(main.calls.empty());
+  EXPECT_FALSE(flag->load());
+  handler(app, {"/usr/bin/norv-murlovarnek", "--extension-settings="}, "/");
+  EXPECT_EQ(main.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_TRUE(flag->load());
 }

@@ -44,3 +44,18 @@ test('the intro page hands over to the game page, both without page errors', asy
     await shell.stop();
   }
 });
+
+test('a second launch hands over to the running instance and ends with exit code 0', async () => {
+  const first = startShell({ probe: LOCATION });
+  try {
+    await first.probeResult(/norv:\/\/localhost\/index\.html/);
+    const second = startShell({ home: first.home, probe: LOCATION });
+    const { code } = await Promise.race([second.exited,
+      new Promise((_, reject) => setTimeout(() => reject(new Error('the second launch did not end')), 10000))]);
+    assert.equal(code, 0);
+    assert.equal(second.lines.filter((l) => l.text.startsWith('probe ')).length, 0, 'it opened no window');
+    assert.equal(first.child.exitCode, null, 'the first instance runs on');
+  } finally {
+    await first.stop();
+  }
+});

@@ -16,7 +16,7 @@ export function freshHome() {
 // finished load (probe shell only). Lines of both outputs are kept.
 export function startShell({ executable = probeShell, home = freshHome(), probe, env = {} } = {}) {
   const vars = { ...process.env, XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'),
-    XDG_CACHE_HOME: join(home, 'cache'), ...env };
+    XDG_CACHE_HOME: join(home, 'cache'), XDG_RUNTIME_DIR: home, ...env };
   if (probe !== undefined) {
     const file = join(home, 'probe.js');
     writeFileSync(file, probe);

@@ -160,6 +160,8 @@ void GtkApp::exit(int code) {
 }
 
 int GtkApp::run(RunEventHook on_run_event) {
+  for (auto& plugin : setup_.plugins)
+    if (auto code = plugin->on_start(*this)) return *code;
   if (on_run_event) on_run_event(*this, RunEvent::Ready);
   if (setup_.hooks.setup) {
     dispatch([this] {
