@@ -59,3 +59,13 @@ test('a second launch hands over to the running instance and ends with exit code
     await first.stop();
   }
 });
+
+test('without a display the shell cannot be built: one fatal line and exit code 1', async () => {
+  const env = { DISPLAY: '', WAYLAND_DISPLAY: '' };
+  const shell = startShell({ executable: shellExecutable, env });
+  const { code } = await shell.exited;
+  assert.equal(code, 1);
+  const fatal = shell.lines.filter((l) => l.stream === 'stderr');
+  assert.equal(fatal.length, 1);
+  assert.match(fatal[0].text, /^\[Norv\] Fatal error while building gtk application: /);
+});
