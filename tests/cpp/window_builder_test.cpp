@@ -10,6 +10,7 @@
 #include "app/window/window_builder.h"
 #include "app/window/window_rules.h"
 #include "fake_shell.h"
+#include "shell/browser_arguments.h"
 #include "util/documents.h"
 
 using namespace norv;
@@ -195,4 +196,12 @@ TEST(WindowBuilder, DataFolderIsNamedByTheProductAndMadeWhenMissing) {
   EXPECT_EQ(window::web_view_data_dir(blocked, embedded_app_config()).error().rfind(
                 "Can't create dir " + home + "/file/Murlo Varnek: ", 0),
             0u);
+}
+
+TEST(WindowRules, BrowserArgumentsTheWebViewHonours) {
+  const std::string args = "--disable-features=a --ignore-certificate-errors --enable-unsafe-webgpu";
+  EXPECT_TRUE(shell::has_browser_argument(args, "--ignore-certificate-errors"));
+  EXPECT_TRUE(shell::has_browser_argument(args, "--enable-unsafe-webgpu"));
+  EXPECT_FALSE(shell::has_browser_argument("--ignore-certificate-errors-x", "--ignore-certificate-errors"));
+  EXPECT_FALSE(shell::has_browser_argument("", "--enable-unsafe-webgpu"));
 }

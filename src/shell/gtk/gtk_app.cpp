@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "shell/gtk/gtk_backend.h"
+#include "shell/browser_arguments.h"
 #include "shell/gtk/schemes.h"
 #include "shell/page_bridge.h"
 
@@ -28,24 +29,8 @@ GtkApp::~GtkApp() {
   g_main_loop_unref(loop_);
 }
 
-namespace {
-
-// What the browser-argument text asks that WebKitGTK has a setting for.
-bool asks_to_ignore_certificate_errors(std::string_view arguments) {
-  std::size_t at = 0;
-  constexpr std::string_view flag = "--ignore-certificate-errors";
-  while ((at = arguments.find(flag, at)) != std::string_view::npos) {
-    std::size_t end = at + flag.size();
-    if ((at == 0 || arguments[at - 1] == ' ') && (end == arguments.size() || arguments[end] == ' ')) return true;
-    at = end;
-  }
-  return false;
-}
-
-}  // namespace
-
 WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
-  const bool ignore_tls = asks_to_ignore_certificate_errors(spec.browser_arguments);
+  const bool ignore_tls = has_browser_argument(spec.browser_arguments, "--ignore-certificate-errors");
   std::string key = spec.data_dir + '\n' + spec.proxy_url.value_or("") + '\n' + (ignore_tls ? "1" : "0");
   if (auto it = web_contexts_.find(key); it != web_contexts_.end()) return it->second;
 

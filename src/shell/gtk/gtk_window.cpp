@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shell/browser_arguments.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/local_origin.h"
 #include "shell/page_bridge.h"
@@ -19,6 +20,15 @@ void add_script(WebKitUserContentManager* manager, const std::string& source, bo
   webkit_user_script_unref(script);
 }
 
+void enable_feature(WebKitSettings* settings, std::string_view identifier) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (identifier == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, TRUE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 int whole(double v) { return std::max(1, static_cast<int>(std::lround(v))); }
 
 }  // namespace
@@ -34,6 +44,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   if (!spec.user_agent.empty()) webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   if (app.console_to_stdout()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  if (has_browser_argument(spec.browser_arguments, "--enable-unsafe-webgpu")) enable_feature(settings, "WebGPU");
 
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                            scripts, "settings", settings, "is-ephemeral",
