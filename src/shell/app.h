@@ -226,6 +226,8 @@ class App {
   // data folder inside it (named by the identifier).
   virtual Result<std::string> roaming_data_dir() const = 0;
   virtual Result<std::string> app_data_dir() const = 0;
+  // The user's download folder.
+  virtual Result<std::string> downloads_dir() const = 0;
   virtual std::vector<Plugin*> plugins() = 0;
 
   // Runs fn on the event-loop thread; callable from any thread.

@@ -86,6 +86,7 @@ class FakeApp final : public shell::App {
   Result<std::string> app_data_dir() const override {
     return Result<std::string>::success(home + "/" + setup.context.identifier);
   }
+  Result<std::string> downloads_dir() const override { return Result<std::string>::success(home + "/Downloads"); }
   std::vector<shell::Plugin*> plugins() override {
     std::vector<shell::Plugin*> out;
     for (auto& p : setup.plugins) out.push_back(p.get());

@@ -128,6 +128,14 @@ Result<std::string> GtkApp::app_data_dir() const {
   return Result<std::string>::success(roaming.value() + "/" + setup_.context.identifier);
 }
 
+Result<std::string> GtkApp::downloads_dir() const {
+  const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (dir && *dir) return Result<std::string>::success(dir);
+  const char* home = g_get_home_dir();
+  if (!home || !*home) return Result<std::string>::failure("no download folder");
+  return Result<std::string>::success(std::string(home) + "/Downloads");
+}
+
 void GtkApp::dispatch(std::function<void()> fn) {
   auto* task = new std::function<void()>(std::move(fn));
   g_main_context_invoke_full(

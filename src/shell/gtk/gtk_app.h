@@ -23,6 +23,7 @@ class GtkApp final : public App {
   std::optional<Monitor> primary_monitor() const override;
   Result<std::string> roaming_data_dir() const override;
   Result<std::string> app_data_dir() const override;
+  Result<std::string> downloads_dir() const override;
   std::vector<Plugin*> plugins() override;
   void dispatch(std::function<void()> fn) override;
   void exit(int code) override;
