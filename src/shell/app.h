@@ -35,6 +35,14 @@ struct Monitor {
   double scale = 1;
 };
 
+// A rectangle of the desktop in logical units.
+struct Area {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool intersects(const Area& other) const {
+    return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
+  }
+};
+
 enum class Theme { System, Light, Dark };
 
 // A script that runs at the start of every document, before the page's own.
@@ -222,6 +230,8 @@ class App {
   virtual std::vector<Window*> windows() = 0;
   virtual Window* window(std::string_view label) = 0;
   virtual std::optional<Monitor> primary_monitor() const = 0;
+  // Every monitor's area on the desktop.
+  virtual std::vector<Area> monitor_areas() const = 0;
   // The user's roaming application-data folder, and the application's own
   // data folder inside it (named by the identifier).
   virtual Result<std::string> roaming_data_dir() const = 0;

@@ -1,5 +1,6 @@
 #include "shell/window_state.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,8 +40,16 @@ void WindowStateStore::on_window_created(App& app, Window& window) {
   const unsigned f = restore_flags_;
   if ((f & kSize) && number("width") > 0 && number("height") > 0)
     window.set_inner_size({number("width"), number("height")});
-  if ((f & kPosition) && r.contains("x") && r.contains("y") && r["x"].is_number() && r["y"].is_number())
-    window.set_outer_position({r["x"].get<double>(), r["y"].get<double>()});
+  if ((f & kPosition) && r.contains("x") && r.contains("y") && r["x"].is_number() && r["y"].is_number()) {
+    // Only where some monitor still shows the window; else the system places it.
+    const Size size = window.inner_size();
+    const Area saved{r["x"].get<double>(), r["y"].get<double>(), std::max(size.width, 1.0), std::max(size.height, 1.0)};
+    for (const Area& monitor : app.monitor_areas()) {
+      if (!monitor.intersects(saved)) continue;
+      window.set_outer_position({saved.x, saved.y});
+      break;
+    }
+  }
   if ((f & kMaximized) && flag("maximized")) window.maximize();
   if ((f & kDecorations) && r.contains("decorations") && r["decorations"].is_boolean())
     window.set_decorations(r["decorations"].get<bool>());

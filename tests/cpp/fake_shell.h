@@ -82,6 +82,8 @@ class FakeApp final : public shell::App {
     return nullptr;
   }
   std::optional<shell::Monitor> primary_monitor() const override { return monitor; }
+  std::vector<shell::Area> areas{{0, 0, 1920, 1080}};
+  std::vector<shell::Area> monitor_areas() const override { return areas; }
   Result<std::string> roaming_data_dir() const override { return Result<std::string>::success(home); }
   Result<std::string> app_data_dir() const override {
     return Result<std::string>::success(home + "/" + setup.context.identifier);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -150,6 +151,15 @@ TEST(WindowStateStore, RestoresTrackedWindowsButNeverShowsThemAndSkipsPopups) {
   EXPECT_EQ(main.position.y, 50);
   EXPECT_FALSE(main.visible);  // the restore set never shows a window
   EXPECT_TRUE(popup.calls.empty());
+
+  // A position no monitor shows any more is left to the system.
+  second.areas = {{2000, 0, 1280, 1024}};
+  norv::shell::WindowSpec again;
+  again.label = "norv";
+  second.built.clear();
+  auto& moved = norv::fakes::as_fake(*second.build_window(again).value());
+  EXPECT_EQ(moved.size.width, 1000);
+  EXPECT_EQ(std::count(moved.calls.begin(), moved.calls.end(), "set_outer_position"), 0);
 }
 
 TEST(StartupHooks, TheMainWindowIsShownOnceAtItsFirstRealPageLoad) {

@@ -116,6 +116,18 @@ std::optional<Monitor> GtkApp::primary_monitor() const {
   return Monitor{area.width * scale, area.height * scale, scale};
 }
 
+std::vector<Area> GtkApp::monitor_areas() const {
+  std::vector<Area> areas;
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle r;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
+    areas.push_back({static_cast<double>(r.x), static_cast<double>(r.y), static_cast<double>(r.width),
+                     static_cast<double>(r.height)});
+  }
+  return areas;
+}
+
 Result<std::string> GtkApp::roaming_data_dir() const {
   const char* dir = g_get_user_config_dir();
   if (!dir || !*dir) return Result<std::string>::failure("no user configuration folder");

@@ -21,6 +21,7 @@ class GtkApp final : public App {
   std::vector<Window*> windows() override;
   Window* window(std::string_view label) override;
   std::optional<Monitor> primary_monitor() const override;
+  std::vector<Area> monitor_areas() const override;
   Result<std::string> roaming_data_dir() const override;
   Result<std::string> app_data_dir() const override;
   Result<std::string> downloads_dir() const override;
