@@ -20,9 +20,9 @@ function stubGamepads() {
   navigator.getGamepads = () => window.__pads.slice();
 }
 
-async function openGame({ players = 1, pads = false, downloads = false } = {}) {
+async function openGame({ players = 1, pads = false, downloads = false, time } = {}) {
   const { context, page, errors } = await openPage(browser, { acceptDownloads: downloads });
-  await page.clock.install();
+  await page.clock.install(time === undefined ? {} : { time });
   await page.addInitScript((n) => localStorage.setItem('murloski-players', String(n)), players);
   if (pads) await page.addInitScript(stubGamepads);
   await page.goto(`${server.origin}/game.html`);
@@ -134,14 +134,16 @@ test('gamepads: the second pad steers player 2; a pad that vanishes lets go', as
 });
 
 test('the photo arrives as a download named by the local date and time', async () => {
-  const { context, page, errors, frames, read } = await openGame({ downloads: true });
+  // A local time with every field below ten, so each must be padded.
+  const time = new Date(2026, 2, 4, 9, 8, 7).getTime();
+  const { context, page, errors, frames, read } = await openGame({ downloads: true, time });
   await page.keyboard.press('Space');
   await frames(5);
   const [download] = await Promise.all([
     page.waitForEvent('download'),
     read(() => __murloTest.takePhoto()),
   ]);
-  assert.match(download.suggestedFilename(), /^murlo-varnek-\d{8}-\d{6}\.png$/);
+  assert.equal(download.suggestedFilename(), 'murlo-varnek-20260304-090807.png');
   const png = await download.createReadStream();
   const chunks = [];
   for await (const c of png) chunks.push(c);

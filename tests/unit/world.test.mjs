@@ -145,6 +145,21 @@ test('the same seed gives the same world in any query order', () => {
   assert.deepEqual(obstaclesBetween(0, 600 * M), classic);
 });
 
+test('after a seed change the lift towers stand beside the new lanes', () => {
+  const towers = () => Array.from(w.LIFT.xs);
+  const expected = () => towers().map((_, k) => w.laneB(w.LIFT.y0 + k * w.LIFT.sp) + w.blueHalfWidth + 84);
+  useWorld('custom', '99');
+  const custom = towers();
+  for (const [mode, custom] of [['classic', ''], ['custom', '99'], ['daily', '']]) {
+    w.laneB(9000); // the planner has rows of the old seed when the seed changes
+    useWorld(mode, custom);
+    assert.deepEqual(towers(), expected(), mode);
+  }
+  useWorld('custom', '99');
+  assert.deepEqual(towers(), custom);
+  useWorld('classic');
+});
+
 test('path obstacles keep out of the green lane, and trees out of the blue one', () => {
   useWorld('classic');
   const run = fresh();

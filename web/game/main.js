@@ -1,6 +1,6 @@
 // Boot of the game page: runs once when the page's script is read, in an
 // order where each step finds what the earlier ones set.
-import { fresh, p2, playerRuns, setPlayerRun, setPlayerCount, setPaused, playerCount } from './state.js';
+import { fresh, p2, setPlayerRun, setPlayerCount, setPaused, playerCount } from './state.js';
 import { storeGet, storeGetJSON } from './storage.js';
 import { attachCanvas, resize } from './grid.js';
 import { readTheme } from './colours.js';
@@ -90,7 +90,6 @@ function boot() {
   const cover = byId('fadeIn');
   cover?.addEventListener('animationend', () => cover.remove());
   if (__TEST_BUILD__) exposeTestHandle();
-  void playerRuns;
 }
 
 boot();

@@ -1,5 +1,5 @@
 // The chairlift's geometry: tower places, the rope line and the chairs on it.
-import { onSeedChange } from './seed.js';
+import { afterSeedChange } from './seed.js';
 import { laneB } from './lanes.js';
 import { blueHalfWidth } from './constants.js';
 import { currentRun } from '../state.js';
@@ -18,12 +18,11 @@ export const LIFT = {
 };
 const L = y1 - y0;
 
-
 export function buildLift() {
   for (let k = 0; k <= n; k++) LIFT.xs[k] = laneB(y0 + k * LIFT.sp) + blueHalfWidth + 84;
   LIFT.built = true;
 }
-onSeedChange(buildLift);
+afterSeedChange(buildLift);
 
 export function liftX(y) {
   if (!LIFT.built) buildLift();

@@ -1,7 +1,6 @@
 // Obstacles placed into the path of a skier who skis straight for too long.
-import { obs } from './obstacles.js';
+import { obs, inLiftCorridor, obstacleHalfWidth } from './obstacles.js';
 import { inLane } from './lanes.js';
-import { inLiftCorridor } from './obstacles.js';
 import { obstacleHalfWidths, cellW, cellH, TREE, DEAD, RAMP } from './constants.js';
 import { currentRun, currentPlayer, playerCount, playerRuns } from '../state.js';
 import { viewH } from '../grid.js';
@@ -14,18 +13,21 @@ function dropPassed(run) {
   list.length = keep;
 }
 
+// Whether obstacle o stands too close to a new one of half width hw at (x, y).
+function crowds(o, x, y, hw) {
+  return Math.abs(o.x - x) < hw + obstacleHalfWidth(o) + 3 && Math.abs(o.y - y) < 14;
+}
+
 function clear(x, y, hw, list) {
   const cx0 = Math.floor(x / cellW);
   const cy0 = Math.floor(y / cellH);
   for (let cy = cy0 - 1; cy <= cy0 + 1; cy++) {
     for (let cx = cx0 - 1; cx <= cx0 + 1; cx++) {
       const o = obs(cx, cy);
-      if (o && Math.abs(o.x - x) < hw + obstacleHalfWidths[o.obstacleType] + 3 && Math.abs(o.y - y) < 14) return false;
+      if (o && crowds(o, x, y, hw)) return false;
     }
   }
-  for (const o of list) {
-    if (Math.abs(o.x - x) < hw + obstacleHalfWidths[o.obstacleType] + 3 && Math.abs(o.y - y) < 14) return false;
-  }
+  for (const o of list) if (crowds(o, x, y, hw)) return false;
   return true;
 }
 

@@ -22,10 +22,14 @@ export function readWorldSetting(stored) {
 
 export const worldSeed = { seed: 0, wiggle: 0, phase1: 0, phase2: 0 };
 
-// Modules that keep state derived from the seed (the lane planner, the lift)
-// register a reset here; applyWorld runs them when the seed changes.
-const seedListeners = [];
-export function onSeedChange(fn) { seedListeners.push(fn); }
+// Modules that keep state derived from the seed register here. applyWorld
+// first runs every reset (the lane planner drops its rows), then every
+// rebuild (the lift towers, which stand beside the newly planned lanes), so a
+// rebuild never reads what the old seed left behind.
+const seedResets = [];
+const seedRebuilds = [];
+export function onSeedChange(fn) { seedResets.push(fn); }
+export function afterSeedChange(fn) { seedRebuilds.push(fn); }
 let applied = false;
 
 const pad2 = (n) => String(n).padStart(2, '0');
@@ -73,7 +77,8 @@ export function applyWorld() {
   worldSeed.phase1 = next.phase1;
   worldSeed.phase2 = next.phase2;
   applied = true;
-  for (const fn of seedListeners) fn();
+  for (const fn of seedResets) fn();
+  for (const fn of seedRebuilds) fn();
 }
 
 // Every year-month-day date in the text rewritten as month/day/year.
