@@ -7,7 +7,7 @@ import {
 import { selectedDiff, pendingDiff, setPendingDiff } from './difficulty.js';
 import { applyWorld, appliedLabel, showDate } from './world/seed.js';
 import { seaStart } from './world/constants.js';
-import { byId, show, hide } from './dom.js';
+import { byId, show, hide, isShown } from './dom.js';
 import { rnd } from './random.js';
 import { TURBO } from './settings.js';
 import { storeSet } from './storage.js';
@@ -63,8 +63,7 @@ function hideP2Popups() {
 }
 
 export function start() {
-  const welcome = byId('wlc');
-  if (welcome && welcome.style.display !== 'none' && welcome.style.display !== '') return;
+  if (isShown(byId('wlc'))) return;
   const typed = (byId('nm')?.value ?? '').trim().slice(0, 24);
   setPlayerName(typed || DEFAULT_NAME);
   loadProfile(playerName);
