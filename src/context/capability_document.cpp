@@ -24,14 +24,14 @@ struct CapabilityDocument {
 using records::Field;
 using records::Need;
 using records::read_member;
-using records::RecordSpec;
+using records::RecordLayout;
 
 bool read_value(json::Cursor& c, RemoteSection& out);
 
 constexpr std::array<Field<RemoteSection>, 1> kRemoteFields{{
     {"urls", Need::Defaulted, &read_member<RemoteSection, &RemoteSection::urls>},
 }};
-constexpr RecordSpec<RemoteSection> kRemoteSpec{"struct RemoteSection", "struct RemoteSection with 1 element",
+constexpr RecordLayout<RemoteSection> kRemoteLayout{"struct RemoteSection", "struct RemoteSection with 1 element",
                                                 kRemoteFields};
 
 using D = CapabilityDocument;
@@ -43,10 +43,10 @@ constexpr std::array<Field<D>, 6> kDocumentFields{{
     {"remote", Need::Defaulted, &read_member<D, &D::remote>},
     {"permissions", Need::Required, &read_member<D, &D::permissions>},
 }};
-constexpr RecordSpec<D> kDocumentSpec{"struct Capability", "struct Capability with 6 elements", kDocumentFields};
+constexpr RecordLayout<D> kDocumentLayout{"struct Capability", "struct Capability with 6 elements", kDocumentFields};
 
-bool read_value(json::Cursor& c, RemoteSection& out) { return records::read_record(c, kRemoteSpec, out); }
-bool read_value(json::Cursor& c, CapabilityDocument& out) { return records::read_record(c, kDocumentSpec, out); }
+bool read_value(json::Cursor& c, RemoteSection& out) { return records::read_record(c, kRemoteLayout, out); }
+bool read_value(json::Cursor& c, CapabilityDocument& out) { return records::read_record(c, kDocumentLayout, out); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@ struct RgbaImage {
 RgbaImage tray_icon_image();
 
 // The program's own icon as PNG images of 256, 128, 64, 48, 32, 24 and 16
-// pixels square; empty when the executable carries none.
+// pixels square, largest first.
 std::span<const std::span<const std::uint8_t>> window_icon_pngs();
 
 }  // namespace norv

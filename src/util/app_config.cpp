@@ -9,7 +9,7 @@ namespace norv {
 using records::Field;
 using records::Need;
 using records::read_member;
-using records::RecordSpec;
+using records::RecordLayout;
 
 // Readers of the nested records, declared before the tables that use them.
 bool read_value(json::Cursor& c, SecurityConfig& out);
@@ -23,20 +23,20 @@ constexpr std::array<Field<SecurityConfig>, 2> kSecurityFields{{
     {"headers", Need::Defaulted, &read_member<SecurityConfig, &SecurityConfig::headers>},
     {"csp", Need::Defaulted, &read_member<SecurityConfig, &SecurityConfig::csp>},
 }};
-constexpr RecordSpec<SecurityConfig> kSecuritySpec{"struct SecurityConfig", "struct SecurityConfig with 2 elements",
+constexpr RecordLayout<SecurityConfig> kSecurityLayout{"struct SecurityConfig", "struct SecurityConfig with 2 elements",
                                                    kSecurityFields};
 
 constexpr std::array<Field<AppSection>, 2> kAppSectionFields{{
     {"global_api", Need::Defaulted, &read_member<AppSection, &AppSection::global_api>},
     {"security", Need::Defaulted, &read_member<AppSection, &AppSection::security>},
 }};
-constexpr RecordSpec<AppSection> kAppSectionSpec{"struct AppSection", "struct AppSection with 2 elements",
+constexpr RecordLayout<AppSection> kAppSectionLayout{"struct AppSection", "struct AppSection with 2 elements",
                                                  kAppSectionFields};
 
 constexpr std::array<Field<BuildSection>, 1> kBuildFields{{
     {"frontend_dist", Need::Defaulted, &read_member<BuildSection, &BuildSection::frontend_dist>},
 }};
-constexpr RecordSpec<BuildSection> kBuildSpec{"struct BuildSection", "struct BuildSection with 1 element",
+constexpr RecordLayout<BuildSection> kBuildLayout{"struct BuildSection", "struct BuildSection with 1 element",
                                               kBuildFields};
 
 constexpr std::array<Field<AppConfig>, 6> kAppConfigFields{{
@@ -47,15 +47,15 @@ constexpr std::array<Field<AppConfig>, 6> kAppConfigFields{{
     {"app", Need::Defaulted, &read_member<AppConfig, &AppConfig::app>},
     {"main_binary_name", Need::Defaulted, &read_member<AppConfig, &AppConfig::main_binary_name>},
 }};
-constexpr RecordSpec<AppConfig> kAppConfigSpec{"struct AppConfig", "struct AppConfig with 6 elements",
+constexpr RecordLayout<AppConfig> kAppConfigLayout{"struct AppConfig", "struct AppConfig with 6 elements",
                                                kAppConfigFields};
 
 }  // namespace
 
-bool read_value(json::Cursor& c, SecurityConfig& out) { return records::read_record(c, kSecuritySpec, out); }
-bool read_value(json::Cursor& c, AppSection& out) { return records::read_record(c, kAppSectionSpec, out); }
-bool read_value(json::Cursor& c, BuildSection& out) { return records::read_record(c, kBuildSpec, out); }
-bool read_value(json::Cursor& c, AppConfig& out) { return records::read_record(c, kAppConfigSpec, out); }
+bool read_value(json::Cursor& c, SecurityConfig& out) { return records::read_record(c, kSecurityLayout, out); }
+bool read_value(json::Cursor& c, AppSection& out) { return records::read_record(c, kAppSectionLayout, out); }
+bool read_value(json::Cursor& c, BuildSection& out) { return records::read_record(c, kBuildLayout, out); }
+bool read_value(json::Cursor& c, AppConfig& out) { return records::read_record(c, kAppConfigLayout, out); }
 
 Result<AppConfig> read_app_config(std::string_view json_text) { return records::read_document<AppConfig>(json_text); }
 

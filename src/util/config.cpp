@@ -10,7 +10,7 @@ namespace norv {
 using records::Field;
 using records::Need;
 using records::read_member;
-using records::RecordSpec;
+using records::RecordLayout;
 
 // Readers of the nested records, declared before the tables that use them.
 bool read_value(json::Cursor& c, WindowConfig& out);
@@ -28,7 +28,7 @@ constexpr std::array<Field<PlatformSpecific<T>>, 3> kPlatformFields{{
 }};
 
 template <class T>
-constexpr RecordSpec<PlatformSpecific<T>> kPlatformSpec{
+constexpr RecordLayout<PlatformSpecific<T>> kPlatformLayout{
     "struct PlatformSpecific", "struct PlatformSpecific with 3 elements", kPlatformFields<T>};
 
 using W = WindowConfig;
@@ -66,7 +66,7 @@ constexpr std::array<Field<W>, 32> kWindowFields{{
     {"min_height", Need::Defaulted, &read_member<W, &W::min_height>},
     {"ignore_certificate_errors", Need::Defaulted, &read_member<W, &W::ignore_certificate_errors>},
 }};
-constexpr RecordSpec<W> kWindowSpec{"struct WindowConfig", "struct WindowConfig with 32 elements", kWindowFields};
+constexpr RecordLayout<W> kWindowLayout{"struct WindowConfig", "struct WindowConfig with 32 elements", kWindowFields};
 
 using N = NorvConfig;
 constexpr std::array<Field<N>, 11> kNorvFields{{
@@ -82,17 +82,17 @@ constexpr std::array<Field<N>, 11> kNorvFields{{
     {"launch_at_login", Need::Defaulted, &read_member<N, &N::launch_at_login>},
     {"content_blocking", Need::Defaulted, &read_member<N, &N::content_blocking>},
 }};
-constexpr RecordSpec<N> kNorvSpec{"struct NorvConfig", "struct NorvConfig with 11 elements", kNorvFields};
+constexpr RecordLayout<N> kNorvLayout{"struct NorvConfig", "struct NorvConfig with 11 elements", kNorvFields};
 
 }  // namespace
 
-bool read_value(json::Cursor& c, WindowConfig& out) { return records::read_record(c, kWindowSpec, out); }
-bool read_value(json::Cursor& c, NorvConfig& out) { return records::read_record(c, kNorvSpec, out); }
+bool read_value(json::Cursor& c, WindowConfig& out) { return records::read_record(c, kWindowLayout, out); }
+bool read_value(json::Cursor& c, NorvConfig& out) { return records::read_record(c, kNorvLayout, out); }
 bool read_value(json::Cursor& c, PlatformSpecific<std::string>& out) {
-  return records::read_record(c, kPlatformSpec<std::string>, out);
+  return records::read_record(c, kPlatformLayout<std::string>, out);
 }
 bool read_value(json::Cursor& c, PlatformSpecific<bool>& out) {
-  return records::read_record(c, kPlatformSpec<bool>, out);
+  return records::read_record(c, kPlatformLayout<bool>, out);
 }
 
 bool deserialize_norv_config(json::Cursor& c, NorvConfig& out) { return read_value(c, out); }

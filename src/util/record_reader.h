@@ -36,7 +36,7 @@ struct Field {
 };
 
 template <class R>
-struct RecordSpec {
+struct RecordLayout {
   std::string_view name;         // "struct NorvConfig"
   std::string_view description;  // "struct NorvConfig with 11 elements"
   std::span<const Field<R>> fields;
@@ -61,8 +61,8 @@ bool read_member(json::Cursor& c, R& record) {
 }
 
 template <class R>
-bool read_record(json::Cursor& c, const RecordSpec<R>& spec, R& out) {
-  const std::size_t count = spec.fields.size();
+bool read_record(json::Cursor& c, const RecordLayout<R>& layout, R& out) {
+  const std::size_t count = layout.fields.size();
   R record{};
   std::vector<bool> seen(count, false);
   switch (c.peek()) {
@@ -73,7 +73,7 @@ bool read_record(json::Cursor& c, const RecordSpec<R>& spec, R& out) {
       while (c.next_key(first, key, done) && !done) {
         std::size_t index = count;
         for (std::size_t i = 0; i < count; ++i) {
-          if (spec.fields[i].key == key) {
+          if (layout.fields[i].key == key) {
             index = i;
             break;
           }
@@ -85,13 +85,13 @@ bool read_record(json::Cursor& c, const RecordSpec<R>& spec, R& out) {
           continue;
         }
         seen[index] = true;
-        if (!spec.fields[index].read(c, record)) return false;
+        if (!layout.fields[index].read(c, record)) return false;
       }
       if (c.failed()) return false;
       c.leave();
       for (std::size_t i = 0; i < count; ++i) {
-        if (!seen[i] && spec.fields[i].need == Need::Required) {
-          return c.fail("missing field `" + std::string(spec.fields[i].key) + "`");
+        if (!seen[i] && layout.fields[i].need == Need::Required) {
+          return c.fail("missing field `" + std::string(layout.fields[i].key) + "`");
         }
       }
       break;
@@ -103,23 +103,23 @@ bool read_record(json::Cursor& c, const RecordSpec<R>& spec, R& out) {
       for (; i < count; ++i) {
         if (!c.next_element(first, done)) return false;
         if (done) break;
-        if (!spec.fields[i].read(c, record)) return false;
+        if (!layout.fields[i].read(c, record)) return false;
       }
       if (done) {
         for (; i < count; ++i) {
-          if (spec.fields[i].need != Need::Defaulted) {
-            return c.fail("invalid length " + std::to_string(i) + ", expected " + std::string(spec.description));
+          if (layout.fields[i].need != Need::Defaulted) {
+            return c.fail("invalid length " + std::to_string(i) + ", expected " + std::string(layout.description));
           }
         }
       } else {
         if (!c.next_element(first, done)) return false;
-        if (!done) return c.fail_at_next("too many elements, expected " + std::string(spec.description));
+        if (!done) return c.fail_at_next("too many elements, expected " + std::string(layout.description));
       }
       c.leave();
       break;
     }
     default:
-      return c.fail_invalid_type(spec.name);
+      return c.fail_invalid_type(layout.name);
   }
   out = std::move(record);
   return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "context/app_context.h"
@@ -37,7 +38,13 @@ TEST(AppContext, CarriesTheBuiltInIdentityTrayAndPermissions) {
   EXPECT_EQ(context.tray_icon.width, 512u);
   EXPECT_EQ(context.tray_icon.height, 512u);
   EXPECT_EQ(context.tray_icon.pixels.size(), 1048576u);
-  EXPECT_TRUE(context.default_window_icon.empty() || context.default_window_icon.size() == 7u);
+  // The program's own icon, largest first; its 256-pixel image is the one of the icon file in the table.
+  ASSERT_EQ(context.default_window_icon.size(), 7u);
+  const auto ico = AssetProvider(asset_table(), csp_hashes()).get("/murlo_icon_8bit.ico");
+  ASSERT_TRUE(ico);
+  const auto largest = context.default_window_icon[0];
+  ASSERT_EQ(ico->size(), 6u + 16u + largest.size());  // header, one directory entry, the PNG
+  EXPECT_TRUE(std::equal(largest.begin(), largest.end(), ico->begin() + 22));
 
   EXPECT_EQ(context.permissions.check_command("download_file", "norv-popup-2", shell::kAssetOrigin), std::nullopt);
   EXPECT_EQ(context.permissions.check_command("plugin:window|destroy", "norv", shell::kAssetOrigin),
