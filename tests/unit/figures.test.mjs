@@ -139,7 +139,7 @@ test('the sandwich shrinks bite by bite, the second one starts whole at 15 s, ea
   assert.deepEqual([0.5, 3.3, 7.9, 8, 15.2, 22.9, 23.1].map(breadWidth), [7, 4, 1, 0, 7, 1, 0]);
 });
 
-test('ski specs: board colours, the ramp of the cool board, and anything else drawn as default skis', () => {
+test('ski set-ups: board colours, the ramp of the cool board, and anything else drawn as default skis', () => {
   const boards = [
     ['surf', '#2f6fe0', '#9cc4ff'],
     ['surf:#2fa84f', '#2fa84f', '#a1d8b0'],

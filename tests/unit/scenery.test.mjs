@@ -2,7 +2,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as grid from '../../web/game/grid.js';
 import { drawObs } from '../../web/game/scenery.js';
-import { currentRun } from '../../web/game/state.js';
+import { currentRun, playerRuns, setPlayerCount, withP } from '../../web/game/state.js';
+import { setSceneSettings } from '../../web/game/settings.js';
 import { hash } from '../../web/game/world/hash.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
 
@@ -71,4 +72,39 @@ test('burning trees keep their sprite under flames; burnt ones turn to dead wood
   assert.equal(stub.view.at(100 * bs, 146 * bs), '#17110d');
   assert.equal(stub.view.at(100 * bs, 143 * bs), '#0e0b09');
   currentRun.burningTrees = new Map();
+});
+
+test('a tree set alight by the other player burns in both views', () => {
+  const t = withVariant(0, 2, 3100);
+  const flames = (v) => [...v.pixels.values()].filter((c) => c === '#fcf4a8' || c === '#f8b800').length;
+  setPlayerCount(2);
+  try {
+    for (const r of playerRuns) r.burningTrees = new Map();
+    playerRuns[1].burningTrees.set(t.obstacleKey, { age: 1 });
+    const inOwnView = withP(1, () => drawn(t));
+    const inOtherView = drawn(t);
+    assert.ok(flames(inOwnView.view) > 0 && flames(inOtherView.view) > 0, 'flames in both views');
+    playerRuns[1].burningTrees.set(t.obstacleKey, { age: 7 });
+    assert.deepEqual(drawn(t).keys, ['dead120'], 'burnt in the other view too');
+  } finally {
+    setPlayerCount(1);
+    for (const r of playerRuns) r.burningTrees = new Map();
+  }
+});
+
+test('trees sway in strips above the foot, and with Tree Sway off are stamped in one copy', () => {
+  const t = withVariant(0, 0, 3200);
+  currentRun.burningTrees = new Map();
+  currentRun.anim = 1.3;
+  const swaying = drawn(t).view.images;
+  assert.ok(swaying.length > 1, 'several strips');
+  setSceneSettings({ sway: false });
+  try {
+    const still = drawn(t).view.images;
+    assert.equal(still.length, 1);
+    const { ox, oy } = grid.spriteCache.get('tree0');
+    assert.deepEqual(still[0].args.slice(0, 2), [100 - ox / grid.backingScale, 150 - oy / grid.backingScale]);
+  } finally {
+    setSceneSettings({ sway: true });
+  }
 });

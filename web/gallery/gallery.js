@@ -16,7 +16,7 @@ import { treeFire, burnFx } from '../game/flames.js';
 import { foxSleep, foxAwake, rabbitPop } from '../game/creatures.js';
 
 const CHARACTERS = ['murlo', 'husky', 'fox', 'rabbit'];
-const SKI_SPECS = ['#2f6fe0', '#2fa84f', '#ee7a1f', '#1c1c28', '#d62828', '#8a43c9', '#f2c91d', 'stripe',
+const SKI_SETUPS = ['#2f6fe0', '#2fa84f', '#ee7a1f', '#1c1c28', '#d62828', '#8a43c9', '#f2c91d', 'stripe',
   'surf', 'surf:#2fa84f', 'surf:#ee7a1f', 'surf:#d62828', 'surf:#8a43c9', 'surf:#f2c91d', 'surf:stripe', 'surfcool'];
 const spec = (main, second, mark) => Object.assign([main, second], mark);
 const BODY_PIECES = [
@@ -167,7 +167,7 @@ function buildSections() {
   section('tricks', trickItems());
   section('hats', HAT_IDS.flatMap((h) => wornItems(h, h, null)));
   section('body and head pieces', BODY_PIECES.flatMap(([label, piece]) => wornItems(label, null, piece)));
-  section('skis and boards', SKI_SPECS.map((s) => item(s, (x, y) => withState(calm, {},
+  section('skis and boards', SKI_SETUPS.map((s) => item(s, (x, y) => withState(calm, {},
     () => murloStand(x + 17, y + FOOT, Math.sin(0.36), Math.cos(0.36), null, s, null, [])))));
   section('computer skiers', npcItems());
   section('obstacles', sceneryItems());

@@ -1,6 +1,6 @@
 // Worn pieces: scarves (with the loose tail), belts, the ski mask, the
 // snorkel and the accessory items, standing and in the other poses.
-// An accessory spec is [main, second] with at most one mark: acc (the item
+// An accessory set-up is [main, second] with at most one mark: acc (the item
 // id), mask, snork or belt; with no mark it is a scarf.
 import { fillPx, recolorMode, nearest as rnd } from './grid.js';
 import { currentRun } from './state.js';

@@ -1,5 +1,5 @@
-// Ski and snowboard specs as the painters see them, and the board line.
-// A spec is a colour "#rrggbb", "stripe", the invisible "rgba(0, 0, 0, 0)",
+// Ski and snowboard set-ups as the painters see them, and the board line.
+// A set-up is a colour "#rrggbb", "stripe", the invisible "rgba(0, 0, 0, 0)",
 // or a board: "surf", "surf:" + colour or "stripe", or "surfcool".
 import { fillPx, linePx, nearest } from './grid.js';
 
@@ -46,7 +46,7 @@ export function surfH(spec) {
   return h;
 }
 
-// The colour a ski line is drawn in: a board's base colour, else the spec.
+// The colour a ski line is drawn in: a board's base colour, else the set-up itself.
 export function skiLine(spec) {
   return isSurf(spec) ? surfB(spec) : spec;
 }
@@ -66,7 +66,7 @@ export function SL(x1, y1, x2, y2, middle, spec) {
   }
 }
 
-// A ski (or a board's line) from (x1, y1) to (x2, y2) in the spec's colours.
+// A ski (or a board's line) from (x1, y1) to (x2, y2) in the set-up's colours.
 export function skiStroke(x1, y1, x2, y2, middle, spec) {
   if (isSurf(spec)) SL(x1, y1, x2, y2, middle, spec);
   else if (spec !== NO_SKIS) linePx(x1, y1, x2, y2, spec);

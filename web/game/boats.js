@@ -92,7 +92,7 @@ function paintCruiser(px, colourIndex) {
   // Mast with its flag, behind the cabin.
   const mastTop = foot - 37;
   px(cx - 2, mastTop, 1, 10, OUTLINE);
-  px(cx - 1, mastTop, 3, 2, colour);
+  px(cx - 1, mastTop, 3, 1, colour);
   px(cx - 1, mastTop + 1, 2, 1, colour);
   // Cabin: columns -9..5, rows 26 to 13 above the foot, roof one row above.
   const top = foot - 26;

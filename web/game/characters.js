@@ -148,7 +148,7 @@ function skisAt(x, y, vx, vy, ski) {
 }
 
 // The standing or skiing figure, foot at (x, y), unit heading (vx, vy).
-// worn: the pieces to draw (the body spec, head spec and beer can in order).
+// worn: the pieces to draw (the body piece, head piece and beer can in order).
 export function murloStand(x, y, vx, vy, spec, ski, hat, worn = figureInputs.SCS(spec)) {
   skisAt(x, y, vx, vy, validSki(ski));
   const bx = rnd(x + 1.5 * vx);

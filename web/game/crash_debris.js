@@ -1,7 +1,7 @@
 // What flies off in a crash: the skis or board, and the burst of snow.
 import { fillPx, nearest as rnd } from './grid.js';
 import { currentRun } from './state.js';
-import { isSurf, skiStroke } from './boards.js';
+import { isSurf, skiStroke, validSki } from './boards.js';
 import { drawCrashSaw } from './chainsaw.js';
 import { figureInputs } from './figure_inputs.js';
 
@@ -10,7 +10,7 @@ export { drawCrashSaw };
 export function drawFx(camX, camY) {
   const t = currentRun?.tumble;
   if (!t) return;
-  const spec = figureInputs.skiCol();
+  const spec = validSki(figureInputs.skiCol());
   const board = isSurf(spec);
   for (const s of t.skis || []) {
     const cx = s.x - camX, cy = s.y - camY - (s.h ?? s.height ?? 0);

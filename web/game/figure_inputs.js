@@ -9,13 +9,20 @@ import { isBirthday } from './profiles.js';
 import { headingAngle } from './physics.js';
 import { themeColors } from './colours.js';
 
+// The drinking can shows only in the drinker's own view, not where the
+// other player's view draws it.
+let ownFigure = true;
+export function drawingOtherPlayer(on) {
+  ownFigure = !on;
+}
+
 export const figureInputs = {
   // worn gear of the player being drawn
   scarfCol, SCS, skiCol, hatOn,
   // input latches and powers
   firing: () => latches.firing,
   flameOk, eyeNo, sawOk,
-  drinking: () => beerUp > 0,
+  drinking: () => ownFigure && beerUp > 0,
   isBirthday,
   // the world around the figure
   headingAngle,

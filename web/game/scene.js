@@ -22,7 +22,7 @@ import { skier, murloStand } from './characters.js';
 import { npcDraw } from './npc_figures.js';
 import { foxSleep, foxAwake, rabbitPop } from './creatures.js';
 import { drawFx, drawCrashSaw } from './crash_debris.js';
-import { figureInputs } from './figure_inputs.js';
+import { figureInputs, drawingOtherPlayer } from './figure_inputs.js';
 import { obs, obOk } from './world/obstacles.js';
 import { laneG, laneB, laneK, laneEnd, foxX } from './world/lanes.js';
 import { signsRange } from './world/signs.js';
@@ -195,6 +195,7 @@ function drawOther(other, sx, sy) {
   withP(other, () => {
     const run = currentRun;
     setRecolorMode(recolorModeFor(characterOf()));
+    drawingOtherPlayer(true);
     try {
       if (run.lift) {
         drawRider(sx, sy);
@@ -209,6 +210,7 @@ function drawOther(other, sx, sy) {
         drawFlames(camX, camY);
       }
     } finally {
+      drawingOtherPlayer(false);
       setRecolorMode(ownMode);
     }
   });
