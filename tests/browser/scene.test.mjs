@@ -114,6 +114,9 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
     };
     // Far apart: each sees an edge arrow and the distance.
     const far = { ind1: ind(1), ind2: ind(2), IND: t.scene.IND.map((v) => v && { ...v }) };
+    // The arrows: at the bottom edge of player 1's view, the top edge of player 2's.
+    const mid = Math.round(viewW / 2);
+    far.arrows = [window.px(mid, t.grid.viewH - 9), window.px(fullViewW - viewW + mid, 8)];
     // Side by side: each sees the other, no distance box.
     p2.x = 30; p2.y = 3000;
     t.scene.draw();
@@ -129,6 +132,7 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
       }
     }
     near.pairs = pairs;
+    near.marker = window.px(foot[0] + 30, foot[1] - 27);
     t.setPlayers(1);
     return { split, far, near };
   });
@@ -143,7 +147,9 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
   assert.equal(r.far.IND[0].text, r.far.IND[1].text);
   assert.deepEqual([r.far.ind1.shown, r.far.ind1.text, r.far.ind1.bottom], [true, r.far.IND[0].text, '56px']);
   assert.ok(r.far.ind2.shown && r.far.ind2.top.includes('10px'));
+  assert.ok(r.far.arrows.every((c) => c !== '#f4f8ff' && c !== '#4fb8e0'), `edge arrows ${r.far.arrows}`);
   assert.deepEqual(r.near.IND, [null, null]);
+  assert.notEqual(r.near.marker, '#f4f8ff', 'a marker 25 pixels above the other player');
   const bytes = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
   const snow = bytes('#f4f8ff');
   assert.ok(r.near.pairs.length > 10, 'player 2 is drawn');

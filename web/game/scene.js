@@ -273,10 +273,12 @@ const LANES = [
   { centre: laneK, half: liftLaneHalfWidth, colour: '#6b7686', start: liftLaneStart },
 ];
 
+const SIDES = [-1, 1];
+
 function putPolesAt(y, lane, camX, camY, margin) {
   const cxw = lane.centre(y);
   const sy = nearest(y - camY);
-  for (const side of [-1, 1]) {
+  for (const side of SIDES) {
     const sx = nearest(cxw + side * lane.half - camX);
     if (inBox(sx, sy, -margin, margin, -margin, margin)) put(y, pole, sx, sy, lane.colour);
   }
@@ -294,7 +296,7 @@ function putCourse(camX, camY) {
     if (sy >= -40 && sy <= viewH + 40) {
       for (const lane of LANES) {
         const cxw = lane.centre(beachStart);
-        for (const side of [-1, 1]) {
+        for (const side of SIDES) {
           const sx = nearest(cxw + side * lane.half - camX);
           if (inBox(sx, sy, -40, 40, -40, 40)) put(beachStart, winnerFlag, sx, sy, side, lane.colour);
         }
