@@ -240,6 +240,9 @@ class App {
   virtual Result<std::string> downloads_dir() const = 0;
   virtual std::vector<Plugin*> plugins() = 0;
 
+  // Opens an address with the system's handler.
+  virtual Status open_external(const std::string& url) = 0;
+
   // Runs fn on the event-loop thread; callable from any thread.
   virtual void dispatch(std::function<void()> fn) = 0;
   // Ends the event loop; run() then returns this code.

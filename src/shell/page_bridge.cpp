@@ -1,5 +1,8 @@
 #include "shell/page_bridge.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "shell/local_origin.h"
 
 namespace norv::shell {
@@ -31,10 +34,34 @@ Result<bool> bool_argument(const BridgeCall& call) {
                                "`: command " + call.command + " missing required key value");
 }
 
+// Opens an address with the system's handler: web, mail and telephone
+// addresses only, never a file or a program.
+CommandResult open_with_system(App& app, const nlohmann::json& args) {
+  const auto path = args.is_object() && args.contains("path") && args["path"].is_string()
+                        ? args["path"].get<std::string>()
+                        : std::string();
+  static constexpr std::string_view kAllowed[] = {"http://", "https://", "mailto:", "tel:"};
+  bool allowed = false;
+  for (auto prefix : kAllowed) {
+    if (path.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin(), [](char a, char b) {
+          return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+      allowed = true;
+  }
+  if (!allowed) return CommandResult::failure("Not allowed to open " + path);
+  Status status = app.open_external(path);
+  if (!status) return CommandResult::failure(status.error());
+  return CommandResult::success();
+}
+
 // Runs one of the layer's own commands; false when `call` is none of them.
 bool answer_own_command(App& app, Window& caller, const BridgeCall& call, Reply& reply) {
   using namespace commands;
   const std::string_view name = call.command;
+  if (name == kShellOpen) {
+    reply(open_with_system(app, call.args));
+    return true;
+  }
   const bool known = name == kClose || name == kStartDragging || name == kIsFullscreen ||
                      name == kSetFullscreen || name == kToggleMaximize || name == kMaximize ||
                      name == kMinimize || name == kSetResizable || name == kTheme ||

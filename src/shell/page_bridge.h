@@ -22,6 +22,7 @@ inline constexpr std::string_view kSetResizable = "plugin:window|set_resizable";
 inline constexpr std::string_view kTheme = "plugin:window|theme";
 inline constexpr std::string_view kToggleDevtools = "plugin:webview|internal_toggle_devtools";
 inline constexpr std::string_view kPrint = "plugin:webview|print";
+inline constexpr std::string_view kShellOpen = "plugin:shell|open";
 }  // namespace commands
 
 // "Command " + name + " not allowed by ACL".

@@ -94,6 +94,11 @@ class FakeApp final : public shell::App {
     for (auto& p : setup.plugins) out.push_back(p.get());
     return out;
   }
+  std::vector<std::string> opened;
+  Status open_external(const std::string& url) override {
+    opened.push_back(url);
+    return {};
+  }
   void dispatch(std::function<void()> fn) override { fn(); }
   void exit(int code) override { loop_exit_code = code; }
   int run(shell::RunEventHook) override {

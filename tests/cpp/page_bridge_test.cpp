@@ -74,6 +74,16 @@ TEST(PageBridge, WindowCommandsActOnTheNamedWindow) {
   EXPECT_NE(missing.error.find("missing required key value"), std::string::npos);
 }
 
+TEST(PageBridge, ShellOpenHandsOnlyWebMailAndTelephoneAddressesToTheSystem) {
+  Bridge b;
+  for (std::string url : {"https://a.test/x", "HTTP://a.test/", "mailto:someone@a.test", "tel:+123"})
+    EXPECT_TRUE(b.call("plugin:shell|open", {{"path", url}}).ok) << url;
+  for (std::string url : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://", ""})
+    EXPECT_EQ(b.call("plugin:shell|open", {{"path", url}}).error, "Not allowed to open " + url);
+  EXPECT_EQ(b.app.opened.size(), 4u);
+  EXPECT_TRUE(b.forwarded.empty());
+}
+
 TEST(PageBridge, OtherCommandsGoToTheCommandHook) {
   Bridge b;
   auto r = b.call("download_file", {{"params", nlohmann::json::object()}});

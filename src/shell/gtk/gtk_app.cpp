@@ -148,6 +148,14 @@ Result<std::string> GtkApp::downloads_dir() const {
   return Result<std::string>::success(std::string(home) + "/Downloads");
 }
 
+Status GtkApp::open_external(const std::string& url) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
+  std::string text = error ? error->message : "no handler";
+  if (error) g_error_free(error);
+  return Status::failure(text);
+}
+
 void GtkApp::dispatch(std::function<void()> fn) {
   auto* task = new std::function<void()>(std::move(fn));
   g_main_context_invoke_full(

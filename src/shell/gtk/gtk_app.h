@@ -26,6 +26,7 @@ class GtkApp final : public App {
   Result<std::string> app_data_dir() const override;
   Result<std::string> downloads_dir() const override;
   std::vector<Plugin*> plugins() override;
+  Status open_external(const std::string& url) override;
   void dispatch(std::function<void()> fn) override;
   void exit(int code) override;
   int run(RunEventHook on_run_event) override;
