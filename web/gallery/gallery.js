@@ -143,11 +143,24 @@ function creatureItems() {
   ];
 }
 
+// Star trees show only from 21 to 25 December: drawn with the clock there.
+function atChristmas(draw) {
+  const now = Date.now;
+  const christmasEve = new Date(new Date().getFullYear(), 11, 24, 12).getTime();
+  Date.now = () => christmasEve;
+  try {
+    draw();
+  } finally {
+    Date.now = now;
+  }
+}
+
 // The obstacle sprites, each with its foot near the bottom of a bigger cell.
 function sceneryItems() {
   const big = (label, w, h, draw) => item(label, (x, y) => withState(calm, {}, () => draw(x + (w >> 1), y + h - 9)), w, h);
   const out = [];
-  for (let v = 0; v < 4; v++) out.push(big(`tree ${v}`, 30, 52, (x, y) => tree(x, y, v, true)));
+  for (let v = 0; v < 4; v++) out.push(big(`tree ${v}`, 30, 52, (x, y) => tree(x, y, v, false)));
+  for (let v = 0; v < 4; v++) out.push(big(`star tree ${v}`, 30, 52, (x, y) => atChristmas(() => tree(x, y, v, true))));
   for (let v = 0; v < 4; v++) out.push(big(`dead ${v}`, 30, 52, (x, y) => dead(x, y, v)));
   out.push(big('stump', 30, 52, (x, y) => deadStump(x, y)));
   for (let v = 0; v < 3; v++) out.push(big(`rock ${v}`, 30, 52, (x, y) => rock(x, y, v)));
