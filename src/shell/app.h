@@ -243,7 +243,8 @@ class App {
   // Opens an address with the system's handler.
   virtual Status open_external(const std::string& url) = 0;
 
-  // Runs fn on the event-loop thread; callable from any thread.
+  // Runs fn on the event-loop thread; callable from any thread. Called on
+  // that thread while the loop runs, fn runs at once.
   virtual void dispatch(std::function<void()> fn) = 0;
   // Ends the event loop; run() then returns this code.
   virtual void exit(int code) = 0;

@@ -46,6 +46,13 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
+// Arguments go only to, and come only from, processes of the same user.
+bool peer_is_this_user(int fd) {
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid();
+}
+
 std::string current_dir() {
   std::error_code ec;
   auto dir = std::filesystem::current_path(ec);
@@ -61,7 +68,7 @@ bool hand_over_to_running_instance(const std::string& socket_path, const std::ve
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool sent = false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && peer_is_this_user(fd)) {
     nlohmann::json message{{"args", args}, {"cwd", working_dir}};
     sent = write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     ::shutdown(fd, SHUT_WR);
@@ -120,10 +127,7 @@ void SingleInstanceGuard::serve(App& app) {
       if (errno == EINTR) continue;
       return;
     }
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    const bool same_user = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
-                           credentials.uid == ::getuid();
+    const bool same_user = peer_is_this_user(peer);
     std::string text;
     char buffer[4096];
     ssize_t n;
