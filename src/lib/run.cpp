@@ -54,8 +54,8 @@ int run_startup(const StartupDocuments& documents, const shell::Backend& backend
 
   builder.plugin(std::make_unique<shell::WindowStateStore>(window_state_restore_flags(values.fullscreen),
                                                            is_state_tracked_window));
-  // Facilities that no page is granted and nothing here calls keep their
-  // place in the order.
+  // Facilities without behaviour of their own here keep their place in the
+  // order: the layer answers shell open itself, and nothing calls the rest yet.
   builder.plugin(std::make_unique<shell::Plugin>("sign-in"));
   builder.plugin(std::make_unique<shell::Plugin>("http"));
   builder.plugin(std::make_unique<shell::Plugin>("shell"));
