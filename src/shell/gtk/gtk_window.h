@@ -14,7 +14,7 @@ class GtkWebWindow final : public Window {
   GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext* context);
   ~GtkWebWindow() override;
 
-  // Applies what the spec asks of the window and loads its first address.
+  // Loads the window's first address and shows it when it is to start visible.
   void start(const WindowSpec& spec);
   WebKitWebView* web_view() const { return web_view_; }
   static GtkWebWindow* from_web_view(WebKitWebView* view);
