@@ -45,11 +45,15 @@ struct Area {
 
 enum class Theme { System, Light, Dark };
 
-// A script that runs at the start of every document, before the page's own.
+// A script that runs at the start of every document, before the page's own:
+// in the top-level document and in every subframe, in the order given.
 struct PageScript {
+  enum class Frames { All, TopLevel };
   std::string name;
   std::string source;
-  bool all_frames = false;  // false: the top-level document only
+  // The frames the script is written to act in. It runs in every frame all
+  // the same; a script meant for the top-level document checks where it runs.
+  Frames acts_in = Frames::All;
 };
 
 // What a web view is opened on: a full address loaded unchanged, or an

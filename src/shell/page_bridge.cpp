@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "shell/local_origin.h"
+#include "util/log.h"
 
 namespace norv::shell {
 
@@ -109,6 +110,12 @@ void answer_bridge_call(App& app, Window& caller, const BridgeCall& call, const 
     reply(CommandResult::failure(command_refusal_text(call.command)));
     return;
   }
+  if (call.args.is_discarded()) {
+    std::string text = "Invalid JSON arguments for command " + call.command;
+    log_line(text);
+    reply(CommandResult::failure(std::move(text)));
+    return;
+  }
   if (answer_own_command(app, caller, call, reply)) return;
   if (!command_hook) {
     reply(CommandResult::failure("Command " + call.command + " not found"));
@@ -126,11 +133,13 @@ std::string bridge_internals_script(std::string_view label) {
   script += nlohmann::json(std::string(kBridgeScheme) + "://localhost/").dump();
   script += R"JS(;
   if (window.__NORV_INTERNALS__) return;
+  // Taken now, before the page's own scripts can wrap or replace it.
+  const send = window.fetch.bind(window);
   async function invoke(command, args, options) {
     const body = JSON.stringify(args === undefined ? {} : args);
     let response;
     try {
-      response = await fetch(endpoint + encodeURIComponent(String(command)), { method: 'POST', body });
+      response = await send(endpoint + encodeURIComponent(String(command)), { method: 'POST', body });
     } catch (error) {
       throw '[Norv] native bridge request failed: ' + error;
     }

@@ -28,7 +28,8 @@ inline constexpr std::string_view kShellOpen = "plugin:shell|open";
 // "Command " + name + " not allowed by ACL".
 std::string command_refusal_text(std::string_view command);
 
-// Answers one call. `reply` is called exactly once, possibly later.
+// Answers one call. `reply` is called exactly once, possibly later. Arguments
+// that did not read as JSON come as a discarded value.
 void answer_bridge_call(App& app, Window& caller, const BridgeCall& call, const CommandHook& command_hook,
                         Reply reply);
 

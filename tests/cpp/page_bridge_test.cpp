@@ -56,6 +56,20 @@ TEST(PageBridge, RefusedCallsRunNothing) {
   EXPECT_TRUE(b.forwarded.empty());
 }
 
+TEST(PageBridge, ArgumentsThatDoNotReadAreRefusedAfterThePermissionCheck) {
+  Bridge b;
+  const nlohmann::json unreadable(nlohmann::json::value_t::discarded);
+  ::testing::internal::CaptureStderr();
+  auto foreign = b.call("plugin:window|close", unreadable, "https://elsewhere.test");
+  auto own = b.call("plugin:window|close", unreadable);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(foreign.error, "Command plugin:window|close not allowed by ACL");
+  EXPECT_EQ(own.error, "Invalid JSON arguments for command plugin:window|close");
+  EXPECT_EQ(logged, "[Norv] Invalid JSON arguments for command plugin:window|close\n");  // one line, only for the admitted call
+  EXPECT_TRUE(b.main->calls.empty());
+  EXPECT_TRUE(b.forwarded.empty());
+}
+
 TEST(PageBridge, WindowCommandsActOnTheNamedWindow) {
   Bridge b;
   EXPECT_TRUE(b.call("plugin:window|close", {{"label", "norv"}}).ok);

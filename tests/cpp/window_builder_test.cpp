@@ -105,7 +105,7 @@ TEST(WindowRules, PageScriptsInTheirOrder) {
   WindowConfig entry = embedded_config().windows[0];
   auto names = [](const WindowConfig& e) {
     std::vector<std::string> out;
-    for (const auto& s : window::page_scripts(e, false)) out.push_back(s.name + (s.all_frames ? "*" : ""));
+    for (const auto& s : window::page_scripts(e, false)) out.push_back(s.name + (s.acts_in == shell::PageScript::Frames::All ? "*" : ""));
     return out;
   };
   EXPECT_EQ(names(entry), (std::vector<std::string>{"page_config.js*", "link_policy.js*", "auth.js*",

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startShell, shellExecutable, findWindow, windowGeometry, windowName, screenshotSpread, pageErrors }
-  from '../support/shell.mjs';
+import { startShell, shellExecutable, findWindow, windowGeometry, windowName, windowIconSize, screenshotSpread,
+  pageErrors } from '../support/shell.mjs';
 
 const LOCATION = '({ href: location.href, title: document.title })';
 
@@ -12,15 +12,18 @@ test('the shipped executable opens the intro page in a 1280 x 800 window titled 
     assert.equal(windowName(id), 'Murlo Varnek');
     const { WIDTH, HEIGHT } = windowGeometry(id);
     assert.deepEqual([WIDTH, HEIGHT], [1280, 800]);
+    assert.equal(windowIconSize(id), 256, 'the window carries our icon, largest image first');
     // The intro's night sky is drawn: the picture is not one flat colour.
-    // The scene is transparent until its font loads (1.5 s at most) and then
-    // fades in over 1.5 s, so keep looking for a while.
-    let spread = 0;
-    for (let waited = 0; spread <= 0.02 && waited < 4500; waited += 250) {
+    // The scene is transparent until its font loads and then fades in; a busy
+    // machine draws late, so keep looking until a generous deadline.
+    let spread = screenshotSpread(id);
+    for (const deadline = Date.now() + 45000; spread <= 0.02 && Date.now() < deadline;) {
       await new Promise((r) => setTimeout(r, 250));
       spread = screenshotSpread(id);
     }
     assert.ok(spread > 0.02, 'the window shows a picture');
+    // A normal start has nothing to report.
+    assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
   } finally {
     await shell.stop();
   }
@@ -36,7 +39,7 @@ test('the intro page hands over to the game page, both without page errors', asy
     await shell.waitForLine(/^load finished norv norv:\/\/localhost\/index\.html visible=false$/);
     const { WIDTH, HEIGHT } = windowGeometry(findWindow('Murlo Varnek'));
     assert.deepEqual([WIDTH, HEIGHT], [1280, 800]);
-    const game = await shell.probeResult(/norv:\/\/localhost\/game\.html/, 15000);
+    const game = await shell.probeResult(/norv:\/\/localhost\/game\.html/);
     assert.equal(game.href, 'norv://localhost/game.html');
     await new Promise((r) => setTimeout(r, 1000));
     assert.deepEqual(pageErrors(shell), []);
@@ -50,8 +53,7 @@ test('a second launch hands over to the running instance and ends with exit code
   try {
     await first.probeResult(/norv:\/\/localhost\/index\.html/);
     const second = startShell({ home: first.home, probe: LOCATION });
-    const { code } = await Promise.race([second.exited,
-      new Promise((_, reject) => setTimeout(() => reject(new Error('the second launch did not end')), 10000))]);
+    const { code } = await second.exitedWithin();
     assert.equal(code, 0);
     assert.equal(second.lines.filter((l) => l.text.startsWith('probe ')).length, 0, 'it opened no window');
     assert.equal(first.child.exitCode, null, 'the first instance runs on');
@@ -63,7 +65,7 @@ test('a second launch hands over to the running instance and ends with exit code
 test('without a display the shell cannot be built: one fatal line and exit code 1', async () => {
   const env = { DISPLAY: '', WAYLAND_DISPLAY: '' };
   const shell = startShell({ executable: shellExecutable, env });
-  const { code } = await shell.exited;
+  const { code } = await shell.exitedWithin();
   assert.equal(code, 1);
   const fatal = shell.lines.filter((l) => l.stream === 'stderr');
   assert.equal(fatal.length, 1);

@@ -19,6 +19,7 @@ const PROBE = String.raw`(() => {
       alias: w.__NORV_SHELL__ !== undefined && w.__NORV_SHELL__ === w.__NORV_NATIVE__,
       style: typeof w.__NORV_INJECT_STYLE__,
       toast: typeof w.norvToast,
+      order: w.__probeOrder,
     };
   };
   if (location.pathname === '/index.html' && window.top === window) {
@@ -40,7 +41,10 @@ const PROBE = String.raw`(() => {
     document.body.appendChild(foreign);
     const frame = document.createElement('iframe');
     frame.src = 'norv://localhost/index.html?frame';
-    frame.onload = () => report('frame', globalsOf(frame.contentWindow));
+    frame.onload = () => {
+      report('frame', globalsOf(frame.contentWindow));
+      settle('frame call', frame.contentWindow.__NORV_NATIVE__.window.getCurrentWindow().isFullscreen());
+    };
     document.body.appendChild(frame);
   }
   if (location.pathname === '/game.html') {
@@ -48,7 +52,12 @@ const PROBE = String.raw`(() => {
     report('stored', stored);
     if (!stored) {
       localStorage.setItem('norv-e2e', 'kept');
-      setTimeout(() => window.__NORV_SHELL__.window.getCurrentWindow().close(), 200);
+      // The music as the game's audio will fetch it, from a secure origin.
+      fetch('fresh_powder_avalanche.wav')
+        .then((r) => r.arrayBuffer().then((b) => ({ secure: isSecureContext, status: r.status,
+          type: r.headers.get('content-type'), bytes: b.byteLength, riff: new TextDecoder().decode(b.slice(0, 4)) })))
+        .then((wav) => report('wav', wav), (e) => report('wav', { error: String(e) }))
+        .then(() => window.__NORV_SHELL__.window.getCurrentWindow().close());
     }
   }
   return location.href;
@@ -58,10 +67,21 @@ const results = (shell) => Object.fromEntries(shell.lines
   .map((l) => /CONSOLE LOG result (.*)$/.exec(l.text)).filter(Boolean)
   .map((m) => JSON.parse(m[1])).map(({ name, value }) => [name, value]));
 
+// What the page globals look like after each injected script, in the order
+// the scripts run: the same in the top document and in a same-origin subframe.
+const EXPECTED_ORDER = (() => {
+  const standing = ['__NORV_INTERNALS__'];
+  const sets = { 'page_config.js': ['norvConfig', 'norvNativeDownloads'], 'native_handle.js': ['__NORV_NATIVE__'],
+    'inject_style.js': ['__NORV_INJECT_STYLE__'], 'local_alias.js': ['__NORV_SHELL__'] };
+  return ['page_config.js', 'link_policy.js', 'auth.js', 'frame_links.js', 'native_handle.js', 'inject_style.js',
+    'toast.js', 'event.js', 'style.js', 'theme.js', 'local_alias.js']
+    .map((name) => { standing.push(...(sets[name] ?? [])); return [name, [...standing]]; });
+})();
+
 test('pages get the injected globals and talk to the shell only as the permissions allow', async () => {
-  const shell = startShell({ probe: PROBE });
+  const shell = startShell({ probe: PROBE, env: { NORV_PROBE_ORDER: '1' } });
   try {
-    await shell.waitForLine(/CONSOLE LOG result \{"name":"frame"/);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"frame call"/);
     await shell.waitForLine(/CONSOLE LOG result \{"name":"missing asset"/);
     const r = results(shell);
     assert.equal(r.top.configKeys.length, 32);
@@ -73,10 +93,11 @@ test('pages get the injected globals and talk to the shell only as the permissio
     assert.equal(r.top.alias, true, 'the alias is the native handle on local pages');
     assert.equal(r.top.style, 'function');
     assert.equal(r.top.toast, 'function');
-    // Subframes get the configuration; the handle and the rest are the top document's.
-    assert.equal(r.frame.configKeys.length, 32);
-    assert.equal(r.frame.downloads, true);
-    assert.equal(r.frame.handle, null);
+    assert.deepEqual(r.top.order, EXPECTED_ORDER);
+    // Every injected script runs in subframes too: a same-origin frame gets the
+    // same globals in the same order, and its calls pass as its top document's.
+    assert.deepEqual(r.frame, r.top);
+    assert.deepEqual(r['frame call'], { ok: false });
 
     assert.deepEqual(r.destroy, { error: 'Command plugin:window|destroy not allowed by ACL' });
     assert.deepEqual(r.unknown, { error: 'Command no_such_command not allowed by ACL' });
@@ -86,8 +107,7 @@ test('pages get the injected globals and talk to the shell only as the permissio
     await shell.waitForLine(/CONSOLE LOG result \{"name":"foreign"/);
     assert.deepEqual(results(shell).foreign, { status: 400, text: 'Command plugin:window|is_fullscreen not allowed by ACL' });
     // The bad calls cost at most one log line (the malformed one).
-    const logged = shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] ')
-      && !l.text.includes('app icon'));
+    const logged = shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] '));
     assert.deepEqual(logged.map((l) => l.text), ['[Norv] Invalid JSON arguments for command plugin:window|theme']);
   } finally {
     await shell.stop();
@@ -97,17 +117,16 @@ test('pages get the injected globals and talk to the shell only as the permissio
 test('closing through the alias on the game page ends the program with 0, and its storage survives a restart', async () => {
   const home = freshHome();
   const first = startShell({ home, probe: PROBE });
-  const { code } = await Promise.race([
-    first.exited,
-    new Promise((_, reject) => setTimeout(() => reject(new Error('the shell did not exit')), 25000)),
-  ]).finally(() => first.stop());
+  const { code } = await first.exitedWithin().finally(() => first.stop());
   assert.equal(code, 0);
   assert.equal(results(first).stored, null);
+  assert.deepEqual(results(first).wav,
+    { secure: true, status: 200, type: 'audio/wav', bytes: 44 + 5530880 * 4, riff: 'RIFF' });
   assert.deepEqual(pageErrors(first), []);
 
   const second = startShell({ home, probe: PROBE });
   try {
-    await second.waitForLine(/CONSOLE LOG result \{"name":"stored"/, 25000);
+    await second.waitForLine(/CONSOLE LOG result \{"name":"stored"/);
     assert.equal(results(second).stored, 'kept');
   } finally {
     await second.stop();

@@ -4,7 +4,9 @@
 // output; page console messages go to standard output too. The first
 // finished load also prints "load_finished_s <seconds since process start>",
 // and every load start and finish "load started|finished <label> <url>
-// visible=<bool>".
+// visible=<bool>". With $NORV_PROBE_ORDER set, a marker script follows each
+// page script and appends [script name, the page globals that stand] to
+// window.__probeOrder, in every frame it runs in.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +27,49 @@ std::string probe_script() {
   text << file.rdbuf();
   return text.str();
 }
+
+// Page globals the markers look for, in the order the page scripts set them.
+constexpr const char* kMarkedGlobals =
+    "['__NORV_INTERNALS__', 'norvConfig', 'norvNativeDownloads', '__NORV_NATIVE__', '__NORV_INJECT_STYLE__', "
+    "'__NORV_SHELL__']";
+
+// The App as the setup hook sees it, with a marker after every page script of
+// each window built; everything else goes to the real App.
+class OrderMarkingApp final : public norv::shell::App {
+ public:
+  explicit OrderMarkingApp(norv::shell::App& real) : real_(real) {}
+
+  norv::Result<norv::shell::Window*> build_window(norv::shell::WindowSpec spec) override {
+    std::vector<norv::shell::PageScript> marked;
+    for (auto& script : spec.page_scripts) {
+      const std::string name = nlohmann::json(script.name).dump();
+      norv::shell::PageScript marker{"marker", "(window.__probeOrder = window.__probeOrder || []).push([" + name +
+                                                   ", " + kMarkedGlobals +
+                                                   ".filter((k) => window[k] !== undefined)]);",
+                                     script.acts_in};
+      marked.push_back(std::move(script));
+      marked.push_back(std::move(marker));
+    }
+    spec.page_scripts = std::move(marked);
+    return real_.build_window(std::move(spec));
+  }
+  const norv::shell::ShellContext& context() const override { return real_.context(); }
+  std::vector<norv::shell::Window*> windows() override { return real_.windows(); }
+  norv::shell::Window* window(std::string_view label) override { return real_.window(label); }
+  std::optional<norv::shell::Monitor> primary_monitor() const override { return real_.primary_monitor(); }
+  std::vector<norv::shell::Area> monitor_areas() const override { return real_.monitor_areas(); }
+  norv::Result<std::string> roaming_data_dir() const override { return real_.roaming_data_dir(); }
+  norv::Result<std::string> app_data_dir() const override { return real_.app_data_dir(); }
+  norv::Result<std::string> downloads_dir() const override { return real_.downloads_dir(); }
+  std::vector<norv::shell::Plugin*> plugins() override { return real_.plugins(); }
+  norv::Status open_external(const std::string& url) override { return real_.open_external(url); }
+  void dispatch(std::function<void()> fn) override { real_.dispatch(std::move(fn)); }
+  void exit(int code) override { real_.exit(code); }
+  int run(norv::shell::RunEventHook on_run_event) override { return real_.run(std::move(on_run_event)); }
+
+ private:
+  norv::shell::App& real_;
+};
 
 }  // namespace
 
@@ -53,6 +98,12 @@ int main() {
         std::fflush(stdout);
       });
     };
+    if (std::getenv("NORV_PROBE_ORDER") && setup.hooks.setup) {
+      setup.hooks.setup = [setup_app = setup.hooks.setup](norv::shell::App& app) {
+        OrderMarkingApp marking(app);
+        return setup_app(marking);
+      };
+    }
     return norv::shell::gtk::build_app(std::move(setup));
   };
   return norv::run_startup({norv::norv_json_text(), norv::app_config_text()}, backend);

@@ -46,7 +46,8 @@ export function startShell({ executable = probeShell, home = freshHome(), probe,
   return {
     child, home, lines, exited,
     // Resolves with the first line matching `pattern` (also one already seen).
-    waitForLine(pattern, timeoutMs = 20000) {
+    // The limits are generous: on a busy machine a page can take a while.
+    waitForLine(pattern, timeoutMs = 60000) {
       const seen = lines.find((l) => pattern.test(l.text));
       if (seen) return Promise.resolve(seen.text);
       return new Promise((resolve, reject) => {
@@ -63,6 +64,15 @@ export function startShell({ executable = probeShell, home = freshHome(), probe,
       const line = await this.waitForLine(new RegExp(`^probe \\S+ ${urlPattern.source}`), timeoutMs);
       return JSON.parse(line.split(' ').slice(3).join(' '));
     },
+    // The exit code and signal, once the process has ended by itself.
+    exitedWithin(timeoutMs = 90000) {
+      let timer;
+      const late = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`the shell did not end within ${timeoutMs} ms; got:\n`
+          + lines.map((l) => l.text).join('\n'))), timeoutMs);
+      });
+      return Promise.race([exited, late]).finally(() => clearTimeout(timer));
+    },
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
       return exited;
@@ -76,24 +86,38 @@ export function pageErrors(shell) {
 }
 
 // The X window of the shell titled `title`, once it is visible.
-export function findWindow(title, timeoutS = 15) {
+export function findWindow(title, timeoutS = 60) {
   const out = execFileSync('timeout', [String(timeoutS), 'xdotool', 'search', '--sync', '--onlyvisible', '--name', `^${title}$`],
     { encoding: 'utf8' });
   return out.trim().split('\n')[0];
 }
 
 export function windowGeometry(id) {
-  const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
+  const out = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8', timeout: 15000 });
   return Object.fromEntries(out.trim().split('\n').map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
 }
 
 export function windowName(id) {
-  return execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8' }).trim();
+  return execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8', timeout: 15000 }).trim();
 }
 
-// The standard deviation of the window's pixels (0 for a blank window).
+// The width of the first image of the window's icon (0 when it has none).
+export function windowIconSize(id) {
+  const out = execFileSync('xprop', ['-id', id, '-notype', '32c', '_NET_WM_ICON'], { encoding: 'utf8', timeout: 15000 });
+  const match = /=\s*(\d+),/.exec(out);
+  return match ? Number(match[1]) : 0;
+}
+
+// The standard deviation of the window's pixels (0 for a blank window, and
+// when the capture fails). ImageMagick's import now and then waits on the X
+// server for good, so it is given a time limit and the caller looks again.
 export function screenshotSpread(id) {
-  const png = execFileSync('import', ['-window', id, 'png:-']);
-  return Number(execFileSync('convert', ['png:-', '-colorspace', 'gray', '-format', '%[fx:standard_deviation]', 'info:'],
-    { input: png, encoding: 'utf8' }));
+  try {
+    const png = execFileSync('import', ['-window', id, 'png:-'], { timeout: 15000, killSignal: 'SIGKILL' });
+    return Number(execFileSync('convert',
+      ['png:-', '-colorspace', 'gray', '-format', '%[fx:standard_deviation]', 'info:'],
+      { input: png, encoding: 'utf8', timeout: 15000 }));
+  } catch {
+    return 0;
+  }
 }

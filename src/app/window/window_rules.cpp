@@ -101,22 +101,24 @@ std::string page_config_script(const WindowConfig& entry, bool popup) {
 }
 
 std::vector<shell::PageScript> page_scripts(const WindowConfig& entry, bool popup) {
+  using Frames = shell::PageScript::Frames;
   struct Slot {
     const char* file;
-    bool all_frames;
+    Frames acts_in;
   };
   static constexpr std::array<Slot, 11> kOrder{{
-      {"link_policy.js", true}, {"auth.js", true}, {"frame_links.js", true}, {"native_handle.js", false},
-      {"inject_style.js", false}, {"find.js", false}, {"toast.js", false}, {"event.js", false},
-      {"style.js", false}, {"theme.js", false}, {"local_alias.js", false},
+      {"link_policy.js", Frames::All}, {"auth.js", Frames::All}, {"frame_links.js", Frames::All},
+      {"native_handle.js", Frames::TopLevel}, {"inject_style.js", Frames::TopLevel}, {"find.js", Frames::TopLevel},
+      {"toast.js", Frames::TopLevel}, {"event.js", Frames::TopLevel}, {"style.js", Frames::TopLevel},
+      {"theme.js", Frames::TopLevel}, {"local_alias.js", Frames::TopLevel},
   }};
   std::vector<shell::PageScript> scripts;
-  scripts.push_back({"page_config.js", page_config_script(entry, popup), true});
+  scripts.push_back({"page_config.js", page_config_script(entry, popup), Frames::All});
   for (const Slot& slot : kOrder) {
     const std::string_view file = slot.file;
     if (file == "find.js" && !entry.enable_find) continue;
     if (file == "local_alias.js" && entry.url_type != "local") continue;
-    scripts.push_back({std::string(file), std::string(inject::script(file)), slot.all_frames});
+    scripts.push_back({std::string(file), std::string(inject::script(file)), slot.acts_in});
   }
   return scripts;
 }

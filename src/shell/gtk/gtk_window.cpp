@@ -12,10 +12,12 @@ namespace {
 
 constexpr const char* kWindowKey = "norv-window";
 
-void add_script(WebKitUserContentManager* manager, const std::string& source, bool all_frames) {
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), all_frames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+// Every script goes to every frame, so that a same-origin subframe gets the
+// same globals as its top document; the scripts say themselves where they act.
+void add_script(WebKitUserContentManager* manager, const std::string& source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -37,8 +39,8 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
     : app_(app), label_(spec.label) {
   WebKitUserContentManager* scripts = webkit_user_content_manager_new();
   // The bridge internals object comes first: every other script may use it.
-  add_script(scripts, bridge_internals_script(spec.label), true);
-  for (const auto& script : spec.page_scripts) add_script(scripts, script.source, script.all_frames);
+  add_script(scripts, bridge_internals_script(spec.label));
+  for (const auto& script : spec.page_scripts) add_script(scripts, script.source);
 
   WebKitSettings* settings = webkit_settings_new();
   if (!spec.user_agent.empty()) webkit_settings_set_user_agent(settings, spec.user_agent.c_str());

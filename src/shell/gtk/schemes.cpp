@@ -10,7 +10,6 @@
 #include "shell/gtk/gtk_app.h"
 #include "shell/local_origin.h"
 #include "shell/page_bridge.h"
-#include "util/log.h"
 
 namespace norv::shell::gtk {
 namespace {
@@ -23,14 +22,17 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string_view cont
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(body));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, std::string(content_type).c_str());
+  const std::string type(content_type);
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  // The engine keeps the content type to itself; the header shows it to the page's fetch() too.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
   if (allow_origin) {
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin);
     soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
     soup_message_headers_append(headers, "Access-Control-Allow-Headers", "Content-Type");
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   }
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -142,15 +144,11 @@ void serve_bridge(WebKitURISchemeRequest* request, gpointer app_ptr) {
     finish_text(request, 405, "The page bridge takes POST requests from its own windows", allow);
     return;
   }
+  // Arguments that do not read stay "discarded": the bridge refuses the call
+  // after its permission check.
   auto body = read_body(request);
   nlohmann::json args = body ? nlohmann::json::parse(body->empty() ? "{}" : *body, nullptr, false)
                              : nlohmann::json(nlohmann::json::value_t::discarded);
-  if (args.is_discarded()) {
-    std::string text = "Invalid JSON arguments for command " + command;
-    log_line(text);
-    finish_text(request, 400, text, allow);
-    return;
-  }
 
   BridgeCall call{std::move(command), std::move(args), origin, window->label()};
   g_object_ref(request);
