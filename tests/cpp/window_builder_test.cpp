@@ -44,13 +44,24 @@ TEST(WindowRules, SizeRule) {
 }
 
 TEST(WindowRules, MinimumSize) {
+  struct Case {
+    double min_width, min_height;
+    std::optional<std::pair<double, double>> want;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, std::nullopt},
+      {0, 600, std::pair{1280.0, 600.0}},  // the missing one takes the size's
+      {900, 0, std::pair{900.0, 800.0}},
+      {2000, 3000, std::pair{2000.0, 3000.0}},  // not clamped to the size
+  };
   WindowConfig entry = embedded_config().windows[0];
-  EXPECT_FALSE(window::minimum_inner_size(entry));
-  entry.min_height = 600;
-  auto min = window::minimum_inner_size(entry);
-  ASSERT_TRUE(min);
-  EXPECT_EQ(min->width, 1280);
-  EXPECT_EQ(min->height, 600);
+  for (const auto& c : cases) {
+    entry.min_width = c.min_width;
+    entry.min_height = c.min_height;
+    auto min = window::minimum_inner_size(entry);
+    ASSERT_EQ(min.has_value(), c.want.has_value()) << c.min_width << " x " << c.min_height;
+    if (min) EXPECT_EQ(std::pair(min->width, min->height), *c.want);
+  }
 }
 
 TEST(WindowRules, BrowserArgumentsAndProxy) {
@@ -72,6 +83,7 @@ TEST(WindowRules, BrowserArgumentsAndProxy) {
       {plain, "http://proxy.test", base + " --proxy-server=http://proxy.test:80"},
       {plain, "http://proxy.test:3128", base + " --proxy-server=http://proxy.test:3128"},
       {plain, "https://proxy.test", base},
+      {plain, "socks5:proxy", base},  // no host
       {plain, "not a url", base},
   };
   for (const auto& c : cases) EXPECT_EQ(window::browser_arguments(c.entry, c.proxy), c.want) << c.proxy;
@@ -83,11 +95,14 @@ TEST(WindowRules, PageConfigurationScript) {
   WindowConfig entry = embedded_config().windows[0];
   entry.site_styles = false;
   entry.title = "</script><script>alert(1)</script>\xE2\x80\xA8";
-  const std::string script = window::page_config_script(entry, false);
   const std::string prefix = "window.norvConfig = ", suffix = "; window.norvNativeDownloads = true;";
-  ASSERT_EQ(script.rfind(prefix, 0), 0u);
-  ASSERT_TRUE(script.ends_with(suffix));
-  const std::string text = script.substr(prefix.size(), script.size() - prefix.size() - suffix.size());
+  auto config_text = [&](bool popup) {
+    const std::string script = window::page_config_script(entry, popup);
+    EXPECT_EQ(script.rfind(prefix, 0), 0u);
+    EXPECT_TRUE(script.ends_with(suffix));
+    return script.substr(prefix.size(), script.size() - prefix.size() - suffix.size());
+  };
+  const std::string text = config_text(false);
   EXPECT_EQ(text.find("</"), std::string::npos);
   EXPECT_EQ(text.find("\xE2\x80\xA8"), std::string::npos);
   auto value = nlohmann::json::parse(text);
@@ -96,8 +111,8 @@ TEST(WindowRules, PageConfigurationScript) {
   EXPECT_EQ(value["title"], *entry.title);
   EXPECT_FALSE(value.contains("page_popup"));
   EXPECT_EQ(text.rfind("{\"activation_shortcut\":", 0), 0u);  // keys in ascending order
-  auto popup = nlohmann::json::parse(window::page_config_script(entry, true).substr(prefix.size()).substr(
-      0, window::page_config_script(entry, true).size() - prefix.size() - suffix.size()));
+  auto popup = nlohmann::json::parse(config_text(true));
+  EXPECT_EQ(popup.size(), 33u);
   EXPECT_EQ(popup["page_popup"], true);
 }
 

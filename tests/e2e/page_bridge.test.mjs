@@ -3,9 +3,10 @@ import assert from 'node:assert/strict';
 import { startShell, freshHome, pageErrors } from '../support/shell.mjs';
 
 // Runs on every finished load. On the intro page it reports the page globals
-// and a few bridge calls (as "result {...}" console lines); on the game page
-// it stores a value and closes the window through the alias, as Quit does.
-const PROBE = String.raw`(() => {
+// and a few bridge calls (as "result {...}" console lines); on the game page,
+// when asked to play the game's part, it stores a value, fetches the music
+// and closes the window through the alias, as Quit does.
+const probe = ({ quit }) => `const quitOnGame = ${quit};` + String.raw`(() => {
   const report = (name, value) => console.log('result ' + JSON.stringify({ name, value }));
   const settle = (name, promise) => promise.then((v) => report(name, { ok: v }), (e) => report(name, { error: String(e) }));
   const globalsOf = (w) => {
@@ -47,7 +48,7 @@ const PROBE = String.raw`(() => {
     };
     document.body.appendChild(frame);
   }
-  if (location.pathname === '/game.html') {
+  if (location.pathname === '/game.html' && quitOnGame) {
     const stored = localStorage.getItem('norv-e2e');
     report('stored', stored);
     if (!stored) {
@@ -79,7 +80,7 @@ const EXPECTED_ORDER = (() => {
 })();
 
 test('pages get the injected globals and talk to the shell only as the permissions allow', async () => {
-  const shell = startShell({ probe: PROBE, env: { NORV_PROBE_ORDER: '1' } });
+  const shell = startShell({ probe: probe({ quit: false }), env: { NORV_PROBE_ORDER: '1' } });
   try {
     await shell.waitForLine(/CONSOLE LOG result \{"name":"frame call"/);
     await shell.waitForLine(/CONSOLE LOG result \{"name":"missing asset"/);
@@ -116,7 +117,7 @@ test('pages get the injected globals and talk to the shell only as the permissio
 
 test('closing through the alias on the game page ends the program with 0, and its storage survives a restart', async () => {
   const home = freshHome();
-  const first = startShell({ home, probe: PROBE });
+  const first = startShell({ home, probe: probe({ quit: true }) });
   const { code } = await first.exitedWithin().finally(() => first.stop());
   assert.equal(code, 0);
   assert.equal(results(first).stored, null);
@@ -124,7 +125,7 @@ test('closing through the alias on the game page ends the program with 0, and it
     { secure: true, status: 200, type: 'audio/wav', bytes: 44 + 5530880 * 4, riff: 'RIFF' });
   assert.deepEqual(pageErrors(first), []);
 
-  const second = startShell({ home, probe: PROBE });
+  const second = startShell({ home, probe: probe({ quit: true }) });
   try {
     await second.waitForLine(/CONSOLE LOG result \{"name":"stored"/);
     assert.equal(results(second).stored, 'kept');
