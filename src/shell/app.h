@@ -165,7 +165,8 @@ class Window {
   virtual void set_outer_position(Point position) = 0;
   virtual bool has_decorations() const = 0;
   virtual void set_decorations(bool on) = 0;
-  // Sets the window's icon from PNG images of several sizes.
+  // Sets the window's icon from PNG images of several sizes. The images stay
+  // valid while the App lives: the layer decodes each set once.
   virtual Status set_icon(const std::vector<std::string_view>& png_images) = 0;
 
   virtual std::optional<std::string> current_url() const = 0;

@@ -8,6 +8,7 @@
 
 #include "app/window/last_url.h"
 #include "app/window/window_builder.h"
+#include "app/window/window_ops.h"
 #include "app/window/window_rules.h"
 #include "fake_shell.h"
 #include "shell/browser_arguments.h"
@@ -219,4 +220,48 @@ TEST(WindowRules, BrowserArgumentsTheWebViewHonours) {
   EXPECT_TRUE(shell::has_browser_argument(args, "--enable-unsafe-webgpu"));
   EXPECT_FALSE(shell::has_browser_argument("--ignore-certificate-errors-x", "--ignore-certificate-errors"));
   EXPECT_FALSE(shell::has_browser_argument("", "--enable-unsafe-webgpu"));
+}
+
+TEST(WindowOps, ShowHideAndToggleEveryWindow) {
+  shell::AppSetup setup;
+  FakeApp app(std::move(setup));
+  auto build = [&](const std::string& label) -> fakes::FakeWindow& {
+    shell::WindowSpec spec;
+    spec.label = label;
+    return fakes::as_fake(*app.build_window(spec).value());
+  };
+  auto& first = build("norv-1");
+  auto& second = build("norv-2");
+  auto forget = [&] {
+    first.calls.clear();
+    second.calls.clear();
+  };
+
+  // With no window "norv" the first one is focused.
+  first.minimized = true;
+  window::show_all_windows(app);
+  EXPECT_EQ(first.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_EQ(second.calls, (std::vector<std::string>{"unminimize", "show"}));
+
+  forget();
+  window::toggle_all_windows(app);  // some window is visible and not minimised
+  EXPECT_EQ(first.calls, std::vector<std::string>{"hide"});
+  EXPECT_EQ(second.calls, std::vector<std::string>{"hide"});
+
+  // A visible but minimised window counts as hidden for the toggle.
+  auto& main = build("norv");
+  main.visible = main.minimized = true;
+  forget();
+  window::toggle_all_windows(app);
+  EXPECT_EQ(main.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
+  EXPECT_EQ(first.calls, (std::vector<std::string>{"unminimize", "show"}));
+
+  // Showing a window only when hidden: a minimised visible one is left alone.
+  main.calls.clear();
+  main.minimized = true;
+  window::show_window_if_hidden(app, main);
+  EXPECT_TRUE(main.calls.empty());
+  main.visible = false;
+  window::show_window_if_hidden(app, main);
+  EXPECT_EQ(main.calls, (std::vector<std::string>{"show", "focus"}));
 }

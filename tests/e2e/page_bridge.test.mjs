@@ -1,5 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startShell, freshHome, pageErrors } from '../support/shell.mjs';
 
 // Runs on every finished load. On the intro page it reports the page globals
@@ -25,6 +27,7 @@ const probe = ({ quit }) => `const quitOnGame = ${quit};` + String.raw`(() => {
   };
   if (location.pathname === '/index.html' && window.top === window) {
     report('top', globalsOf(window));
+    report('agent', navigator.userAgent);
     const native = window.__NORV_NATIVE__;
     settle('destroy', native.core.invoke('plugin:window|destroy', { label: 'norv' }));
     settle('unknown', native.core.invoke('no_such_command', {}));
@@ -95,6 +98,7 @@ test('pages get the injected globals and talk to the shell only as the permissio
     assert.equal(r.top.style, 'function');
     assert.equal(r.top.toast, 'function');
     assert.deepEqual(r.top.order, EXPECTED_ORDER);
+    assert.equal(r.agent, JSON.parse(readFileSync('norv.json', 'utf8')).user_agent.windows);
     // Every injected script runs in subframes too: a same-origin frame gets the
     // same globals in the same order, and its calls pass as its top document's.
     assert.deepEqual(r.frame, r.top);
@@ -124,6 +128,7 @@ test('closing through the alias on the game page ends the program with 0, and it
   assert.deepEqual(results(first).wav,
     { secure: true, status: 200, type: 'audio/wav', bytes: 44 + 5530880 * 4, riff: 'RIFF' });
   assert.deepEqual(pageErrors(first), []);
+  assert.ok(existsSync(join(home, 'config', 'Murlo Varnek')), "the web view keeps its data in the product's folder");
 
   const second = startShell({ home, probe: probe({ quit: true }) });
   try {

@@ -26,6 +26,7 @@ GtkApp::GtkApp(AppSetup setup) : setup_(std::move(setup)) { loop_ = g_main_loop_
 GtkApp::~GtkApp() {
   windows_.clear();
   for (auto& [key, context] : web_contexts_) g_object_unref(context);
+  for (auto& [key, icons] : decoded_icons_) g_list_free_full(icons, g_object_unref);
   g_main_loop_unref(loop_);
 }
 
@@ -73,6 +74,27 @@ Result<Window*> GtkApp::build_window(WindowSpec spec) {
   for (auto& plugin : setup_.plugins) plugin->on_window_created(*this, *raw);
   raw->start(spec);
   return Result<Window*>::success(raw);
+}
+
+GList* GtkApp::decoded_icons(const std::vector<std::string_view>& png_images) {
+  std::vector<std::pair<const char*, std::size_t>> key;
+  for (auto png : png_images) key.emplace_back(png.data(), png.size());
+  if (auto it = decoded_icons_.find(key); it != decoded_icons_.end()) return it->second;
+  GList* icons = nullptr;
+  for (auto png : png_images) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    GError* error = nullptr;
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
+        gdk_pixbuf_loader_close(loader, &error)) {
+      icons = g_list_append(icons, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    if (error) g_error_free(error);
+    g_object_unref(loader);
+  }
+  decoded_icons_.emplace(std::move(key), icons);
+  return icons;
 }
 
 std::vector<Window*> GtkApp::windows() {

@@ -35,6 +35,9 @@ class GtkApp final : public App {
   const AppHooks& hooks() const { return setup_.hooks; }
   bool console_to_stdout() const { return setup_.console_to_stdout; }
   void window_destroyed(GtkWebWindow* window);
+  // The PNG images as pictures for a window icon; decoded once per set of
+  // images and kept while the App lives. Null when none decodes.
+  GList* decoded_icons(const std::vector<std::string_view>& png_images);
 
  private:
   WebKitWebContext* web_context_for(const WindowSpec& spec);
@@ -42,6 +45,7 @@ class GtkApp final : public App {
   AppSetup setup_;
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;
   std::map<std::string, WebKitWebContext*> web_contexts_;
+  std::map<std::vector<std::pair<const char*, std::size_t>>, GList*> decoded_icons_;
   GMainLoop* loop_ = nullptr;
   int exit_code_ = 0;
 };

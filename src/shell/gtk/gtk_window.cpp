@@ -220,22 +220,9 @@ void GtkWebWindow::set_decorations(bool on) {
 
 Status GtkWebWindow::set_icon(const std::vector<std::string_view>& png_images) {
   if (!window_) return Status::failure("the window is closed");
-  GList* icons = nullptr;
-  for (auto png : png_images) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    GError* error = nullptr;
-    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
-        gdk_pixbuf_loader_close(loader, &error)) {
-      icons = g_list_append(icons, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
-    } else {
-      gdk_pixbuf_loader_close(loader, nullptr);
-    }
-    if (error) g_error_free(error);
-    g_object_unref(loader);
-  }
+  GList* icons = app_.decoded_icons(png_images);
   if (!icons) return Status::failure("no icon image could be decoded");
   gtk_window_set_icon_list(window_, icons);
-  g_list_free_full(icons, g_object_unref);
   return {};
 }
 
