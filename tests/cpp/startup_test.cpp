@@ -38,7 +38,8 @@ std::string norv_json_with(const std::function<void(nlohmann::json&)>& edit) {
 }
 
 // Runs start-up on a fake shell; `build_error` makes building the shell fail.
-Launch launch(std::string_view norv_json, std::string build_error = "", std::string home = "/tmp/norv-startup-test") {
+Launch launch(std::string_view norv_json, std::string build_error = "", std::string home = "/tmp/norv-startup-test",
+              std::string_view app_config = norv::app_config_text()) {
   Launch result;
   norv::shell::Backend backend = [&](norv::shell::AppSetup setup) {
     using R = norv::Result<std::unique_ptr<norv::shell::App>>;
@@ -53,7 +54,7 @@ Launch launch(std::string_view norv_json, std::string build_error = "", std::str
     return R::success(std::unique_ptr<norv::shell::App>(app.release()));
   };
   ::testing::internal::CaptureStderr();
-  result.code = norv::run_startup({norv_json, norv::app_config_text()}, backend);
+  result.code = norv::run_startup({norv_json, app_config}, backend);
   result.err = ::testing::internal::GetCapturedStderr();
   return result;
 }
@@ -64,6 +65,11 @@ TEST(Startup, FatalFailuresEndWithTheirCodes) {
   auto bad = launch("{\"windows\": 3}");
   EXPECT_EQ(bad.code, 101);
   EXPECT_EQ(bad.err.rfind("Failed to parse norv config: invalid type", 0), 0u) << bad.err;
+
+  auto bad_app_config = launch(norv::norv_json_text(), "", "/tmp/norv-startup-test", "[");
+  EXPECT_EQ(bad_app_config.code, 101);
+  EXPECT_EQ(bad_app_config.err.rfind("Failed to parse the window shell configuration: ", 0), 0u) << bad_app_config.err;
+  EXPECT_FALSE(bad_app_config.built);
 
   auto no_windows = launch(norv_json_with([](auto& d) { d["windows"] = nlohmann::json::array(); }));
   EXPECT_EQ(no_windows.code, 101);

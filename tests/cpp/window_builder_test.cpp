@@ -165,6 +165,14 @@ TEST(WindowBuilder, LastAddressOnlyForARememberingWebMainWindow) {
   NorvConfig forgetting = web;
   forgetting.windows[0].restore_last_url = false;
   EXPECT_EQ(address_for(forgetting, "norv", "https://last.test/"), "https://configured.test/");
+
+  // A "web" entry whose address is no absolute http(s) URL opens as a local page address.
+  std::optional<std::string> held_back;
+  window::WindowRequest bare{shell::WebAddress::local("example.test"), std::nullopt, "norv", false};
+  auto spec = window::window_spec_for(app, forgetting, embedded_app_config(), bare, &held_back).value();
+  EXPECT_EQ(spec.address.kind, shell::WebAddress::Kind::Local);
+  EXPECT_EQ(spec.address.text, "example.test");
+  EXPECT_FALSE(held_back);
 }
 
 TEST(WindowBuilder, LastAddressIsWrittenWithoutSecretsForTheUserAlone) {
