@@ -10,14 +10,15 @@ after(async () => { await browser?.close(); await server?.close(); });
 
 const T0 = new Date('2026-03-04T10:00:00').getTime();
 
-// Opens the game with the clock paused just after boot; `init` runs before
+// Opens the game with the clock paused soon after boot; `init` runs before
 // the page's script (seeding storage, breaking it...).
 async function openGame(init, arg) {
   const opened = await openPage(browser);
   if (init) await opened.page.addInitScript(init, arg);
   await opened.page.clock.install({ time: T0 });
   await opened.page.goto(`${server.origin}/game.html`);
-  await opened.page.clock.pauseAt(T0 + 5000);
+  // Room enough for a slow page load: the installed clock runs on meanwhile.
+  await opened.page.clock.pauseAt(T0 + 30000);
   return opened;
 }
 
@@ -197,10 +198,12 @@ test('a restart after midnight keeps the label of the daily world it skis', asyn
     localStorage.setItem('murloski-players', '2');
     localStorage.setItem('murloski-world', '{"mode":"daily","custom":""}');
   });
-  const evening = new Date('2026-03-04T23:59:58').getTime();
-  await page.clock.install({ time: evening });
+  // The installed clock runs on while the page loads: leave it room enough,
+  // then hold it 1 s before midnight.
+  const evening = new Date('2026-03-04T23:59:59').getTime();
+  await page.clock.install({ time: evening - 30000 });
   await page.goto(`${server.origin}/game.html`);
-  await page.clock.pauseAt(evening + 1000);
+  await page.clock.pauseAt(evening);
   await page.keyboard.press('Space');
   assert.equal(await game(page, () => window.__murloTest.run.world), 'Daily 2026-03-04');
   assert.equal(await textOf(page, 'msg2'), 'Daily 03/04/2026');
