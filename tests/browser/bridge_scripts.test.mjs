@@ -40,6 +40,9 @@ async function open(path, { stub = true, clock = false } = {}) {
   if (stub) await opened.page.addInitScript(STUB);
   for (const text of ORDER) await opened.page.addInitScript(text);
   await opened.page.goto(server.origin + path);
+  // The installed clock runs on while the page loads; from here the test
+  // alone moves it.
+  if (clock) await opened.page.clock.pauseAt(60000);
   return opened;
 }
 

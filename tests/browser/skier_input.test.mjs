@@ -22,10 +22,14 @@ function stubGamepads() {
 
 async function openGame({ players = 1, pads = false, downloads = false, time } = {}) {
   const { context, page, errors } = await openPage(browser, { acceptDownloads: downloads });
-  await page.clock.install(time === undefined ? {} : { time });
+  // The installed clock runs on while the page loads: start it early enough,
+  // then hold it at the wanted time so every test steps it alone.
+  const start = time ?? Date.now();
+  await page.clock.install({ time: start - 30000 });
   await page.addInitScript((n) => localStorage.setItem('murloski-players', String(n)), players);
   if (pads) await page.addInitScript(stubGamepads);
   await page.goto(`${server.origin}/game.html`);
+  await page.clock.pauseAt(start);
   await page.clock.runFor(100);
   const frames = (n = 1) => page.clock.runFor(17 * n);
   const read = (fn, arg) => page.evaluate(fn, arg);
