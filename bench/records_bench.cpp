@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
   const double context_us = best_microseconds(rounds, 20, [] { norv::create_context(nullptr); });
   const norv::permissions::PermissionModel model = norv::permissions::PermissionModel::built_in();
   const double check_us = best_microseconds(rounds, 100000, [&] {
-    ok &= !model.check_command("plugin:window|toggle_maximize", "norv-popup-12", norv::shell::kAssetOrigin);
+    ok &= !model.check_command("window.toggle_maximize", "norv-popup-12", norv::shell::kAssetOrigin);
   });
   const double refuse_us = best_microseconds(rounds, 100000, [&] {
-    ok &= model.check_command("plugin:window|destroy", "norv", norv::shell::kAssetOrigin).has_value();
+    ok &= model.check_command("window.destroy", "norv", norv::shell::kAssetOrigin).has_value();
   });
   if (!ok) {
     std::fprintf(stderr, "a step failed\n");

@@ -9,8 +9,8 @@
 //
 // Command names as pages send them: the program's own commands bare
 // ("download_file"); commands of a shell module or facility qualified by the
-// module ("plugin:window|close", "plugin:notification|notify",
-// "plugin:shell|open"), so the window module's `close` is never another
+// module ("window.close", "notification.notify",
+// "shell.open"), so the window module's `close` is never another
 // module's.
 #include <array>
 #include <cstddef>

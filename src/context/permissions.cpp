@@ -30,15 +30,14 @@ constexpr auto kCapabilityGrants = [] {
   return grants;
 }();
 
-// "plugin:window|close" -> ("window", "close"); "download_file" -> ("", "download_file").
-// A malformed module name gives a module no manifest has, so nothing matches.
+// "window.close" -> ("window", "close"); "download_file" -> ("", "download_file").
+// A name with nothing before its dot gives a module no manifest has, so
+// nothing matches.
 std::pair<std::string_view, std::string_view> split_command(std::string_view command) {
-  constexpr std::string_view kModulePrefix = "plugin:";
-  if (!command.starts_with(kModulePrefix)) return {{}, command};
-  const std::string_view rest = command.substr(kModulePrefix.size());
-  const std::size_t bar = rest.find('|');
-  if (bar == std::string_view::npos) return {command, {}};
-  return {rest.substr(0, bar), rest.substr(bar + 1)};
+  const std::size_t dot = command.find('.');
+  if (dot == std::string_view::npos) return {{}, command};
+  if (dot == 0) return {command, {}};
+  return {command.substr(0, dot), command.substr(dot + 1)};
 }
 
 bool origin_matches(const Capability& capability, std::string_view page_origin) {

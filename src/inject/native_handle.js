@@ -30,21 +30,21 @@
   };
 
   const currentWindow = Object.freeze({
-    close: plain('plugin:window|close'),
-    startDragging: plain('plugin:window|start_dragging'),
-    isFullscreen: plain('plugin:window|is_fullscreen'),
-    setFullscreen: withValue('plugin:window|set_fullscreen'),
-    toggleMaximize: plain('plugin:window|toggle_maximize'),
-    maximize: plain('plugin:window|maximize'),
-    minimize: plain('plugin:window|minimize'),
-    setResizable: withValue('plugin:window|set_resizable'),
-    theme: plain('plugin:window|theme'),
+    close: plain('window.close'),
+    startDragging: plain('window.start_dragging'),
+    isFullscreen: plain('window.is_fullscreen'),
+    setFullscreen: withValue('window.set_fullscreen'),
+    toggleMaximize: plain('window.toggle_maximize'),
+    maximize: plain('window.maximize'),
+    minimize: plain('window.minimize'),
+    setResizable: withValue('window.set_resizable'),
+    theme: plain('window.theme'),
   });
 
   const handle = Object.freeze({
     core: Object.freeze({ invoke }),
     window: Object.freeze({ getCurrentWindow: () => currentWindow }),
-    shell: Object.freeze({ open: (path, openWith) => invoke('plugin:shell|open', { path, with: openWith }) }),
+    shell: Object.freeze({ open: (path, openWith) => invoke('shell.open', { path, with: openWith }) }),
   });
 
   Object.defineProperty(window, '__NORV_NATIVE__', {

@@ -11,18 +11,18 @@ namespace norv::shell {
 
 // Command names of the layer's own commands, as pages send them.
 namespace commands {
-inline constexpr std::string_view kClose = "plugin:window|close";
-inline constexpr std::string_view kStartDragging = "plugin:window|start_dragging";
-inline constexpr std::string_view kIsFullscreen = "plugin:window|is_fullscreen";
-inline constexpr std::string_view kSetFullscreen = "plugin:window|set_fullscreen";
-inline constexpr std::string_view kToggleMaximize = "plugin:window|toggle_maximize";
-inline constexpr std::string_view kMaximize = "plugin:window|maximize";
-inline constexpr std::string_view kMinimize = "plugin:window|minimize";
-inline constexpr std::string_view kSetResizable = "plugin:window|set_resizable";
-inline constexpr std::string_view kTheme = "plugin:window|theme";
-inline constexpr std::string_view kToggleDevtools = "plugin:webview|internal_toggle_devtools";
-inline constexpr std::string_view kPrint = "plugin:webview|print";
-inline constexpr std::string_view kShellOpen = "plugin:shell|open";
+inline constexpr std::string_view kClose = "window.close";
+inline constexpr std::string_view kStartDragging = "window.start_dragging";
+inline constexpr std::string_view kIsFullscreen = "window.is_fullscreen";
+inline constexpr std::string_view kSetFullscreen = "window.set_fullscreen";
+inline constexpr std::string_view kToggleMaximize = "window.toggle_maximize";
+inline constexpr std::string_view kMaximize = "window.maximize";
+inline constexpr std::string_view kMinimize = "window.minimize";
+inline constexpr std::string_view kSetResizable = "window.set_resizable";
+inline constexpr std::string_view kTheme = "window.theme";
+inline constexpr std::string_view kToggleDevtools = "webview.internal_toggle_devtools";
+inline constexpr std::string_view kPrint = "webview.print";
+inline constexpr std::string_view kShellOpen = "shell.open";
 }  // namespace commands
 
 // "Command " + name + " not allowed by ACL".

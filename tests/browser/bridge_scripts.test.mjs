@@ -100,12 +100,12 @@ test('every member sends its command with the label read at call time', async ()
   });
   const label = { label: 'norv' };
   assert.deepEqual(calls, [
-    ['plugin:window|close', label], ['plugin:window|start_dragging', label], ['plugin:window|is_fullscreen', label],
-    ['plugin:window|set_fullscreen', label], ['plugin:window|set_fullscreen', { label: 'norv', value: false }],
-    ['plugin:window|toggle_maximize', label], ['plugin:window|maximize', label], ['plugin:window|minimize', label],
-    ['plugin:window|set_resizable', { label: 'norv', value: true }], ['plugin:window|theme', label],
-    ['plugin:shell|open', { path: 'https://a.test/', with: 'firefox' }],
-    ['plugin:window|close', { label: 'norv-popup-3' }],
+    ['window.close', label], ['window.start_dragging', label], ['window.is_fullscreen', label],
+    ['window.set_fullscreen', label], ['window.set_fullscreen', { label: 'norv', value: false }],
+    ['window.toggle_maximize', label], ['window.maximize', label], ['window.minimize', label],
+    ['window.set_resizable', { label: 'norv', value: true }], ['window.theme', label],
+    ['shell.open', { path: 'https://a.test/', with: 'firefox' }],
+    ['window.close', { label: 'norv-popup-3' }],
     ['download_file', { params: {} }],
   ]);
   await context.close();

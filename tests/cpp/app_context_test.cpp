@@ -47,8 +47,8 @@ TEST(AppContext, CarriesTheBuiltInIdentityTrayAndPermissions) {
   EXPECT_TRUE(std::equal(largest.begin(), largest.end(), ico->begin() + 22));
 
   EXPECT_EQ(context.permissions.check_command("download_file", "norv-popup-2", shell::kAssetOrigin), std::nullopt);
-  EXPECT_EQ(context.permissions.check_command("plugin:window|destroy", "norv", shell::kAssetOrigin),
-            "Command plugin:window|destroy not allowed by ACL");
+  EXPECT_EQ(context.permissions.check_command("window.destroy", "norv", shell::kAssetOrigin),
+            "Command window.destroy not allowed by ACL");
 }
 
 TEST(ContextThread, RunsWithAnEightMebibyteStackUnderItsName) {

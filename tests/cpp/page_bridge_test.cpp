@@ -24,7 +24,7 @@ struct Bridge {
   static shell::AppSetup setup() {
     shell::AppSetup s;
     s.context.permits = [](std::string_view command, std::string_view label, std::string_view origin) {
-      return origin == "norv://localhost" && label.starts_with("norv") && command != "plugin:window|destroy";
+      return origin == "norv://localhost" && label.starts_with("norv") && command != "window.destroy";
     };
     return s;
   }
@@ -45,8 +45,8 @@ struct Bridge {
 TEST(PageBridge, RefusedCallsRunNothing) {
   Bridge b;
   for (auto [command, origin] : std::vector<std::pair<std::string, std::string>>{
-           {"plugin:window|destroy", "norv://localhost"},
-           {"plugin:window|close", "https://elsewhere.test"},
+           {"window.destroy", "norv://localhost"},
+           {"window.close", "https://elsewhere.test"},
            {"download_file", "null"}}) {
     auto r = b.call(command, {{"label", "norv"}}, origin);
     EXPECT_FALSE(r.ok);
@@ -60,30 +60,30 @@ TEST(PageBridge, ArgumentsThatDoNotReadAreRefusedAfterThePermissionCheck) {
   Bridge b;
   const nlohmann::json unreadable(nlohmann::json::value_t::discarded);
   ::testing::internal::CaptureStderr();
-  auto foreign = b.call("plugin:window|close", unreadable, "https://elsewhere.test");
-  auto own = b.call("plugin:window|close", unreadable);
+  auto foreign = b.call("window.close", unreadable, "https://elsewhere.test");
+  auto own = b.call("window.close", unreadable);
   const std::string logged = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(foreign.error, "Command plugin:window|close not allowed by ACL");
-  EXPECT_EQ(own.error, "Invalid JSON arguments for command plugin:window|close");
-  EXPECT_EQ(logged, "[Norv] Invalid JSON arguments for command plugin:window|close\n");  // one line, only for the admitted call
+  EXPECT_EQ(foreign.error, "Command window.close not allowed by ACL");
+  EXPECT_EQ(own.error, "Invalid JSON arguments for command window.close");
+  EXPECT_EQ(logged, "[Norv] Invalid JSON arguments for command window.close\n");  // one line, only for the admitted call
   EXPECT_TRUE(b.main->calls.empty());
   EXPECT_TRUE(b.forwarded.empty());
 }
 
 TEST(PageBridge, WindowCommandsActOnTheNamedWindow) {
   Bridge b;
-  EXPECT_TRUE(b.call("plugin:window|close", {{"label", "norv"}}).ok);
+  EXPECT_TRUE(b.call("window.close", {{"label", "norv"}}).ok);
   EXPECT_EQ(b.main->calls, std::vector<std::string>{"close"});
-  EXPECT_TRUE(b.call("plugin:window|minimize", {{"label", "norv-2"}}).ok);
+  EXPECT_TRUE(b.call("window.minimize", {{"label", "norv-2"}}).ok);
   EXPECT_EQ(b.other->calls, std::vector<std::string>{"minimize"});
-  EXPECT_EQ(b.call("plugin:window|maximize", {{"label", "gone"}}).error, "window not found");
+  EXPECT_EQ(b.call("window.maximize", {{"label", "gone"}}).error, "window not found");
 
   b.main->fullscreen = true;
-  EXPECT_EQ(b.call("plugin:window|is_fullscreen", {{"label", "norv"}}).value, true);
-  EXPECT_EQ(b.call("plugin:window|theme", nlohmann::json::object()).value, "light");
-  EXPECT_TRUE(b.call("plugin:window|set_fullscreen", {{"label", "norv"}, {"value", false}}).ok);
+  EXPECT_EQ(b.call("window.is_fullscreen", {{"label", "norv"}}).value, true);
+  EXPECT_EQ(b.call("window.theme", nlohmann::json::object()).value, "light");
+  EXPECT_TRUE(b.call("window.set_fullscreen", {{"label", "norv"}, {"value", false}}).ok);
   EXPECT_FALSE(b.main->fullscreen);
-  auto missing = b.call("plugin:window|set_resizable", {{"label", "norv"}});
+  auto missing = b.call("window.set_resizable", {{"label", "norv"}});
   EXPECT_FALSE(missing.ok);
   EXPECT_NE(missing.error.find("missing required key value"), std::string::npos);
 }
@@ -91,9 +91,9 @@ TEST(PageBridge, WindowCommandsActOnTheNamedWindow) {
 TEST(PageBridge, ShellOpenHandsOnlyWebMailAndTelephoneAddressesToTheSystem) {
   Bridge b;
   for (std::string url : {"https://a.test/x", "HTTP://a.test/", "mailto:someone@a.test", "tel:+123"})
-    EXPECT_TRUE(b.call("plugin:shell|open", {{"path", url}}).ok) << url;
+    EXPECT_TRUE(b.call("shell.open", {{"path", url}}).ok) << url;
   for (std::string url : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://", ""})
-    EXPECT_EQ(b.call("plugin:shell|open", {{"path", url}}).error, "Not allowed to open " + url);
+    EXPECT_EQ(b.call("shell.open", {{"path", url}}).error, "Not allowed to open " + url);
   EXPECT_EQ(b.app.opened.size(), 4u);
   EXPECT_TRUE(b.forwarded.empty());
 }

@@ -16,18 +16,18 @@ const std::vector<std::string> kGrantedCommands = {
     "clear_dock_badge", "close_notification", "download_file", "increment_dock_badge", "quit_app",
     "reveal_download", "send_notification", "set_dock_badge", "set_dock_badge_label", "set_title_bar_color",
     "set_zoom", "update_theme_mode", "webview_navigate",
-    "plugin:notification|batch", "plugin:notification|cancel", "plugin:notification|check_permissions", "plugin:notification|create_channel",
-    "plugin:notification|delete_channel", "plugin:notification|get_active", "plugin:notification|get_pending",
-    "plugin:notification|is_permission_granted", "plugin:notification|list_channels", "plugin:notification|notify",
-    "plugin:notification|permission_state", "plugin:notification|register_action_types", "plugin:notification|register_listener",
-    "plugin:notification|remove_active", "plugin:notification|remove_listener", "plugin:notification|request_permission",
-    "plugin:notification|show",
-    "plugin:path|basename", "plugin:path|dirname", "plugin:path|extname", "plugin:path|is_absolute", "plugin:path|join", "plugin:path|normalize",
-    "plugin:path|resolve", "plugin:path|resolve_directory",
-    "plugin:shell|open",
-    "plugin:webview|internal_toggle_devtools", "plugin:webview|print",
-    "plugin:window|close", "plugin:window|is_fullscreen", "plugin:window|maximize", "plugin:window|minimize", "plugin:window|set_fullscreen",
-    "plugin:window|set_resizable", "plugin:window|start_dragging", "plugin:window|theme", "plugin:window|toggle_maximize"};
+    "notification.batch", "notification.cancel", "notification.check_permissions", "notification.create_channel",
+    "notification.delete_channel", "notification.get_active", "notification.get_pending",
+    "notification.is_permission_granted", "notification.list_channels", "notification.notify",
+    "notification.permission_state", "notification.register_action_types", "notification.register_listener",
+    "notification.remove_active", "notification.remove_listener", "notification.request_permission",
+    "notification.show",
+    "path.basename", "path.dirname", "path.extname", "path.is_absolute", "path.join", "path.normalize",
+    "path.resolve", "path.resolve_directory",
+    "shell.open",
+    "webview.internal_toggle_devtools", "webview.print",
+    "window.close", "window.is_fullscreen", "window.maximize", "window.minimize", "window.set_fullscreen",
+    "window.set_resizable", "window.start_dragging", "window.theme", "window.toggle_maximize"};
 
 TEST(BuiltInCapability, GrantsExactlyTheFiftyCommands) {
   const PermissionModel model = PermissionModel::built_in();
@@ -39,7 +39,7 @@ TEST(BuiltInCapability, GrantsExactlyTheFiftyCommands) {
   for (const Grant& g : capability.grants) {
     EXPECT_FALSE(g.deny);
     distinct.insert(g.module.empty() ? std::string(g.command)
-                                     : "plugin:" + std::string(g.module) + "|" + std::string(g.command));
+                                     : std::string(g.module) + "." + std::string(g.command));
   }
   EXPECT_EQ(distinct, std::set<std::string>(kGrantedCommands.begin(), kGrantedCommands.end()));
   // Five notification commands are named one by one and again through the default set.
@@ -71,14 +71,15 @@ TEST(PermissionCheck, RefusesWithTheExactText) {
   struct Case {
     std::string command, label, origin;
   };
-  for (const Case& c : {Case{"plugin:window|destroy", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"plugin:http|fetch", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"plugin:opener|open_url", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"plugin:shell|execute", "norv-popup-1", std::string(shell::kAssetOrigin)},
+  for (const Case& c : {Case{"window.destroy", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"http.fetch", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"opener.open_url", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"shell.execute", "norv-popup-1", std::string(shell::kAssetOrigin)},
                         Case{"close", "norv", std::string(shell::kAssetOrigin)},  // a module command without its module
-                        Case{"plugin:window", "norv", std::string(shell::kAssetOrigin)},
+                        Case{".close", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"window.", "norv", std::string(shell::kAssetOrigin)},
                         Case{"window:close", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"plugin:notification|close", "norv", std::string(shell::kAssetOrigin)},
+                        Case{"notification.close", "norv", std::string(shell::kAssetOrigin)},
                         Case{"no_such_command", "norv", std::string(shell::kAssetOrigin)},
                         Case{"download_file", "other", std::string(shell::kAssetOrigin)}}) {
     EXPECT_EQ(model.check_command(c.command, c.label, c.origin), "Command " + c.command + " not allowed by ACL")
@@ -111,7 +112,7 @@ TEST(PermissionCheck, RemoteCapabilityCoversOnlyItsOrigins) {
   EXPECT_NE(model.check_command("download_file", "norv", "https://example.com:8443"), std::nullopt);
   EXPECT_NE(model.check_command("download_file", "norv", "https://evil.example.com"), std::nullopt);
   EXPECT_NE(model.check_command("download_file", "other", "https://example.com"), std::nullopt);
-  EXPECT_NE(model.check_command("plugin:window|destroy", "norv", "https://example.com"), std::nullopt);
+  EXPECT_NE(model.check_command("window.destroy", "norv", "https://example.com"), std::nullopt);
 }
 
 TEST(PermissionCheck, ADenialWins) {
@@ -121,7 +122,7 @@ TEST(PermissionCheck, ADenialWins) {
   model.add_capability(Capability{"deny", {"norv-*"}, true, {}, denial.value()});
   EXPECT_EQ(model.check_command("quit_app", "norv", shell::kAssetOrigin), std::nullopt);
   EXPECT_EQ(model.check_command("quit_app", "norv-1", shell::kAssetOrigin), "Command quit_app not allowed by ACL");
-  EXPECT_NE(model.check_command("plugin:window|close", "norv-1", shell::kAssetOrigin), std::nullopt);
+  EXPECT_NE(model.check_command("window.close", "norv-1", shell::kAssetOrigin), std::nullopt);
 }
 
 TEST(PermissionManifests, ResolveSetsAndRefuseUnknownIdentifiers) {

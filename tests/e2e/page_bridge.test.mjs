@@ -29,17 +29,17 @@ const probe = ({ quit }) => `const quitOnGame = ${quit};` + String.raw`(() => {
     report('top', globalsOf(window));
     report('agent', navigator.userAgent);
     const native = window.__NORV_NATIVE__;
-    settle('destroy', native.core.invoke('plugin:window|destroy', { label: 'norv' }));
+    settle('destroy', native.core.invoke('window.destroy', { label: 'norv' }));
     settle('unknown', native.core.invoke('no_such_command', {}));
     settle('fullscreen', native.window.getCurrentWindow().isFullscreen());
-    settle('malformed', fetch('norv-ipc://localhost/plugin%3Awindow%7Ctheme', { method: 'POST', body: '{oops' })
+    settle('malformed', fetch('norv-ipc://localhost/window.theme', { method: 'POST', body: '{oops' })
       .then((r) => r.text().then((t) => { if (!r.ok) throw t; return t; })));
     settle('missing asset', fetch('norv://localhost/no-such-file.js').then((r) => r.status));
     // A frame of an opaque origin calls the bridge directly: the engine names its origin.
     window.addEventListener('message', (e) => { if (e.data && e.data.foreign) report('foreign', e.data.foreign); });
     const foreign = document.createElement('iframe');
     foreign.sandbox = 'allow-scripts';
-    foreign.srcdoc = '<script>fetch("norv-ipc://localhost/plugin%3Awindow%7Cis_fullscreen", { method: "POST", body: "{}" })'
+    foreign.srcdoc = '<script>fetch("norv-ipc://localhost/window.is_fullscreen", { method: "POST", body: "{}" })'
       + '.then((r) => r.text().then((t) => parent.postMessage({ foreign: { status: r.status, text: t } }, "*")),'
       + ' (e) => parent.postMessage({ foreign: { failed: String(e) } }, "*"));<\/script>';
     document.body.appendChild(foreign);
@@ -104,16 +104,16 @@ test('pages get the injected globals and talk to the shell only as the permissio
     assert.deepEqual(r.frame, r.top);
     assert.deepEqual(r['frame call'], { ok: false });
 
-    assert.deepEqual(r.destroy, { error: 'Command plugin:window|destroy not allowed by ACL' });
+    assert.deepEqual(r.destroy, { error: 'Command window.destroy not allowed by ACL' });
     assert.deepEqual(r.unknown, { error: 'Command no_such_command not allowed by ACL' });
     assert.deepEqual(r.fullscreen, { ok: false });
     assert.match(r.malformed.error, /^Invalid JSON arguments/);
     assert.deepEqual(r['missing asset'], { ok: 404 });
     await shell.waitForLine(/CONSOLE LOG result \{"name":"foreign"/);
-    assert.deepEqual(results(shell).foreign, { status: 400, text: 'Command plugin:window|is_fullscreen not allowed by ACL' });
+    assert.deepEqual(results(shell).foreign, { status: 400, text: 'Command window.is_fullscreen not allowed by ACL' });
     // The bad calls cost at most one log line (the malformed one).
     const logged = shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] '));
-    assert.deepEqual(logged.map((l) => l.text), ['[Norv] Invalid JSON arguments for command plugin:window|theme']);
+    assert.deepEqual(logged.map((l) => l.text), ['[Norv] Invalid JSON arguments for command window.theme']);
   } finally {
     await shell.stop();
   }
