@@ -3,6 +3,7 @@
 #include "app/window/last_url.h"
 #include "app/window/window_builder.h"
 #include "app/window/window_ops.h"
+#include "util/shared_state.h"
 
 namespace norv {
 
@@ -47,6 +48,7 @@ shell::RunEventHook handle_run_event(bool remember_last_url) {
 
 shell::SetupHook setup_app(AppConfig app_config, NorvConfig config) {
   return [app_config = std::move(app_config), config = std::move(config)](shell::App& app) -> Status {
+    manage_shared_state(app, app_config, config);
     auto main = window::create_app_window(app, config, app_config, "norv");
     if (!main) return Status::failure(main.error());
     return {};

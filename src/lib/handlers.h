@@ -26,7 +26,8 @@ shell::WindowEventHook handle_window_event(VisibilityFlag visibility_handled, bo
 // Remembers the last address when the event loop ends.
 shell::RunEventHook handle_run_event(bool remember_last_url);
 
-// Creates the main window "norv", hidden; its first load shows it.
+// Puts the shared state into the store and creates the main window "norv",
+// hidden; its first load shows it.
 shell::SetupHook setup_app(AppConfig app_config, NorvConfig config);
 
 // A second launch: raises the main window, unless it only carries extension

@@ -2,10 +2,13 @@
 // The window-shell layer: the platform the rest of the shell codes against.
 // Nothing here names GTK, GLib or WebKit; src/shell/gtk implements it.
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -191,6 +194,30 @@ struct ShellContext {
 
 class App;
 
+// The typed state store: one shared value per type, for the state that
+// handlers and commands share across threads. A value, once put in, stays
+// for the life of the App.
+class StateStore {
+ public:
+  // Puts the value in; false (and the first value kept) when one of its type is there.
+  template <class T>
+  bool manage(std::shared_ptr<T> value) {
+    std::lock_guard lock(mutex_);
+    return values_.emplace(std::type_index(typeid(T)), std::move(value)).second;
+  }
+  // The value of type T, or null when none was put in.
+  template <class T>
+  std::shared_ptr<T> get() const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(std::type_index(typeid(T)));
+    return it == values_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::type_index, std::shared_ptr<void>> values_;
+};
+
 // A plug-in of the application: told when a window is created and when the
 // event loop ends. Entries with no behaviour keep their place in the order.
 class Plugin {
@@ -243,6 +270,8 @@ class App {
   virtual Result<std::string> app_data_dir() const = 0;
   // The user's download folder.
   virtual Result<std::string> downloads_dir() const = 0;
+  // The user's home folder.
+  virtual Result<std::string> home_dir() const = 0;
   virtual std::vector<Plugin*> plugins() = 0;
 
   // Opens an address with the system's handler.
@@ -256,6 +285,11 @@ class App {
   // Runs the event loop on this thread (setup first) until it ends; gives
   // the exit code.
   virtual int run(RunEventHook on_run_event) = 0;
+
+  virtual StateStore& state() { return state_; }
+
+ private:
+  StateStore state_;
 };
 
 // Everything a platform needs to build the App.

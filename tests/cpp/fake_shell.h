@@ -47,7 +47,15 @@ class FakeWindow final : public shell::Window {
   Status set_icon(const std::vector<std::string_view>&) override { return {}; }
   std::optional<std::string> current_url() const override { return url; }
   void load(const shell::WebAddress& address) override { calls.push_back("load " + address.text); }
-  void evaluate_script(std::string, std::function<void(Result<std::string>)>) override {}
+  // Scripts are recorded; `script_error` makes them fail.
+  std::vector<std::string> scripts;
+  std::string script_error;
+  void evaluate_script(std::string script, std::function<void(Result<std::string>)> done) override {
+    scripts.push_back(std::move(script));
+    if (!done) return;
+    if (script_error.empty()) done(Result<std::string>::success("null"));
+    else done(Result<std::string>::failure(script_error));
+  }
   void open_devtools() override { calls.push_back("devtools"); }
   void print() override { calls.push_back("print"); }
 };
@@ -89,6 +97,7 @@ class FakeApp final : public shell::App {
     return Result<std::string>::success(home + "/" + setup.context.identifier);
   }
   Result<std::string> downloads_dir() const override { return Result<std::string>::success(home + "/Downloads"); }
+  Result<std::string> home_dir() const override { return Result<std::string>::success(home); }
   std::vector<shell::Plugin*> plugins() override {
     std::vector<shell::Plugin*> out;
     for (auto& p : setup.plugins) out.push_back(p.get());

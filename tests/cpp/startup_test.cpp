@@ -17,6 +17,7 @@
 #include "shell/single_instance.h"
 #include "shell/window_state.h"
 #include "util/documents.h"
+#include "util/shared_state.h"
 
 using norv::fakes::FakeApp;
 
@@ -29,6 +30,8 @@ struct Launch {
   std::vector<std::string> plugins;
   unsigned restore_flags = 0;
   std::vector<norv::shell::WindowSpec> windows;
+  std::string state_download_dir = "(missing)";
+  bool download_state_empty = false;
 };
 
 std::string norv_json_with(const std::function<void(nlohmann::json&)>& edit) {
@@ -50,6 +53,8 @@ Launch launch(std::string_view norv_json, std::string build_error = "", std::str
       for (auto* p : a.plugins()) result.plugins.push_back(p->name());
       result.restore_flags = static_cast<norv::shell::WindowStateStore*>(a.plugins().front())->restore_flags();
       for (auto& w : a.built) result.windows.push_back(w->spec);
+      if (auto state = norv::try_multi_window_state(a)) result.state_download_dir = state->config.download_dir;
+      if (auto last = norv::last_download_state(a)) result.download_state_empty = !last->path;
     };
     return R::success(std::unique_ptr<norv::shell::App>(app.release()));
   };
@@ -97,6 +102,9 @@ TEST(Startup, RegistersPluginsInOrderAndCreatesTheMainWindowHidden) {
   EXPECT_EQ(spec.address.text, "index.html");
   EXPECT_EQ(spec.data_dir, "/tmp/norv-startup-test/Murlo Varnek");
   EXPECT_EQ(spec.user_agent.find("Windows NT 10.0"), 13u);
+  // Setup leaves the shared state for the commands: the configuration and no download yet.
+  EXPECT_EQ(run.state_download_dir, "");
+  EXPECT_TRUE(run.download_state_empty);
 
   auto fullscreen_multi = launch(norv_json_with([](auto& d) {
     d["windows"][0]["fullscreen"] = true;

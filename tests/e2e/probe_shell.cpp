@@ -61,6 +61,8 @@ class OrderMarkingApp final : public norv::shell::App {
   norv::Result<std::string> roaming_data_dir() const override { return real_.roaming_data_dir(); }
   norv::Result<std::string> app_data_dir() const override { return real_.app_data_dir(); }
   norv::Result<std::string> downloads_dir() const override { return real_.downloads_dir(); }
+  norv::Result<std::string> home_dir() const override { return real_.home_dir(); }
+  norv::shell::StateStore& state() override { return real_.state(); }
   std::vector<norv::shell::Plugin*> plugins() override { return real_.plugins(); }
   norv::Status open_external(const std::string& url) override { return real_.open_external(url); }
   void dispatch(std::function<void()> fn) override { real_.dispatch(std::move(fn)); }

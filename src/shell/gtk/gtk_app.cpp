@@ -170,6 +170,12 @@ Result<std::string> GtkApp::downloads_dir() const {
   return Result<std::string>::success(std::string(home) + "/Downloads");
 }
 
+Result<std::string> GtkApp::home_dir() const {
+  const char* home = g_get_home_dir();
+  if (!home || !*home) return Result<std::string>::failure("no home folder");
+  return Result<std::string>::success(home);
+}
+
 Status GtkApp::open_external(const std::string& url) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};

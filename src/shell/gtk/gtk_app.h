@@ -25,6 +25,7 @@ class GtkApp final : public App {
   Result<std::string> roaming_data_dir() const override;
   Result<std::string> app_data_dir() const override;
   Result<std::string> downloads_dir() const override;
+  Result<std::string> home_dir() const override;
   std::vector<Plugin*> plugins() override;
   Status open_external(const std::string& url) override;
   void dispatch(std::function<void()> fn) override;
