@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "util/address.h"
 #include "util/log.h"
@@ -23,18 +21,31 @@ bool is_web(const address::Url& url) { return url.scheme == "http" || url.scheme
 
 std::optional<std::string> read_last_url(const std::string& folder) {
   const std::string path = folder + "/" + std::string(kLastUrlFile);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (errno != ENOENT) log_line("Could not read the last URL: " + std::string(std::strerror(errno)));
+  auto failed = [](int error) {
+    log_line("Could not read the last URL: " + std::string(std::strerror(error)));
     return std::nullopt;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return failed(errno);
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    log_line("Could not read the last URL: read failed");
-    return std::nullopt;
+  // A folder opens; reading it is what fails.
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return failed(error);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
   }
-  auto url = address::parse_url(text.str());
+  ::close(fd);
+  auto url = address::parse_url(text);
   if (!url || !is_web(url.value())) return std::nullopt;
   return url.value().serialize();
 }
@@ -65,10 +76,12 @@ Status write_last_url(const std::string& folder, std::string_view url) {
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string error = std::strerror(errno);
+  // The descriptor is closed whether or not the data reached the disk.
+  const int sync_error = ::fsync(fd) != 0 ? errno : 0;
+  const int close_error = ::close(fd) != 0 ? errno : 0;
+  if (sync_error || close_error) {
     ::unlink(temp.c_str());
-    return Status::failure(error);
+    return Status::failure(std::strerror(sync_error ? sync_error : close_error));
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
     std::string error = std::strerror(errno);
