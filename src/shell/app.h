@@ -121,7 +121,9 @@ struct PageLoad {
 
 class WindowEvent {
  public:
-  enum class Kind { CloseRequested, Destroyed };
+  // Moved and Resized come once the window has settled in its new place or
+  // size (or maximised, or full screen) and it answers the new values.
+  enum class Kind { CloseRequested, Moved, Resized, Destroyed };
   explicit WindowEvent(Kind kind) : kind_(kind) {}
   Kind kind() const { return kind_; }
   // Only meaningful for CloseRequested: the window stays open.
@@ -229,7 +231,11 @@ class Plugin {
   // program at once (a second launch that handed over, say).
   virtual std::optional<int> on_start(App&) { return std::nullopt; }
   virtual void on_window_created(App&, Window&) {}
-  // The window is about to be destroyed; it still answers every query.
+  // Every window event, before the application's window-event hook: a close
+  // request still leaves the window whole, shown and in its place.
+  virtual void on_window_event(App&, Window&, const WindowEvent&) {}
+  // The window is going away: it is already hidden, and its size and place
+  // are no longer known.
   virtual void on_window_destroyed(App&, Window&) {}
   virtual void on_exit(App&) {}
 

@@ -1,10 +1,13 @@
 #include "shell/single_instance.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,13 +38,32 @@ bool fill_address(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-bool write_all(int fd, const std::string& text) {
+using Clock = std::chrono::steady_clock;
+
+// Waits until `fd` is ready for `events`, or the deadline passes (false).
+bool wait_until(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd entry{fd, events, 0};
+    const int n = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    if (n < 0 && errno != EINTR) return false;
+    if (n > 0) return true;  // ready, or hung up: the next call says which
+  }
+}
+
+// Sends all of `text` on a non-blocking socket before the deadline.
+bool send_all(int fd, std::string_view text, Clock::time_point deadline) {
   std::size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until(fd, POLLOUT, deadline)) continue;
+    return false;
   }
   return true;
 }
@@ -61,22 +83,44 @@ std::string current_dir() {
 
 }  // namespace
 
-bool hand_over_to_running_instance(const std::string& socket_path, const std::vector<std::string>& args,
-                                   const std::string& working_dir) {
+HandOver hand_over_to_running_instance(const std::string& socket_path, const std::vector<std::string>& args,
+                                       const std::string& working_dir, std::chrono::milliseconds deadline_after) {
+  const auto deadline = Clock::now() + deadline_after;
   sockaddr_un address;
-  if (!fill_address(socket_path, address)) return false;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  bool sent = false;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && peer_is_this_user(fd)) {
-    nlohmann::json message{{"args", args}, {"cwd", working_dir}};
-    sent = write_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  if (!fill_address(socket_path, address)) return HandOver::NoInstance;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return HandOver::NoInstance;
+  auto result = HandOver::NoAnswer;
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+    if (errno == EINTR) continue;
+    // A listener whose queue is full: it may still take us before the deadline.
+    if (errno == EAGAIN && Clock::now() < deadline) {
+      ::usleep(10000);
+      continue;
+    }
+    result = errno == EAGAIN ? HandOver::NoAnswer : HandOver::NoInstance;
+    ::close(fd);
+    return result;
+  }
+  if (!peer_is_this_user(fd)) {
+    ::close(fd);
+    return HandOver::NoInstance;
+  }
+  nlohmann::json message{{"args", args}, {"cwd", working_dir}};
+  if (send_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), deadline)) {
     ::shutdown(fd, SHUT_WR);
-    char ack;
-    sent = sent && ::recv(fd, &ack, 1, 0) == 1;  // the running instance has read it
+    char ack = 0;
+    // The running instance answers once it has read the whole message.
+    while (wait_until(fd, POLLIN, deadline)) {
+      const ssize_t n = ::recv(fd, &ack, 1, MSG_DONTWAIT);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n == 1) result = HandOver::Done;
+      break;
+    }
   }
   ::close(fd);
-  return sent;
+  return result;
 }
 
 SingleInstanceGuard::SingleInstanceGuard(SecondInstanceHandler handler, std::string socket_path)
@@ -95,70 +139,152 @@ std::vector<std::string> SingleInstanceGuard::own_arguments() {
 std::optional<int> SingleInstanceGuard::on_start(App& app) {
   if (socket_path_.empty()) socket_path_ = default_socket_path(app.context().identifier);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (hand_over_to_running_instance(socket_path_, own_arguments(), current_dir())) return 0;
-    sockaddr_un address;
-    if (!fill_address(socket_path_, address)) {
-      log_line("Single-instance socket path too long: " + socket_path_);
-      return std::nullopt;
-    }
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) return std::nullopt;
-    // Nobody answered: a socket left by an ended instance is stale.
-    ::unlink(socket_path_.c_str());
-    const mode_t old_mask = ::umask(0077);
-    const bool bound = ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       ::listen(listener_, 8) == 0;
-    ::umask(old_mask);
-    if (bound) {
+    const HandOver handed = hand_over_to_running_instance(socket_path_, own_arguments(), current_dir());
+    if (handed == HandOver::Done) return 0;
+    // Nobody answered: a socket left by an ended or hung instance is stale.
+    if (handed == HandOver::NoAnswer) log_line("The running instance did not answer; this launch starts anew");
+    if (listen_on_path()) {
+      wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (wake_ < 0) {
+        log_line("Single-instance guard unavailable: " + std::string(std::strerror(errno)));
+        ::close(listener_);
+        listener_ = -1;
+        return std::nullopt;
+      }
       thread_ = std::thread([this, &app] { serve(app); });
       return std::nullopt;
     }
-    ::close(listener_);
-    listener_ = -1;  // another instance won the race: hand over to it
+    if (listener_ == -2) return std::nullopt;  // logged: the path cannot hold a socket
+    // Another instance won the race: hand over to it.
   }
   log_line("Single-instance guard unavailable: " + std::string(std::strerror(errno)));
   return std::nullopt;
 }
 
-void SingleInstanceGuard::serve(App& app) {
-  while (!stopping_) {
-    int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (peer < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    const bool same_user = peer_is_this_user(peer);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while (same_user && (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0 && text.size() < kMaxMessage)
-      text.append(buffer, static_cast<std::size_t>(n));
-    if (same_user) write_all(peer, "k");
-    ::close(peer);
-    if (!same_user || stopping_) continue;
-    auto message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object() || !message.contains("args") || !message["args"].is_array()) {
-      log_line("Ignored a malformed message from a second launch");
-      continue;
-    }
-    std::vector<std::string> args;
-    for (const auto& arg : message["args"])
-      if (arg.is_string()) args.push_back(arg.get<std::string>());
-    std::string cwd = message.value("cwd", std::string());
-    app.dispatch([this, &app, args = std::move(args), cwd = std::move(cwd)] {
-      if (handler_) handler_(app, args, cwd);
-    });
+bool SingleInstanceGuard::listen_on_path() {
+  sockaddr_un address;
+  if (!fill_address(socket_path_, address)) {
+    log_line("Single-instance socket path too long: " + socket_path_);
+    listener_ = -2;
+    return false;
   }
+  listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener_ < 0) return false;
+  ::unlink(socket_path_.c_str());
+  const mode_t old_mask = ::umask(0077);
+  const bool bound = ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(listener_, 8) == 0;
+  ::umask(old_mask);
+  struct stat info {};
+  if (bound && ::stat(socket_path_.c_str(), &info) == 0) {
+    // Remembered so that ending removes this socket only, never a later instance's.
+    bound_device_ = info.st_dev;
+    bound_inode_ = info.st_ino;
+    return true;
+  }
+  ::close(listener_);
+  listener_ = -1;
+  return false;
+}
+
+void SingleInstanceGuard::serve(App& app) {
+  // Peers are read side by side, each within its deadline: a silent one holds up nobody.
+  struct Peer {
+    int fd;
+    std::string text;
+    Clock::time_point deadline;
+  };
+  constexpr std::size_t kMaxPeers = 16;
+  std::vector<Peer> peers;
+  std::vector<pollfd> watched;
+  for (;;) {
+    watched.assign({{wake_, POLLIN, 0}, {listener_, POLLIN, 0}});
+    auto next_deadline = Clock::now() + std::chrono::hours(1);
+    for (const Peer& peer : peers) {
+      watched.push_back({peer.fd, POLLIN, 0});
+      next_deadline = std::min(next_deadline, peer.deadline);
+    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_deadline - Clock::now()).count();
+    const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(std::clamp<long long>(wait, 0, 60000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (watched[0].revents) break;  // stopping
+
+    std::vector<Peer> still_open;
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+      Peer& peer = peers[i];
+      bool finished = false, dropped = false;
+      if (watched[i + 2].revents) {
+        char buffer[4096];
+        for (;;) {
+          const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+          if (n > 0) {
+            peer.text.append(buffer, static_cast<std::size_t>(n));
+            if (peer.text.size() > kMaxMessage) dropped = true;
+            if (!dropped) continue;
+          } else if (n == 0) {
+            finished = true;
+          } else if (errno == EINTR) {
+            continue;
+          } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            dropped = true;
+          }
+          break;
+        }
+      }
+      if (!finished && !dropped && Clock::now() >= peer.deadline) dropped = true;
+      if (!finished && !dropped) {
+        still_open.push_back(std::move(peer));
+        continue;
+      }
+      if (finished) ::send(peer.fd, "k", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      ::close(peer.fd);
+      if (finished) deliver(app, peer.text);
+    }
+    peers = std::move(still_open);
+
+    if (watched[1].revents) {
+      for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) break;
+        if (!peer_is_this_user(fd) || peers.size() >= kMaxPeers) {
+          ::close(fd);
+          continue;
+        }
+        peers.push_back({fd, {}, Clock::now() + kHandOverDeadline});
+      }
+    }
+  }
+  for (const Peer& peer : peers) ::close(peer.fd);
+}
+
+void SingleInstanceGuard::deliver(App& app, const std::string& text) {
+  auto message = nlohmann::json::parse(text, nullptr, false);
+  if (!message.is_object() || !message.contains("args") || !message["args"].is_array()) {
+    log_line("Ignored a malformed message from a second launch");
+    return;
+  }
+  std::vector<std::string> args;
+  for (const auto& arg : message["args"])
+    if (arg.is_string()) args.push_back(arg.get<std::string>());
+  std::string cwd = message.contains("cwd") && message["cwd"].is_string() ? message["cwd"].get<std::string>() : "";
+  app.dispatch([this, &app, args = std::move(args), cwd = std::move(cwd)] {
+    if (handler_) handler_(app, args, cwd);
+  });
 }
 
 void SingleInstanceGuard::stop() {
   if (listener_ < 0) return;
-  stopping_ = true;
-  ::shutdown(listener_, SHUT_RDWR);
+  // The listening thread waits on nothing but its poll, which this wakes.
+  const std::uint64_t one = 1;
+  if (::write(wake_, &one, sizeof one) < 0) { /* the thread is woken by the close below all the same */ }
   if (thread_.joinable()) thread_.join();
+  ::close(wake_);
   ::close(listener_);
-  ::unlink(socket_path_.c_str());
+  struct stat info {};
+  if (::stat(socket_path_.c_str(), &info) == 0 && info.st_dev == bound_device_ && info.st_ino == bound_inode_)
+    ::unlink(socket_path_.c_str());
   listener_ = -1;
+  wake_ = -1;
 }
 
 void SingleInstanceGuard::on_exit(App&) { stop(); }

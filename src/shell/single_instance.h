@@ -2,7 +2,12 @@
 // The single-instance guard: the first instance listens on a Unix socket in
 // the user's runtime folder; a later launch hands it its arguments and working
 // folder and ends with exit code 0. Only peers of the same user are heard.
+// Every exchange has a short deadline on both sides, so a peer that connects
+// and stays silent, or an instance that no longer answers, holds nobody up.
+#include <sys/types.h>
+
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,6 +19,9 @@ namespace norv::shell {
 
 using SecondInstanceHandler =
     std::function<void(App& app, const std::vector<std::string>& args, const std::string& working_dir)>;
+
+// How long one hand-over may take, on either side.
+inline constexpr std::chrono::milliseconds kHandOverDeadline{2000};
 
 class SingleInstanceGuard final : public Plugin {
  public:
@@ -28,19 +36,29 @@ class SingleInstanceGuard final : public Plugin {
   static std::vector<std::string> own_arguments();
 
  private:
+  bool listen_on_path();
   void serve(App& app);
+  void deliver(App& app, const std::string& text);
   void stop();
 
   SecondInstanceHandler handler_;
   std::string socket_path_;
-  int listener_ = -1;
-  std::atomic<bool> stopping_{false};
+  int listener_ = -1;  // -2: the path cannot hold a socket
+  int wake_ = -1;  // written to stop the listening thread
+  dev_t bound_device_ = 0;
+  ino_t bound_inode_ = 0;
   std::thread thread_;
 };
 
-// Sends the arguments to an instance listening on `socket_path`; false when
-// none answers.
-bool hand_over_to_running_instance(const std::string& socket_path, const std::vector<std::string>& args,
-                                   const std::string& working_dir);
+enum class HandOver {
+  Done,        // a running instance took the arguments
+  NoInstance,  // nobody listens on the path
+  NoAnswer,    // something listens but did not take them in time
+};
+
+// Sends the arguments to an instance listening on `socket_path`.
+HandOver hand_over_to_running_instance(const std::string& socket_path, const std::vector<std::string>& args,
+                                       const std::string& working_dir,
+                                       std::chrono::milliseconds deadline = kHandOverDeadline);
 
 }  // namespace norv::shell

@@ -35,6 +35,12 @@ void WindowStateStore::on_window_created(App& app, Window& window) {
   auto it = records_.find(window.label());
   if (it == records_.end()) return;
   const nlohmann::json& r = it->second;
+  // A record without a size is what an earlier build saved from a window
+  // already gone (size 0, no frame): it holds nothing worth restoring.
+  if (r.contains("width") && r.contains("height") &&
+      !(r["width"].is_number() && r["height"].is_number() && r["width"].get<double>() > 0 &&
+        r["height"].get<double>() > 0))
+    return;
   auto number = [&](const char* key) { return r.contains(key) && r[key].is_number() ? r[key].get<double>() : -1.0; };
   auto flag = [&](const char* key) { return r.contains(key) && r[key].is_boolean() && r[key].get<bool>(); };
   const unsigned f = restore_flags_;
@@ -100,7 +106,8 @@ Status WindowStateStore::write(App& app) {
   return {};
 }
 
-void WindowStateStore::on_window_destroyed(App& app, Window& window) {
+void WindowStateStore::on_window_event(App& app, Window& window, const WindowEvent& event) {
+  if (event.kind() == WindowEvent::Kind::Destroyed) return;
   load(app);
   record(window, restore_flags_);
 }
@@ -108,6 +115,7 @@ void WindowStateStore::on_window_destroyed(App& app, Window& window) {
 void WindowStateStore::on_exit(App& app) {
   load(app);
   for (Window* window : app.windows()) record(*window, restore_flags_);
+  if (records_.empty()) return;  // no tracked window ever stood
   Status status = write(app);
   if (!status) log_line("Failed to save the window state: " + status.error());
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The window-state store: restores a tracked window's recorded aspects when
-// it is created and records them when it goes away, when the event loop
-// ends and when the program saves explicitly. Kept in ".window-state.json"
-// in the application's data folder.
+// it is created; records them while the window is there to ask (when it is
+// moved, resized or asked to close, when the event loop ends and when the
+// program saves explicitly), never from a window already gone; writes the
+// file when the loop ends and on an explicit save. Kept in
+// ".window-state.json" in the application's data folder.
 #include <functional>
 #include <map>
 #include <string>
@@ -29,7 +31,7 @@ class WindowStateStore final : public Plugin {
   bool tracks(std::string_view label) const { return is_tracked_(label); }
 
   void on_window_created(App& app, Window& window) override;
-  void on_window_destroyed(App& app, Window& window) override;
+  void on_window_event(App& app, Window& window, const WindowEvent& event) override;
   void on_exit(App& app) override;
 
   // Records every open tracked window with `flags` and writes the file.

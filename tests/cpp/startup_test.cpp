@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -176,6 +182,48 @@ TEST(WindowStateStore, RestoresTrackedWindowsButNeverShowsThemAndSkipsPopups) {
   EXPECT_EQ(std::count(moved.calls.begin(), moved.calls.end(), "set_outer_position"), 0);
 }
 
+TEST(WindowStateStore, RecordsWhileTheWindowStandsNeverFromOneGone) {
+  using norv::shell::WindowEvent;
+  const std::string home = ::testing::TempDir() + "norv-window-state-close";
+  std::filesystem::remove_all(home);
+  norv::shell::AppSetup setup;
+  setup.context.identifier = "com.test";
+  setup.plugins.push_back(std::make_unique<norv::shell::WindowStateStore>(23, norv::is_state_tracked_window));
+  FakeApp app(std::move(setup), home);
+  norv::shell::WindowSpec spec;
+  spec.label = "norv";
+  auto& main = norv::fakes::as_fake(*app.build_window(spec).value());
+  auto* store = app.plugins().front();
+  main.size = {1000, 700};
+  main.position = {40, 50};
+  store->on_window_event(app, main, WindowEvent(WindowEvent::Kind::Resized));
+  main.position = {60, 70};
+  store->on_window_event(app, main, WindowEvent(WindowEvent::Kind::CloseRequested));
+  // What a window answers once it is gone must not reach the file.
+  main.size = {0, 0};
+  main.position = {0, 0};
+  main.decorations = false;
+  store->on_window_event(app, main, WindowEvent(WindowEvent::Kind::Destroyed));
+  store->on_window_destroyed(app, main);
+  app.built.clear();
+  store->on_exit(app);
+  std::ifstream file(home + "/com.test/.window-state.json");
+  auto saved = nlohmann::json::parse(file);
+  EXPECT_EQ(saved["norv"], (nlohmann::json{{"width", 1000.0}, {"height", 700.0}, {"x", 60.0}, {"y", 70.0},
+                                           {"maximized", false}, {"decorations", true}}));
+
+  // A record left by a window that was already gone restores nothing.
+  std::ofstream(home + "/com.test/.window-state.json")
+      << R"({"norv": {"width": 0, "height": 0, "x": 0, "y": 0, "maximized": false, "decorations": false}})";
+  norv::shell::AppSetup again;
+  again.context.identifier = "com.test";
+  again.plugins.push_back(std::make_unique<norv::shell::WindowStateStore>(23, norv::is_state_tracked_window));
+  FakeApp next(std::move(again), home);
+  auto& restored = norv::fakes::as_fake(*next.build_window(spec).value());
+  EXPECT_TRUE(restored.calls.empty());
+  EXPECT_TRUE(restored.decorations);
+}
+
 TEST(StartupHooks, TheMainWindowIsShownOnceAtItsFirstRealPageLoad) {
   norv::shell::AppSetup setup;
   FakeApp app(std::move(setup));
@@ -252,6 +300,51 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
   hold.unlock();
   running.on_exit(first);
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(SingleInstance, NeitherASilentPeerNorAMuteListenerHoldsAnyoneUp) {
+  using namespace std::chrono;
+  const std::string socket = ::testing::TempDir() + "norv-instance-silent.sock";
+  std::atomic<int> handed{0};
+  norv::shell::AppSetup setup;
+  FakeApp app(std::move(setup));
+  norv::shell::SingleInstanceGuard running(
+      [&](norv::shell::App&, const std::vector<std::string>&, const std::string&) { ++handed; }, socket);
+  ASSERT_FALSE(running.on_start(app).has_value());
+
+  auto connect_to = [](const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  };
+  const int silent = connect_to(socket);
+  auto started = steady_clock::now();
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done);
+  EXPECT_LT(steady_clock::now() - started, milliseconds(1500)) << "the silent peer held the hand-over up";
+  started = steady_clock::now();
+  running.on_exit(app);
+  EXPECT_LT(steady_clock::now() - started, milliseconds(1500)) << "ending waited on the silent peer";
+  EXPECT_EQ(handed, 1);
+  EXPECT_FALSE(std::filesystem::exists(socket));
+  ::close(silent);
+
+  // A listener that takes the connection and never answers is given up at the deadline.
+  const int mute = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(mute, 8), 0);
+  started = steady_clock::now();
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/", milliseconds(300)),
+            norv::shell::HandOver::NoAnswer);
+  EXPECT_LT(steady_clock::now() - started, milliseconds(1500));
+  ::close(mute);
+  std::filesystem::remove(socket);
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::NoInstance);
 }
 
 TEST(StartupHooks, ASecondLaunchRaisesTheMainWindowUnlessItCarriesExtensionSettings) {

@@ -6,11 +6,18 @@
 // and every load start and finish "load started|finished <label> <url>
 // visible=<bool>". With $NORV_PROBE_ORDER set, a marker script follows each
 // page script and appends [script name, the page globals that stand] to
-// window.__probeOrder, in every frame it runs in.
+// window.__probeOrder, in every frame it runs in. SIGUSR2 asks every window
+// to close, as its close button does.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "bench/process_clock.h"
 #include "lib/run.h"
@@ -73,9 +80,39 @@ class OrderMarkingApp final : public norv::shell::App {
   norv::shell::App& real_;
 };
 
+// Set by the setup hook; read by the signal thread.
+std::atomic<norv::shell::App*> running_app{nullptr};
+
+int close_pipe[2] = {-1, -1};
+
+// SIGUSR2 (WebKit keeps SIGUSR1 for itself) wakes a thread of our own, which
+// asks for the close on the event loop.
+void close_windows_on_usr2() {
+  if (::pipe2(close_pipe, O_CLOEXEC) != 0) return;
+  struct sigaction action {};
+  action.sa_handler = [](int) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(close_pipe[1], &byte, 1);
+  };
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR2, &action, nullptr);
+  std::thread([] {
+    char byte;
+    while (::read(close_pipe[0], &byte, 1) == 1) {
+      if (norv::shell::App* app = running_app.load()) {
+        app->dispatch([app] {
+          for (norv::shell::Window* window : app->windows()) window->close();
+        });
+      }
+    }
+  }).detach();
+}
+
 }  // namespace
 
 int main() {
+  close_windows_on_usr2();
   const std::string script = probe_script();
   auto backend = [script](norv::shell::AppSetup setup) {
     setup.console_to_stdout = true;
@@ -100,8 +137,10 @@ int main() {
         std::fflush(stdout);
       });
     };
-    if (std::getenv("NORV_PROBE_ORDER") && setup.hooks.setup) {
+    if (setup.hooks.setup) {
       setup.hooks.setup = [setup_app = setup.hooks.setup](norv::shell::App& app) {
+        running_app = &app;
+        if (!std::getenv("NORV_PROBE_ORDER")) return setup_app(app);
         OrderMarkingApp marking(app);
         return setup_app(marking);
       };

@@ -121,3 +121,26 @@ export function screenshotSpread(id) {
     return 0;
   }
 }
+
+// Whether the window asks to go without a frame (its Motif hints clear the
+// decorations); a window manager then draws no title bar.
+export function windowFrameless(id) {
+  const out = execFileSync('xprop', ['-id', id, '_MOTIF_WM_HINTS'], { encoding: 'utf8', timeout: 15000 });
+  const values = /=\s*(.*)$/m.exec(out)?.[1].split(',').map((v) => Number(v.trim()));
+  return !!values && (values[0] & 2) !== 0 && values[2] === 0;
+}
+
+// Moves and resizes the window as a window manager would, and waits until it is there.
+export async function placeWindow(id, { x, y, width, height }, timeoutMs = 30000) {
+  execFileSync('xdotool', ['windowsize', id, String(width), String(height)], { timeout: 15000 });
+  execFileSync('xdotool', ['windowmove', id, String(x), String(y)], { timeout: 15000 });
+  for (const deadline = Date.now() + timeoutMs; ;) {
+    const g = windowGeometry(id);
+    if (g.X === x && g.Y === y && g.WIDTH === width && g.HEIGHT === height) return;
+    if (Date.now() > deadline) throw new Error(`the window stayed at ${JSON.stringify(g)}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// The single-instance socket of a shell started with `home`.
+export const instanceSocket = (home) => join(home, 'com.norv.a1b4b90.instance');

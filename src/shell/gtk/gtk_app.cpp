@@ -115,6 +115,11 @@ std::vector<Plugin*> GtkApp::plugins() {
   return out;
 }
 
+void GtkApp::window_event(GtkWebWindow& window, WindowEvent& event) {
+  for (auto& plugin : setup_.plugins) plugin->on_window_event(*this, window, event);
+  if (setup_.hooks.window_event) setup_.hooks.window_event(*this, window, event);
+}
+
 void GtkApp::window_destroyed(GtkWebWindow* window) {
   for (auto& plugin : setup_.plugins) plugin->on_window_destroyed(*this, *window);
   auto it = std::find_if(windows_.begin(), windows_.end(), [&](auto& w) { return w.get() == window; });
@@ -197,6 +202,7 @@ void GtkApp::dispatch(std::function<void()> fn) {
 
 void GtkApp::exit(int code) {
   exit_code_ = code;
+  exit_requested_ = true;
   g_main_loop_quit(loop_);
 }
 
@@ -205,15 +211,22 @@ int GtkApp::run(RunEventHook on_run_event) {
     if (auto code = plugin->on_start(*this)) return *code;
   if (on_run_event) on_run_event(*this, RunEvent::Ready);
   if (setup_.hooks.setup) {
-    dispatch([this] {
-      Status status = setup_.hooks.setup(*this);
-      if (!status) {
-        std::fprintf(stderr, "Failed to setup app: %s\n", status.error().c_str());
-        exit(1);
-      }
-    });
+    // Setup runs inside the loop, so that the quit a failure asks for ends it.
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer self) {
+          auto* app = static_cast<GtkApp*>(self);
+          Status status = app->setup_.hooks.setup(*app);
+          if (!status) {
+            std::fprintf(stderr, "Failed to setup app: %s\n", status.error().c_str());
+            std::fflush(stderr);
+            app->exit(1);
+          }
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
   }
-  g_main_loop_run(loop_);
+  if (!exit_requested_) g_main_loop_run(loop_);
   if (on_run_event) on_run_event(*this, RunEvent::Exit);
   for (auto& plugin : setup_.plugins) plugin->on_exit(*this);
   return exit_code_;

@@ -35,6 +35,8 @@ class GtkApp final : public App {
   // Called by windows.
   const AppHooks& hooks() const { return setup_.hooks; }
   bool console_to_stdout() const { return setup_.console_to_stdout; }
+  // Tells the plug-ins, then the window-event hook.
+  void window_event(GtkWebWindow& window, WindowEvent& event);
   void window_destroyed(GtkWebWindow* window);
   // The PNG images as pictures for a window icon; decoded once per set of
   // images and kept while the App lives. Null when none decodes.
@@ -49,6 +51,8 @@ class GtkApp final : public App {
   std::map<std::vector<std::pair<const char*, std::size_t>>, GList*> decoded_icons_;
   GMainLoop* loop_ = nullptr;
   int exit_code_ = 0;
+  // An exit asked for before the loop runs must not be lost.
+  bool exit_requested_ = false;
 };
 
 }  // namespace norv::shell::gtk

@@ -79,6 +79,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
@@ -88,6 +89,7 @@ void GtkWebWindow::start(const WindowSpec& spec) {
 }
 
 GtkWebWindow::~GtkWebWindow() {
+  if (settle_source_) g_source_remove(settle_source_);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(web_view_, this);
@@ -103,14 +105,16 @@ GtkWebWindow* GtkWebWindow::from_web_view(WebKitWebView* view) {
 gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
   WindowEvent event(WindowEvent::Kind::CloseRequested);
-  if (const auto& hook = window->app_.hooks().window_event) hook(window->app_, *window, event);
+  window->app_.window_event(*window, event);
   return event.close_prevented();
 }
 
 void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
+  if (window->settle_source_) g_source_remove(window->settle_source_);
+  window->settle_source_ = 0;
   WindowEvent event(WindowEvent::Kind::Destroyed);
-  if (const auto& hook = window->app_.hooks().window_event) hook(window->app_, *window, event);
+  window->app_.window_event(*window, event);
   g_signal_handlers_disconnect_by_data(window->window_, window);
   g_signal_handlers_disconnect_by_data(window->web_view_, window);
   g_object_set_data(G_OBJECT(window->web_view_), kWindowKey, nullptr);
@@ -119,8 +123,47 @@ void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
 }
 
 gboolean GtkWebWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
-  static_cast<GtkWebWindow*>(self)->state_ = event->new_window_state;
+  auto* window = static_cast<GtkWebWindow*>(self);
+  window->state_ = event->new_window_state;
+  window->report_change_when_settled();
   return FALSE;
+}
+
+gboolean GtkWebWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+  static_cast<GtkWebWindow*>(self)->report_change_when_settled();
+  return FALSE;
+}
+
+void GtkWebWindow::report_change_when_settled() {
+  if (settle_source_) return;
+  settle_source_ = g_idle_add(
+      [](gpointer self) {
+        auto* window = static_cast<GtkWebWindow*>(self);
+        window->settle_source_ = 0;
+        window->report_settled_change();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void GtkWebWindow::report_settled_change() {
+  if (!window_) return;
+  const Point position = outer_position();
+  const Size size = inner_size();
+  const bool moved = position.x != reported_position_.x || position.y != reported_position_.y;
+  const bool resized = size.width != reported_size_.width || size.height != reported_size_.height ||
+                       state_ != reported_state_;
+  reported_position_ = position;
+  reported_size_ = size;
+  reported_state_ = state_;
+  if (moved) {
+    WindowEvent event(WindowEvent::Kind::Moved);
+    app_.window_event(*this, event);
+  }
+  if (resized && window_) {
+    WindowEvent event(WindowEvent::Kind::Resized);
+    app_.window_event(*this, event);
+  }
 }
 
 void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {

@@ -54,13 +54,22 @@ class GtkWebWindow final : public Window {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  // Moves, resizes and state changes are reported once GTK has taken them in,
+  // coalesced into one report per main-loop turn.
+  void report_change_when_settled();
+  void report_settled_change();
 
   GtkApp& app_;
   std::string label_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   GdkWindowState state_ = GdkWindowState(0);
+  guint settle_source_ = 0;
+  Point reported_position_{};
+  Size reported_size_{};
+  GdkWindowState reported_state_ = GdkWindowState(0);
   bool devtools_open_ = false;
 };
 
