@@ -4,9 +4,9 @@
 //   node bench/physics_bench.mjs [--seconds 600]
 import { performance } from 'node:perf_hooks';
 import '../tests/support/inert_document.mjs';
-import { fresh, setCurrentRun, currentRun } from '../web/game/state.js';
-import { update } from '../web/game/loop.js';
-import { turn } from '../web/game/physics.js';
+import { fresh, setCurrentRun, currentRun } from '../web/game/core/state.js';
+import { update } from '../web/game/play/step.js';
+import { turn } from '../web/game/play/physics.js';
 
 const i = process.argv.indexOf('--seconds');
 const seconds = i > 0 ? Number(process.argv[i + 1]) : 600;

@@ -1,9 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { playerRuns, fresh, setPlayerRun, setPlayerCount, currentRun, withP } from '../../web/game/state.js';
+import { playerRuns, fresh, setPlayerRun, setPlayerCount, currentRun, withP } from '../../web/game/core/state.js';
 import { seaStart } from '../../web/game/world/constants.js';
-import { crash } from '../../web/game/crash.js';
-import { avFront } from '../../web/game/avalanche.js';
+import { crash } from '../../web/game/play/crash.js';
+import { avFront } from '../../web/game/play/avalanche.js';
 import { DT, QUIET, playRun, step, withRandom } from './skier_helpers.mjs';
 
 const M = 6;

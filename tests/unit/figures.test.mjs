@@ -1,14 +1,14 @@
 // The figures pinned cell by cell through a context that records fills.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { setDrawCtx, setRecolorMode, recolorModeFor, setCanvasFactory } from '../../web/game/grid.js';
+import { setDrawCtx, setRecolorMode, recolorModeFor, setCanvasFactory } from '../../web/game/picture/grid.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
-import { currentRun } from '../../web/game/state.js';
-import { figureInputs } from '../../web/game/figure_inputs.js';
-import { murloStand, drawLying, skier } from '../../web/game/characters.js';
-import { rabbitRise } from '../../web/game/creatures.js';
-import { validSki, surfB, surfH, SL } from '../../web/game/boards.js';
-import { npcOpacity, npcDraw } from '../../web/game/npc_figures.js';
+import { currentRun } from '../../web/game/core/state.js';
+import { figureInputs } from '../../web/game/picture/figures/figure_inputs.js';
+import { murloStand, drawLying, skier } from '../../web/game/picture/figures/characters.js';
+import { rabbitRise } from '../../web/game/picture/figures/creatures.js';
+import { validSki, surfB, surfH, SL } from '../../web/game/picture/figures/boards.js';
+import { npcOpacity, npcDraw } from '../../web/game/picture/figures/npcs.js';
 
 setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 

@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import '../support/inert_document.mjs';
-import { fresh, setCurrentRun, setQuit } from '../../web/game/state.js';
-import { frame, setLastFrameTime, MAX_STEP } from '../../web/game/loop.js';
+import { fresh, setCurrentRun, setQuit } from '../../web/game/core/state.js';
+import { frame, setLastFrameTime, MAX_STEP } from '../../web/game/frame.js';
 
 // Runs one frame at `now` and tells whether it asked for the next one.
 function frameAt(now) {

@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import * as grid from '../../web/game/grid.js';
+import * as grid from '../../web/game/picture/grid.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
 
 grid.setCanvasFactory((w, h) => new RecordingCanvas(w, h));

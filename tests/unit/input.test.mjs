@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { latches } from '../../web/game/state.js';
-import { onKeyDown, onKeyUp, onBlur, stickDir, padMapping, PM_STD, PM_SONY } from '../../web/game/input.js';
+import { latches } from '../../web/game/core/state.js';
+import { onKeyDown, onKeyUp, onBlur, stickDir, padMapping, PM_STD, PM_SONY } from '../../web/game/play/input.js';
 import { playRun, stepFor } from './skier_helpers.mjs';
 
 const key = (k, extra = {}) => ({ key: k, code: k === ' ' ? 'Space' : '', repeat: false, target: null, ...extra });

@@ -1,10 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { runScore, formatTime } from '../../web/game/score.js';
-import { fresh, withP, setPlayerRun, setPlayerCount, currentRun, currentPlayer, latches, savedLatches } from '../../web/game/state.js';
-import { storeGet, storeSet, storeGetJSON } from '../../web/game/storage.js';
-import { readDailyBests, readHighScore, readP2Gear } from '../../web/game/profiles.js';
-import { mixc } from '../../web/game/colours.js';
+import { runScore, formatTime } from '../../web/game/play/score.js';
+import { fresh, withP, setPlayerRun, setPlayerCount, currentRun, currentPlayer, latches, savedLatches } from '../../web/game/core/state.js';
+import { storeGet, storeSet, storeGetJSON } from '../../web/game/core/storage.js';
+import { readDailyBests, readHighScore, readP2Gear } from '../../web/game/progress/profiles.js';
+import { mixc } from '../../web/game/picture/colours.js';
 
 function runOf(metres, seconds, style = 0) {
   return Object.assign(fresh(), { y: metres * 6, maxY: 0, runTime: seconds, style });

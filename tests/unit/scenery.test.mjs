@@ -1,9 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import * as grid from '../../web/game/grid.js';
-import { drawObs } from '../../web/game/scenery.js';
-import { currentRun, playerRuns, setPlayerCount, withP } from '../../web/game/state.js';
-import { setSceneSettings } from '../../web/game/settings.js';
+import * as grid from '../../web/game/picture/grid.js';
+import { drawObs } from '../../web/game/picture/slope/scenery.js';
+import { currentRun, playerRuns, setPlayerCount, withP } from '../../web/game/core/state.js';
+import { setSceneSettings } from '../../web/game/play/settings.js';
 import { hash } from '../../web/game/world/hash.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
 

@@ -1,8 +1,8 @@
 // Shared set-up for the skier tests: a run in play at a chosen place, stepped
 // with binary-exact 1/64 s steps the way the frame loop's update does it.
 import '../support/inert_document.mjs';
-import { fresh, setCurrentRun, latches } from '../../web/game/state.js';
-import { update } from '../../web/game/loop.js';
+import { fresh, setCurrentRun, latches } from '../../web/game/core/state.js';
+import { update } from '../../web/game/play/step.js';
 
 export const DT = 1 / 64;
 // Rows above y 128 hold no obstacles, and far out to the side there are no

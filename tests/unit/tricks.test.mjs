@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { landTrick, startTrick, pickTrick, trickName, nearMissCheck } from '../../web/game/tricks.js';
-import { playStep } from '../../web/game/physics.js';
+import { landTrick, startTrick, pickTrick, trickName, nearMissCheck } from '../../web/game/play/tricks.js';
+import { playStep } from '../../web/game/play/physics.js';
 import { DT, playRun, stepFor, withRandom, obstacle } from './skier_helpers.mjs';
 
 // Lands a trick that started at `startAt` at run time `landAt`.

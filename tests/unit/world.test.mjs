@@ -1,8 +1,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as w from '../../web/game/world/index.js';
-import { currentRun, fresh, setPlayerRun } from '../../web/game/state.js';
-import { setSelectedDiff } from '../../web/game/difficulty.js';
+import { currentRun, fresh, setPlayerRun } from '../../web/game/core/state.js';
+import { setSelectedDiff } from '../../web/game/core/difficulty.js';
 
 const M = w.unitsPerMetre;
 

@@ -1,19 +1,19 @@
 // The gallery: lays out every figure, pose, trick, hat, accessory, ski,
 // computer skier and creature on one canvas so a person can look at them
 // all at once. Test-only; window.galleryReady tells a test it is drawn.
-import { resize, useContext, backingScale, cssPixelScale, setRecolorMode, recolorModeFor, fillPx } from '../game/grid.js';
-import { currentRun } from '../game/state.js';
-import { figureInputs } from '../game/figure_inputs.js';
-import { skier, murloStand, drawLying, TRICK_NAMES } from '../game/characters.js';
-import { HAT_IDS } from '../game/hats.js';
-import { ACC_IDS } from '../game/accessories.js';
-import { drawSaw } from '../game/chainsaw.js';
-import { drawFx, drawCrashSaw } from '../game/crash_debris.js';
-import { npcDraw } from '../game/npc_figures.js';
-import { tree, dead, deadStump, rock, mogul, ramp } from '../game/scenery.js';
-import { boat, boat2, tanker } from '../game/boats.js';
-import { treeFire, burnFx } from '../game/flames.js';
-import { foxSleep, foxAwake, rabbitPop } from '../game/creatures.js';
+import { resize, useContext, backingScale, cssPixelScale, setRecolorMode, recolorModeFor, fillPx } from '../game/picture/grid.js';
+import { currentRun } from '../game/core/state.js';
+import { figureInputs } from '../game/picture/figures/figure_inputs.js';
+import { skier, murloStand, drawLying, TRICK_NAMES } from '../game/picture/figures/characters.js';
+import { HAT_IDS } from '../game/picture/figures/hats.js';
+import { ACC_IDS } from '../game/picture/figures/accessories.js';
+import { drawSaw } from '../game/picture/figures/chainsaw.js';
+import { drawFx, drawCrashSaw } from '../game/picture/figures/crash_debris.js';
+import { npcDraw } from '../game/picture/figures/npcs.js';
+import { tree, dead, deadStump, rock, mogul, ramp } from '../game/picture/slope/scenery.js';
+import { boat, boat2, tanker } from '../game/picture/slope/boats.js';
+import { treeFire, burnFx } from '../game/picture/slope/flames.js';
+import { foxSleep, foxAwake, rabbitPop } from '../game/picture/figures/creatures.js';
 
 const CHARACTERS = ['murlo', 'husky', 'fox', 'rabbit'];
 const SKI_SETUPS = ['#2f6fe0', '#2fa84f', '#ee7a1f', '#1c1c28', '#d62828', '#8a43c9', '#f2c91d', 'stripe',

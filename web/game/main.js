@@ -1,28 +1,40 @@
 // Boot of the game page: runs once when the page's script is read, in an
-// order where each step finds what the earlier ones set.
-import { fresh, p2, setPlayerRun, setPlayerCount, setPaused, playerCount } from './state.js';
-import { storeGet, storeGetJSON } from './storage.js';
-import { attachCanvas, resize } from './grid.js';
-import { readTheme } from './colours.js';
-import { loadViewSetting } from './view.js';
+// order where each step finds what the earlier ones set. The rooms above play
+// (interface, sound, progression) are plugged in first, so that they hear
+// everything play reports from then on.
+import { fresh, p2, setPlayerRun, setPlayerCount, setPaused, playerCount } from './core/state.js';
+import { storeGet, storeGetJSON } from './core/storage.js';
+import { attachCanvas, resize } from './picture/grid.js';
+import { readTheme } from './picture/colours.js';
+import { loadViewSetting } from './core/view.js';
 import { applyWorld } from './world/seed.js';
 import { buildLift } from './world/lift.js';
 import {
   migrateKeys, loadWorldAndDailyBests, loadBests, loadProfile, playerName, readP2Gear,
-} from './profiles.js';
-import { loadAudioSettings } from './audio.js';
-import { loadAchievementTable } from './achievements.js';
-import { loadRunSettings } from './settings.js';
-import { thunderInit } from './pickups.js';
-import { isFlag } from './flags.js';
-import { attachInput } from './input.js';
-import { placeCog, makeP2Popups, ovTitle, attachMenuKeys, welcomeShow } from './hud.js';
-import { frame, setLastFrameTime } from './loop.js';
-import { start, keepTitleTexts } from './run.js';
-import { byId, makeEl } from './dom.js';
+} from './progress/profiles.js';
+import { loadAudioSettings } from './sound/audio.js';
+import { loadAchievementTable } from './progress/achievements.js';
+import { loadRunSettings } from './play/settings.js';
+import { thunderInit } from './play/pickups.js';
+import { isFlag } from './progress/flags.js';
+import { attachInput } from './play/input.js';
+import { connectProgress } from './progress/connect.js';
+import { connectSound } from './sound/connect.js';
+import { connectUi } from './ui/connect.js';
+import { placeCog, attachHudButtons } from './ui/hud.js';
+import { makeP2Popups } from './ui/popups.js';
+import { ovTitle, welcomeShow } from './ui/overlay.js';
+import { start, keepTitleTexts, attachMenuKeys } from './ui/runs.js';
+import { frame, setLastFrameTime } from './frame.js';
+import { byId, makeEl } from './core/dom.js';
 import { exposeTestHandle } from './testhandle.js';
 
 function boot() {
+  // 0. Progression fills what play asks of it; the rooms above play listen.
+  connectProgress();
+  connectSound();
+  connectUi();
+
   // 1. Keys of older versions move to the current prefix.
   migrateKeys();
 
@@ -74,6 +86,7 @@ function boot() {
   overlay.prepend(stack);
   keepTitleTexts();
   attachInput();
+  attachHudButtons();
   attachMenuKeys();
   byId('go').addEventListener('click', () => { byId('go').blur(); start(); });
 

@@ -1,17 +1,18 @@
 // The test build's handle on the game (window.__murloTest): the run state to
 // read and the few entry points a test drives. The shipped page has none.
-import * as state from './state.js';
+import * as state from './core/state.js';
 import * as world from './world/index.js';
-import * as run from './run.js';
-import * as score from './score.js';
-import * as hud from './hud.js';
-import { frameWork } from './loop.js';
-import { selectedDiff } from './difficulty.js';
-import { viewW, viewH } from './grid.js';
-import { takePhoto } from './photo.js';
-import * as grid from './grid.js';
-import * as scene from './scene.js';
-import * as settings from './settings.js';
+import { over } from './play/run.js';
+import * as runs from './ui/runs.js';
+import * as score from './play/score.js';
+import { pauseGame, resumeGame } from './ui/overlay.js';
+import { frameWork } from './frame.js';
+import { selectedDiff } from './core/difficulty.js';
+import { viewW, viewH } from './picture/grid.js';
+import { takePhoto } from './play/photo.js';
+import * as grid from './picture/grid.js';
+import * as scene from './picture/scene.js';
+import * as settings from './play/settings.js';
 
 export function exposeTestHandle() {
   window.__murloTest = Object.freeze({
@@ -30,14 +31,14 @@ export function exposeTestHandle() {
     settings,
     world,
     withP: state.withP,
-    start: run.start,
-    goP: run.goP,
-    restartP: run.restartP,
-    over: run.over,
-    setPlayers: run.setPlayers,
+    start: runs.start,
+    goP: runs.goP,
+    restartP: runs.restartP,
+    over,
+    setPlayers: runs.setPlayers,
     runScore: score.runScore,
     formatTime: score.formatTime,
-    pauseGame: hud.pauseGame,
-    resumeGame: hud.resumeGame,
+    pauseGame,
+    resumeGame,
   });
 }

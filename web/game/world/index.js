@@ -3,6 +3,7 @@ export * from './constants.js';
 export * from './hash.js';
 export * from './seed.js';
 export * from './raw.js';
+export * from './planner.js';
 export * from './lanes.js';
 export * from './lift.js';
 export * from './signs.js';

@@ -1,8 +1,8 @@
 // The chairlift's geometry: tower places, the rope line and the chairs on it.
 import { afterSeedChange } from './seed.js';
-import { laneB } from './lanes.js';
+import { laneB } from './planner.js';
 import { blueHalfWidth } from './constants.js';
-import { currentRun } from '../state.js';
+import { currentRun } from '../core/state.js';
 
 const y0 = -12;
 const y1 = 7500;

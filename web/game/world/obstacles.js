@@ -4,7 +4,7 @@ import { rawObs, obOk, isBoat, boatDims, obstacleHalfWidth } from './raw.js';
 import { inLane, foxX } from './lanes.js';
 import { LIFT, liftX } from './lift.js';
 import { nearSignSpot } from './signs.js';
-import { currentRun } from '../state.js';
+import { currentRun } from '../core/state.js';
 import { CTREE, XSAFE, foxY, seaStart, MOGUL, RAMP } from './constants.js';
 
 export function inLiftCorridor(x, y, hw) {

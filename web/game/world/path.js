@@ -2,8 +2,8 @@
 import { obs, inLiftCorridor, obstacleHalfWidth } from './obstacles.js';
 import { inLane } from './lanes.js';
 import { obstacleHalfWidths, cellW, cellH, TREE, DEAD, RAMP } from './constants.js';
-import { currentRun, currentPlayer, playerCount, playerRuns } from '../state.js';
-import { viewH } from '../grid.js';
+import { currentRun, currentPlayer, playerCount, playerRuns } from '../core/state.js';
+import { viewH } from '../core/view.js';
 
 function dropPassed(run) {
   const top = run.y - viewH;

@@ -1,7 +1,7 @@
 // The world setting (classic, daily or custom), the seed made from it and the
 // labels that name a world.
 import { hash, strSeed } from './hash.js';
-import { plainObject } from '../storage.js';
+import { plainObject } from '../core/storage.js';
 
 const MODES = ['classic', 'daily', 'custom'];
 

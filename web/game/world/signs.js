@@ -1,7 +1,7 @@
 // Trail signs: where they stand beside the three lanes.
 import { laneG, laneB, laneK, laneEnd } from './lanes.js';
 import { treelineEnd } from './constants.js';
-import { currentRun } from '../state.js';
+import { currentRun } from '../core/state.js';
 
 const PERIOD = 1440;
 // First place of each kind in the repeating pattern (kind 0 starts at n = 1).

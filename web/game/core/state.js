@@ -1,0 +1,142 @@
+// Shared run state: the record of one player's run, the two players' records
+// and the page-wide flags of the run core. Other modules read these live
+// bindings and change fields of `currentRun`; only the setters below replace
+// the bindings themselves.
+
+// An idle run record. Fields are grouped by the module that gives them
+// behaviour; every field of a run exists from the start so the record keeps
+// one shape for its whole life.
+export function fresh() {
+  return {
+    // Run bookkeeping (play/run.js, play/step.js)
+    mode: 'idle', runTime: 0, anim: 0, diff: 'normal', world: null,
+    noBest: 0, turbo: 0, foxOn: false, frags: 0, style: 0, topSpeed: 0,
+    airTime: 0, fastHold: 0, msgTimer: 0, msg2Timer: 0, wallMsgTimer: 0,
+    runAchievements: [], cause: null, endBy: null,
+    // Skier movement and input (play/physics.js, play/input.js)
+    x: 0, y: 0, maxY: 0, dir: 0, speed: 0, fast: false, smoothAngle: 0,
+    pointerTarget: null, straightTime: 0, nextPathObj: 0, pathObstacles: [],
+    trail: [], trailGap: 0, trailLastX: 0, trailLastY: 0, lift: null,
+    liftGrace: 0, liftRides: 0, climbed: 0, hops: 0, bumps: 0, lastBumpKey: '',
+    tableTime: 0, eating: false, eatTime: 0, snackSaid: false, stillSaid: false,
+    cameraFlashAt: 0, rabbitCameo: null, crashTimer: 0, airHeight: 0, vertSpeed: 0,
+    // Tricks, crash and avalanche (play/tricks.js, play/crash.js, play/avalanche.js)
+    trick: null, tricks: 0, lastTrick: null, sameTrickCount: 0, comboCount: 0,
+    comboRaw: 0, comboPaid: 0, comboNames: [], comboLastAt: 0, bestCombo: 0,
+    tumble: null, avalanche: null, rumbleWarned: false, avalancheNear: 0,
+    nearMiss: 0, nearMissTrack: null,
+    // Skiers, fire and chainsaw (play/npcs.js, play/fire.js)
+    npcs: [], flames: [], chairHits: new Map(), burningTrees: new Map(),
+    ignitions: 0, treesBurnt: 0, treesBurnedTotal: 0, burntEver: false,
+    alarmed: false, burningSigns: new Map(), cookedRun: 0, cutTrees: new Set(),
+    stumps: [], woodChips: [], gibs: [], blood: [], sawUsed: 0, robotKills: 0,
+    snowballs: [], snowPuffs: [], lastThrowAt: 0,
+    // Pickups, frags, helicopters, birds and fox (play/pickups.js)
+    invincible: 0, invBox: null, invBoxY: 0, sawBox: null, sawBoxIndex: -1,
+    pepper: null, pepDone: false, fragBox: null, fragBoxIndex: 0,
+    fragsInFlight: [], fireHeli: null, fireHeliCooldown: 0, water: [],
+    rescueHeli: null, rescueWait: 0, smoke: [], wrecks: [], particles: [],
+    rings: [], flash: null, heliKills: 0, droneKills: 0, birds: [],
+    birdTimer: 0, birdsBurnt: 0, fox: null,
+    // Drawing only (picture/figures/characters.js)
+    scarfSway: 1, scarfSwayAt: 0,
+  };
+}
+
+export function isBusyMode(mode) {
+  return mode === 'play' || mode === 'crashing';
+}
+
+export let currentRun = fresh();
+export const playerRuns = [currentRun, fresh()];
+export let currentPlayer = 0;
+export let playerCount = 1;
+export let PAUSED = false;
+export let QUIT = false;
+
+export function setCurrentRun(run) {
+  currentRun = run;
+  playerRuns[currentPlayer] = run;
+}
+export function setPlayerRun(i, run) {
+  playerRuns[i] = run;
+  if (i === currentPlayer) currentRun = run;
+}
+export function setPlayerCount(n) { playerCount = n === 2 ? 2 : 1; }
+export function setPaused(on) { PAUSED = !!on; }
+export function setQuit(on) { QUIT = !!on; }
+
+// The input latches of the player being stepped (`InputLatches`): firing
+// (fire breath or chainsaw held), upHeld (hop/climb held), upT (how long it
+// has been held) and padDir (the gamepad heading). Input code reads and
+// writes these fields; `withP` swaps them per player.
+export const latches = { firing: false, upHeld: false, upT: 0, padDir: 0 };
+function blankLatches() { return { firing: false, upHeld: false, upT: 0, padDir: 0 }; }
+export const savedLatches = [blankLatches(), blankLatches()];
+
+export function clearLatches(i) {
+  Object.assign(i === currentPlayer ? latches : savedLatches[i], blankLatches());
+}
+
+// What a player wears and counts: the profile's stats, gear and flag for
+// player 1, the in-memory ones for player 2. `kit` holds the equipped set.
+// `GearSet`: [body accessory, ski, hat, power, character, head accessory];
+// player 2's default has no head accessory.
+export const P2_DEFAULT_GEAR = Object.freeze(['none', 'blue', 'none', 'none', 'husky']);
+export const kit = { stats: { tricks: 0, cannon: 0, super: 0 }, gear: ['none', 'blue', 'none', 'none', 'murlo'], flag: 'none' };
+export const player1Saved = { stats: kit.stats, gear: kit.gear, flag: kit.flag };
+export const p2 = {
+  gear: [...P2_DEFAULT_GEAR],
+  flag: 'none',
+  stats: { tricks: 0, cannon: 0, super: 0 },
+  popups: null, // player 2's copies of the pop-up elements, made at boot
+};
+
+// Equipping a character the profile has not unlocked falls back inside the
+// gear module; it registers itself here so this module stays free of it.
+let equipGear = (gear) => { kit.gear = gear; };
+export function setGearEquipper(fn) { equipGear = fn; }
+
+function leave(i) {
+  Object.assign(savedLatches[i], latches);
+  if (i === 0) {
+    player1Saved.stats = kit.stats;
+    player1Saved.gear = kit.gear;
+    player1Saved.flag = kit.flag;
+  } else {
+    p2.gear = kit.gear;
+    p2.flag = kit.flag;
+  }
+}
+
+function enter(i) {
+  currentPlayer = i;
+  currentRun = playerRuns[i];
+  Object.assign(latches, savedLatches[i]);
+  const saved = i === 0 ? player1Saved : p2;
+  kit.stats = saved.stats;
+  kit.flag = saved.flag;
+  equipGear(saved.gear);
+}
+
+// Runs fn with player i's run, latches and kit swapped in and returns its
+// result; the previous player comes back even when fn throws.
+export function withP(i, fn) {
+  if ((playerCount === 1 && i === 0) || i === currentPlayer) return fn();
+  const previous = currentPlayer;
+  playerRuns[previous] = currentRun;
+  leave(previous);
+  enter(i);
+  try {
+    return fn();
+  } finally {
+    playerRuns[i] = currentRun;
+    leave(i);
+    enter(previous);
+  }
+}
+
+// Player 1's run is in play, or with two players player 2's is.
+export function runLive() {
+  return playerRuns[0].mode === 'play' || (playerCount === 2 && playerRuns[1].mode === 'play');
+}

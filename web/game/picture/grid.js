@@ -1,0 +1,369 @@
+// The logical pixel grid and its primitives: canvas sizing, pixel rectangles
+// and lines, the character recolouring, and the sprite cache that paints
+// pixel art once per scale and stamps it with one image copy.
+import { hash } from '../world/hash.js';
+import { currentRun } from '../core/state.js';
+import {
+  cssPixelScale, DPR, backingScale, fullViewW, viewW, viewH, setViewSize,
+} from '../core/view.js';
+import { SWAY } from '../play/settings.js';
+
+// Nearest integer with halves going up, also for negative values.
+export const nearest = (v) => Math.floor(v + 0.5);
+
+// ---- pixel grid (recomputed by resize; the numbers live in core/view.js) ----
+export { cssPixelScale, DPR, backingScale, fullViewW, viewW, viewH };
+export let mctx = null;
+export let drawCtx = null;
+export let ctx = null;
+
+let mainCanvas = null;
+let playersOf = () => 1;
+
+// The grid for a window of innerW x innerH CSS pixels at a device pixel ratio.
+export function gridFor(innerW, innerH, devicePixelRatio, players = 1) {
+  const dpr = Math.min(2, Math.max(1, nearest(devicePixelRatio || 1)));
+  const css = Math.max(2, nearest(Math.min(innerW, innerH) / 230));
+  const full = Math.ceil(innerW / css);
+  return {
+    DPR: dpr,
+    cssPixelScale: css,
+    backingScale: css * dpr,
+    fullViewW: full,
+    viewW: players === 2 ? Math.ceil(full / 2) : full,
+    viewH: Math.ceil(innerH / css),
+  };
+}
+
+// The interface scale variables of the style sheet.
+export function interfaceScale(innerW, innerH, dpr) {
+  const z = Math.max(0.5, Math.min(1, innerW / 900, innerH / 720));
+  const g = Math.max(0.3, Math.min(z, (innerH * 0.94) / 860));
+  const c = Math.max(1 / dpr, nearest((16 / 13) * g * dpr) / dpr);
+  return { uis: z.toFixed(3), uig: g.toFixed(3), cbw: ((13 * c) / g).toFixed(3) + 'px' };
+}
+
+// Binds the grid to the page's canvas; players() tells the current player count.
+export function attachCanvas(canvas, players) {
+  mainCanvas = canvas;
+  mctx = canvas.getContext('2d');
+  drawCtx = ctx = mctx;
+  if (players) playersOf = players;
+}
+
+function scaleContext(c) {
+  c.setTransform(backingScale, 0, 0, backingScale, 0, 0);
+  c.imageSmoothingEnabled = false;
+}
+
+export function resize() {
+  const iw = window.innerWidth;
+  const ih = window.innerHeight;
+  const players = playersOf();
+  const g = gridFor(iw, ih, window.devicePixelRatio, players);
+  const ui = interfaceScale(iw, ih, g.DPR);
+  const rootStyle = document.documentElement.style;
+  rootStyle.setProperty('--uis', ui.uis);
+  rootStyle.setProperty('--uig', ui.uig);
+  rootStyle.setProperty('--cbw', ui.cbw);
+  setViewSize(g);
+  if (mainCanvas) {
+    mainCanvas.width = fullViewW * backingScale;
+    mainCanvas.height = viewH * backingScale;
+    mainCanvas.style.width = fullViewW * cssPixelScale + 'px';
+    mainCanvas.style.height = viewH * cssPixelScale + 'px';
+    scaleContext(mctx);
+  }
+}
+
+// Points both fillPx and the sprite stamps at a context (a split view, or
+// back to the main canvas); returns the previous one.
+export function useContext(c) {
+  const prev = drawCtx;
+  drawCtx = ctx = c;
+  return prev;
+}
+
+// Points only fillPx and linePx at a context (the gear preview); returns the
+// previous one.
+export function setDrawCtx(c) {
+  const prev = drawCtx;
+  drawCtx = c;
+  return prev;
+}
+
+// ---- character recolouring ----
+export const CATM = { '#7a4e2d': '#2d323c', '#c9a37a': '#f2f2f4', '#6a4326': '#3b414d' };
+export const FOXM = { '#7a4e2d': '#d9742a', '#c9a37a': '#f4ead8', '#6a4326': '#d9742a' };
+export const RABM = { '#7a4e2d': '#8a8f98', '#c9a37a': '#d9dde3', '#6a4326': '#8a8f98' };
+
+export let recolorMode = false;
+let recolorMap = null;
+
+export function setRecolorMode(mode) {
+  recolorMode = mode;
+  recolorMap = mode === true ? CATM : mode === 2 ? FOXM : mode === 3 ? RABM : null;
+}
+
+// The recolour mode that draws a character: husky, fox and rabbit are the
+// murlo's figure in other fur; any other id keeps the murlo's colours.
+export function recolorModeFor(character) {
+  return character === 'husky' ? true : character === 'fox' ? 2 : character === 'rabbit' ? 3 : false;
+}
+
+export function recolor(colour) {
+  return (recolorMap && recolorMap[colour]) || colour;
+}
+
+// ---- immediate-mode primitives ----
+export function fillPx(x, y, w, h, colour) {
+  drawCtx.fillStyle = recolorMap ? recolor(colour) : colour;
+  drawCtx.fillRect(x, y, w, h);
+}
+
+export function linePx(x1, y1, x2, y2, colour) {
+  const n = Math.max(Math.abs(x2 - x1), Math.abs(y2 - y1), 1);
+  const stripe = colour === 'stripe';
+  for (let i = 0; i <= n; i++) {
+    const c = stripe ? ((i >> 1) & 1 ? '#2fa84f' : '#2f6fe0') : colour;
+    fillPx(nearest(x1 + ((x2 - x1) * i) / n), nearest(y1 + ((y2 - y1) * i) / n), 1, 1, c);
+  }
+}
+
+// ---- grit: the per-cell texture of sprites ----
+const HEX6 = /^#[0-9a-fA-F]{6}$/;
+const hexColours = new Map();
+
+// The bytes of a "#rrggbb" colour text, or null for any other text.
+function hexBytes(colour) {
+  let rgb = hexColours.get(colour);
+  if (rgb === undefined) {
+    rgb = HEX6.test(colour)
+      ? [parseInt(colour.slice(1, 3), 16), parseInt(colour.slice(3, 5), 16), parseInt(colour.slice(5, 7), 16)]
+      : null;
+    hexColours.set(colour, rgb);
+  }
+  return rgb;
+}
+
+const gritOut = [0, 0, 0];
+
+// The textured bytes of one cell of colour rgb, into gritOut.
+function gritBytes(rgb, x, y, seed) {
+  let [r, g, b] = rgb;
+  const L = 0.3 * r + 0.59 * g + 0.11 * b;
+  const h1 = hash(x, y, seed);
+  r = 0.9 * r + 0.1 * L;
+  g = 0.9 * g + 0.1 * L;
+  b = 0.9 * b + 0.1 * L;
+  const f = h1 < 0.12 ? 0.78 : h1 < 0.17 ? 1.1 : 0.97;
+  if (h1 > 0.985) {
+    r = 0.4 * r + 24;
+    g = 0.4 * g + 26.4;
+    b = 0.4 * b + 31;
+  }
+  if (L > 225 && hash(x, y + 7919, seed + 3) < 0.2) {
+    r = 0.5 * r + 102;
+    g = 0.5 * g + 106;
+    b = 0.5 * b + 112;
+  }
+  gritOut[0] = Math.min(255, Math.max(0, nearest(r * f)));
+  gritOut[1] = Math.min(255, Math.max(0, nearest(g * f)));
+  gritOut[2] = Math.min(255, Math.max(0, nearest(b * f)));
+  return gritOut;
+}
+
+const hex2 = (v) => (v < 16 ? '0' : '') + v.toString(16);
+
+export function gritCol(colour, x, y, seed) {
+  const rgb = hexBytes(colour);
+  if (!rgb) return colour;
+  const [r, g, b] = gritBytes(rgb, x, y, seed);
+  return '#' + hex2(r) + hex2(g) + hex2(b);
+}
+
+// Red, green, blue (0..255) and alpha (0..1) of any colour text a sprite
+// uses; texts the pattern below does not read are resolved by the page.
+const RGBA = /^rgba?\(\s*([\d.]+)\s*,\s*([\d.]+)\s*,\s*([\d.]+)\s*(?:,\s*([\d.]+)\s*)?\)$/;
+const anyColours = new Map();
+let resolver = null;
+
+function colourBytes(colour) {
+  let v = anyColours.get(colour);
+  if (v !== undefined) return v;
+  const hex = hexBytes(colour);
+  let m = hex ? null : RGBA.exec(colour);
+  if (!hex && !m && typeof document !== 'undefined') {
+    resolver ??= document.createElement('canvas').getContext('2d');
+    resolver.fillStyle = '#000000';
+    resolver.fillStyle = colour;
+    const norm = resolver.fillStyle;
+    v = hexBytes(norm);
+    if (v) v = [...v, 1];
+    else m = RGBA.exec(norm);
+  }
+  if (hex) v = [...hex, 1];
+  else if (m) v = [+m[1], +m[2], +m[3], m[4] === undefined ? 1 : +m[4]];
+  else v ??= [0, 0, 0, 0];
+  anyColours.set(colour, v);
+  return v;
+}
+
+// ---- sprite cache ----
+export const spriteCache = new Map();
+
+let newCanvas = (w, h) => {
+  const c = document.createElement('canvas');
+  c.width = w;
+  c.height = h;
+  return c;
+};
+
+// Lets node code paint sprites into a stand-in canvas.
+export function setCanvasFactory(factory) {
+  newCanvas = factory;
+}
+
+// An offscreen canvas of w x h device pixels.
+export const makeCanvas = (w, h) => newCanvas(w, h);
+
+export function keySeed(key) {
+  let s = 0;
+  for (let i = 0; i < key.length; i++) s += key.charCodeAt(i);
+  return s;
+}
+
+// Fills device pixels [x0, x1) x [y0, y1) of an RGBA buffer `width` pixels
+// wide with a colour, blending it over what is there when it has alpha.
+function fillBytes(data, width, height, x0, y0, x1, y1, r, g, b, a) {
+  x0 = Math.max(0, x0);
+  y0 = Math.max(0, y0);
+  x1 = Math.min(width, x1);
+  y1 = Math.min(height, y1);
+  for (let y = y0; y < y1; y++) {
+    let i = (y * width + x0) * 4;
+    for (let x = x0; x < x1; x++, i += 4) {
+      if (a >= 1) {
+        data[i] = r;
+        data[i + 1] = g;
+        data[i + 2] = b;
+        data[i + 3] = 255;
+      } else if (a > 0) {
+        const da = data[i + 3] / 255;
+        const oa = a + da * (1 - a);
+        const k = (da * (1 - a)) / oa;
+        data[i] = r * (a / oa) + data[i] * k;
+        data[i + 1] = g * (a / oa) + data[i + 1] * k;
+        data[i + 2] = b * (a / oa) + data[i + 2] * k;
+        data[i + 3] = oa * 255;
+      }
+    }
+  }
+}
+
+// Paints the sprite into a pixel buffer, cell by cell, and puts it into the
+// image at once: a canvas call per cell would cost many times more.
+export function getSprite(key, w, h, ax, ay, paint) {
+  const bs = backingScale;
+  const cached = spriteCache.get(key);
+  if (cached && cached.scale === bs) return cached;
+  const W = Math.ceil((w * bs) / 2) + 2;
+  const H = Math.ceil((h * bs) / 2) + 2;
+  const canvas = newCanvas(W, H);
+  const c = canvas.getContext('2d');
+  const image = c.createImageData(W, H);
+  const data = image.data;
+  const seed = keySeed(key);
+  const px = (x, y, pw, ph, colour) => {
+    const hex = hexBytes(colour);
+    const plain = hex ? null : colourBytes(colour);
+    const x0 = nearest(x);
+    const y0 = nearest(y);
+    const x1 = nearest(x + pw);
+    const y1 = nearest(y + ph);
+    for (let cy = y0; cy < y1; cy++) {
+      const top = nearest((cy * bs) / 2);
+      const bottom = nearest(((cy + 1) * bs) / 2);
+      for (let cx = x0; cx < x1; cx++) {
+        const left = nearest((cx * bs) / 2);
+        const right = nearest(((cx + 1) * bs) / 2);
+        if (hex) {
+          const [r, g, b] = gritBytes(hex, cx, cy, seed);
+          fillBytes(data, W, H, left, top, right, bottom, r, g, b, 1);
+        } else {
+          fillBytes(data, W, H, left, top, right, bottom, plain[0], plain[1], plain[2], plain[3]);
+        }
+      }
+    }
+  };
+  paint(px);
+  c.putImageData(image, 0, 0);
+  const entry = { canvas, scale: bs, ox: nearest((ax * bs) / 2), oy: nearest((ay * bs) / 2) };
+  spriteCache.set(key, entry);
+  return entry;
+}
+
+// Centred rows of a sprite's shadow or snow, one per width, from row `top`
+// down; px is the cell painter that getSprite hands to a paint procedure.
+export function shadowRows(px, cx, top, widths, colours) {
+  for (let i = 0; i < widths.length; i++) px(cx - widths[i] / 2, top + i, widths[i], 1, colours[i]);
+}
+
+// ---- stamping ----
+// The contexts carry the backingScale transform (and, in two-player mode,
+// the offset of the view being drawn), so device coordinates are divided by
+// it; with smoothing off the copy stays one to one.
+export function blit(entry, x, y) {
+  const bs = backingScale;
+  const cv = entry.canvas;
+  ctx.drawImage(cv, x - entry.ox / bs, y - entry.oy / bs, cv.width / bs, cv.height / bs);
+}
+
+export function blitF(entry, x, y) {
+  const bs = backingScale;
+  const cv = entry.canvas;
+  ctx.save();
+  ctx.translate(x, 0);
+  ctx.scale(-1, 1);
+  ctx.drawImage(cv, -entry.ox / bs, y - entry.oy / bs, cv.width / bs, cv.height / bs);
+  ctx.restore();
+}
+
+// Trees bend in the wind on the drawn run's clock: rows above the anchor
+// shift right, more toward the top.
+export function blitSway(entry, x, y, phase) {
+  if (!SWAY) {
+    blit(entry, x, y);
+    return;
+  }
+  const t = currentRun ? currentRun.anim : 0;
+  const wind = 0.55 * Math.sin(1.3 * t + phase) + 0.2 * Math.sin(2.7 * t + 1.7 * phase) + 0.4;
+  const bs = backingScale;
+  const { canvas: cv, ox, oy } = entry;
+  const W = cv.width;
+  const H = cv.height;
+  const left = x * bs - ox;
+  const top = nearest(y * bs - oy);
+  ctx.imageSmoothingEnabled = true;
+  const k = wind * 1.7 * bs;
+  const shiftAt = (r) => {
+    const f = Math.max(0, (oy - r - 1) / oy);
+    return k * f * f;
+  };
+  // Two-row strips shifted by their own amount; neighbouring strips whose
+  // shifts differ by less than a quarter of a device pixel go out as one
+  // copy (it looks the same and saves most of the copies). Everything from
+  // the anchor row down stays put.
+  let r0 = 0;
+  while (r0 < H) {
+    const s0 = shiftAt(r0);
+    let r1 = r0 + 2;
+    if (s0 === 0) r1 = H;
+    else while (r1 < H && Math.abs(shiftAt(r1) - s0) < 0.25) r1 += 2;
+    const h = Math.min(r1, H) - r0;
+    const dx = left + shiftAt(r0 + ((h >> 1) & ~1));
+    ctx.drawImage(cv, 0, r0, W, h, dx / bs, (top + r0) / bs, W / bs, h / bs);
+    r0 += h;
+  }
+  ctx.imageSmoothingEnabled = false;
+}

@@ -1,0 +1,537 @@
+// Composition of the frame: the camera, the ground, the ski tracks, the
+// depth-sorted upright things, what is drawn on top, the weather and light,
+// the split screen of two players and the marker of the other player.
+import { currentRun, playerRuns, playerCount, currentPlayer, withP, kit } from '../core/state.js';
+import {
+  mctx, drawCtx, fullViewW, viewW, viewH,
+  fillPx, blit, nearest, setRecolorMode, recolorMode, recolorModeFor,
+} from './grid.js';
+import { drawObs, mogul, ramp } from './slope/scenery.js';
+import { drawBackdrop, drawEdge } from './walls.js';
+import { drawFog, drawRain, drawNight, drawAurora, auroraOn, drawBolt, drawFlash } from './weather.js';
+import { drawBird } from './figures/birds.js';
+import {
+  drawLanes, drawGrain, inMark, pole, winnerFlag, trailSign, cabin, drawPicnic, drawCake, drawFlag,
+  liftTowers, bldgShadow, liftSprite, spinWheel, chairSprite, drawLiftCables,
+} from './slope/markings.js';
+import {
+  drawStump, drawPepper, drawIvBox, drawSawBox, drawGrenBox, drawWreck, drawHeliShadow, drawHeli,
+  drawSearch, drawFlames, drawSnow, drawGrenFx, drawAv, drawIvSpark,
+} from './slope/effects.js';
+import { skier, murloStand } from './figures/characters.js';
+import { npcDraw } from './figures/npcs.js';
+import { foxSleep, foxAwake, rabbitPop } from './figures/creatures.js';
+import { drawFx, drawCrashSaw } from './figures/crash_debris.js';
+import { figureInputs, drawingOtherPlayer } from './figures/figure_inputs.js';
+import { obs, obOk } from '../world/obstacles.js';
+import { laneG, laneB, laneK, laneEnd, foxX } from '../world/lanes.js';
+import { signsRange } from '../world/signs.js';
+import {
+  CABIN, foxY, beachStart, seaStart, treelineEnd, cellW, cellH, greenHalfWidth, blueHalfWidth,
+  liftLaneHalfWidth, laneStart, liftLaneStart,
+} from '../world/constants.js';
+import { themeColors } from './colours.js';
+import { FOG, RAIN, NIGHT } from '../play/settings.js';
+import { thunderState } from '../play/pickups.js';
+import { progression } from '../core/progression.js';
+import { viewFraction } from '../core/view.js';
+import { byId, show, hide } from '../core/dom.js';
+
+export { viewFraction, setViewFraction, loadViewSetting, VTOP, VBOT } from '../core/view.js';
+
+// ---- camera ----
+// The camera of the view being drawn, with its shake, in world units.
+export const camera = { x: 0, y: 0, shakeX: 0, shakeY: 0 };
+
+// Shake strength behind an avalanche: 2 at the front, fading out at 110.
+export function shakeStrength(run) {
+  const gap = run.avalanche && run.mode !== 'over' ? run.y - run.avalanche.y : 999;
+  return gap < 110 ? (1 - gap / 110) * 2 : 0;
+}
+
+function placeCamera(run) {
+  const k = shakeStrength(run);
+  camera.shakeX = k > 0 ? nearest((Math.random() - 0.5) * 2 * k) : 0;
+  camera.shakeY = k > 0 ? nearest((Math.random() - 0.5) * 2 * k) : 0;
+  camera.x = nearest(run.x) - nearest(viewW / 2) + camera.shakeX;
+  camera.y = nearest(run.y) - nearest(viewH * viewFraction) + camera.shakeY;
+}
+
+// ---- the other player's indicator ----
+export const IND = [null, null];
+export const INDC = { fill: '#ffffff', outline: '#333' };
+let frameCount = 0;
+
+function refreshIndicatorColours() {
+  const el = byId('ind1');
+  if (!el) return;
+  const bg = getComputedStyle(el).backgroundColor;
+  if (bg) INDC.fill = bg;
+}
+
+function triangle(x, y, down) {
+  const c = drawCtx;
+  const tip = down ? 3 : -3;
+  c.beginPath();
+  c.moveTo(x - 2.5, y - tip);
+  c.lineTo(x + 2.5, y - tip);
+  c.lineTo(x, y);
+  c.closePath();
+  c.fillStyle = INDC.fill;
+  c.fill();
+  c.strokeStyle = INDC.outline;
+  c.lineWidth = 0.5;
+  c.stroke();
+}
+
+// Places the indicator box of player i; the page is written only when
+// something changed.
+function placeIndicator(i) {
+  const el = byId('ind' + (i + 1));
+  if (!el) return;
+  const ind = IND[i];
+  if (!ind) {
+    if (el.style.display !== 'none') hide(el);
+    return;
+  }
+  if (el.textContent !== ind.text) el.textContent = ind.text;
+  const share = i === 0 ? 25 : 75;
+  const top = ind.up ? 'calc(env(safe-area-inset-top, 0px) + 10px)' : '';
+  const bottom = ind.up ? '' : '56px';
+  const left = ind.up ? `calc(${share}% + 40px)` : share + '%';
+  const st = el.style;
+  if (st.top !== top || st.bottom !== bottom || st.left !== left) {
+    st.top = top;
+    st.bottom = bottom;
+    st.left = left;
+  }
+  if (st.display !== 'block') show(el);
+}
+
+// ---- the depth list ----
+// Pooled entries, so a frame allocates no list items: sort y, the order of
+// insertion (ties keep it), a painter and its three arguments.
+const pool = [];
+const depth = [];
+
+function put(y, fn, a, b, c, d) {
+  let e = pool[depth.length];
+  if (!e) {
+    e = { y: 0, seq: 0, fn: null, a: null, b: null, c: null, d: null };
+    pool.push(e);
+  }
+  e.y = y;
+  e.seq = depth.length;
+  e.fn = fn;
+  e.a = a;
+  e.b = b;
+  e.c = c;
+  e.d = d;
+  depth.push(e);
+}
+
+const bySortY = (p, q) => p.y - q.y || p.seq - q.seq;
+
+function drawDepthList() {
+  depth.sort(bySortY);
+  for (let i = 0; i < depth.length; i++) {
+    const e = depth[i];
+    e.fn(e.a, e.b, e.c, e.d);
+  }
+  for (let i = 0; i < depth.length; i++) depth[i].a = depth[i].b = depth[i].c = depth[i].d = null;
+  depth.length = 0;
+}
+
+const inBox = (sx, sy, left, right, top, bottom) => sx >= left && sx <= viewW + right && sy >= top && sy <= viewH + bottom;
+
+// ---- painters of things the scene places itself ----
+function drawFlying(list, camX, camY) {
+  for (let i = 0; i < list.length; i++) {
+    const p = list[i];
+    fillPx(nearest(p.x - camX), nearest(p.y - camY - (p.height || 0)), p.size || 1, p.size || 1, p.colour);
+  }
+}
+
+function drawChips(run, camX, camY) {
+  drawFlying(run.woodChips, camX, camY);
+  drawFlying(run.gibs, camX, camY);
+}
+
+// The drawn player's character, for the recolouring.
+const characterOf = () => kit.gear[4];
+
+// A figure riding the chair: its shadow, the chair and the standing figure.
+function drawRider(sx, sy) {
+  fillPx(sx - 3, sy + 18, 7, 2, 'rgba(70,90,130,.22)');
+  fillPx(sx - 2, sy + 17, 5, 1, 'rgba(70,90,130,.14)');
+  const chair = chairSprite();
+  if (chair) blit(chair, sx, sy - 6);
+  const f = figureInputs;
+  murloStand(sx, sy - 3, 0, 1, f.scarfCol(), f.skiCol(), f.hatOn());
+}
+
+function drawPlayer(run, sx, sy) {
+  if (run.lift) {
+    drawRider(sx, sy);
+    return;
+  }
+  const inv = run.invincible > 0;
+  const c = drawCtx;
+  if (inv && Math.floor(run.anim * (run.invincible <= 1.5 ? 14 : 8)) % 2 === 0) c.globalAlpha = 0.45;
+  try {
+    skier(sx, sy);
+  } finally {
+    c.globalAlpha = 1;
+  }
+  if (inv) drawIvSpark(sx, sy);
+}
+
+// The other player in this view, drawn as itself: its run, latches, gear
+// and character swapped in for the moment.
+function drawOther(other, sx, sy) {
+  const camX = camera.x;
+  const camY = camera.y;
+  const ownMode = recolorMode;
+  withP(other, () => {
+    const run = currentRun;
+    setRecolorMode(recolorModeFor(characterOf()));
+    drawingOtherPlayer(true);
+    try {
+      if (run.lift) {
+        drawRider(sx, sy);
+      } else {
+        drawCtx.globalAlpha = 0.7;
+        try {
+          skier(sx, sy);
+        } finally {
+          drawCtx.globalAlpha = 1;
+        }
+        if (run.tumble) drawFx(camX, camY);
+        drawFlames(camX, camY);
+      }
+    } finally {
+      drawingOtherPlayer(false);
+      setRecolorMode(ownMode);
+    }
+  });
+  triangle(Math.min(viewW - 3, Math.max(3, sx)), Math.max(3 + 3, sy - 25), true);
+}
+
+// Of the other player's computer skiers, one that pops up inside a view
+// that first sees it stays hidden there; the choice is kept per viewer.
+const npcSeen = [new WeakMap(), new WeakMap()];
+
+function drawNpc(n, sx, sy) {
+  const air = n.airHeight || 0;
+  if (!n.dead && air > 1) {
+    const w = Math.max(3, 5 - Math.floor(air / 8));
+    fillPx(sx - w, sy - 1, 2 * w, 2, 'rgba(70,90,130,.26)');
+  }
+  npcDraw(n, sx, sy - nearest(air + (n.rise || 0)));
+}
+
+function putNpcs(list, camX, camY, memo) {
+  for (let i = 0; i < list.length; i++) {
+    const n = list[i];
+    const sx = nearest(n.x - camX);
+    const sy = nearest(n.y - camY);
+    const inView = inBox(sx, sy, -20, 20, -30, 40);
+    if (memo) {
+      let show = memo.get(n);
+      if (show === undefined) {
+        show = !inView;
+        memo.set(n, show);
+      }
+      if (!show) continue;
+    }
+    if (inView) put(n.y, drawNpc, n, sx, sy);
+  }
+}
+
+function putBox(box, painter, camX, camY) {
+  if (!box) return;
+  const sx = nearest(box.x - camX);
+  const sy = nearest(box.y - camY);
+  if (inBox(sx, sy, -20, 20, -20, 30)) put(box.y, painter, sx, sy);
+}
+
+function drawStation(sx, sy) {
+  bldgShadow(sx, sy, 17, 7, 3);
+  const s = liftSprite(true);
+  if (s) blit(s, sx, sy);
+  spinWheel(sx, sy - 31);
+}
+
+function drawTower(sx, sy) {
+  const s = liftSprite(false);
+  if (s) blit(s, sx, sy);
+}
+
+const LANES = [
+  { centre: laneG, half: greenHalfWidth, colour: '#9fd0ad', start: laneStart },
+  { centre: laneB, half: blueHalfWidth, colour: '#9fbbe8', start: laneStart },
+  { centre: laneK, half: liftLaneHalfWidth, colour: '#6b7686', start: liftLaneStart },
+];
+
+const SIDES = [-1, 1];
+
+function putPolesAt(y, lane, camX, camY, margin) {
+  const cxw = lane.centre(y);
+  const sy = nearest(y - camY);
+  for (const side of SIDES) {
+    const sx = nearest(cxw + side * lane.half - camX);
+    if (inBox(sx, sy, -margin, margin, -margin, margin)) put(y, pole, sx, sy, lane.colour);
+  }
+}
+
+function putCourse(camX, camY) {
+  const end = laneEnd();
+  const last = Math.min(camY + viewH + 20, end);
+  for (let y = Math.max(0, Math.ceil((camY - 40) / 180) * 180); y <= last; y += 180) {
+    if (y >= treelineEnd) break;
+    for (const lane of LANES) if (y >= lane.start) putPolesAt(y, lane, camX, camY, 8);
+  }
+  if (end >= beachStart) {
+    const sy = nearest(beachStart - camY);
+    if (sy >= -40 && sy <= viewH + 40) {
+      for (const lane of LANES) {
+        const cxw = lane.centre(beachStart);
+        for (const side of SIDES) {
+          const sx = nearest(cxw + side * lane.half - camX);
+          if (inBox(sx, sy, -40, 40, -40, 40)) put(beachStart, winnerFlag, sx, sy, side, lane.colour);
+        }
+      }
+    }
+  }
+  for (const lane of LANES) {
+    putPolesAt(lane.start + 8, lane, camX, camY, 8);
+    if (end < beachStart) putPolesAt(end, lane, camX, camY, 8);
+  }
+}
+
+function putCabinArea(camX, camY) {
+  const near = (x, y, m) => inBox(nearest(x - camX), nearest(y - camY), -m, m, -m, m);
+  if (near(CABIN.x, CABIN.y, 70)) put(CABIN.y, cabin, nearest(CABIN.x - camX), nearest(CABIN.y - camY));
+  const px = CABIN.x - 54;
+  const py = CABIN.y + 23;
+  if (near(px, py, 40)) {
+    put(py, drawPicnicArea, nearest(px - camX), nearest(py - camY));
+  }
+  const flag = kit.flag;
+  if (flag && flag !== 'none' && near(CABIN.x - 44, CABIN.y + 4, 30)) {
+    put(CABIN.y + 4, drawFlag, nearest(CABIN.x - 44 - camX), nearest(CABIN.y + 4 - camY));
+  }
+}
+
+function drawPicnicArea(sx, sy) {
+  drawPicnic(sx, sy);
+  if (progression.isBirthday()) drawCake(sx + 3, sy - 11);
+}
+
+// ---- one view ----
+function drawTracks(run, camX, camY) {
+  const c = drawCtx;
+  const trail = run.trail;
+  let style = '';
+  for (let i = 0; i < trail.length; i++) {
+    const p = trail[i];
+    const sy = nearest(p[1] - camY);
+    if (sy < -2 || sy > viewH + 2 || p[1] >= seaStart || inMark(p[0], p[1])) continue;
+    const want = p[1] >= beachStart ? '#b89a5e' : themeColors.trail;
+    if (want !== style) {
+      style = want;
+      c.fillStyle = want;
+    }
+    c.fillRect(nearest(p[0] - camX), sy, p[2] || 1, 1);
+  }
+}
+
+function drawBlood(run, camX, camY) {
+  const blood = run.blood;
+  for (let i = 0; i < blood.length; i++) {
+    const b = blood[i];
+    const sx = b.x - camX;
+    const sy = b.y - camY;
+    if (sx >= -4 && sx <= viewW + 4 && sy >= -4 && sy <= viewH + 4) fillPx(sx, sy, 1, 1, b.colour);
+  }
+}
+
+export function drawOne() {
+  const run = currentRun;
+  const two = playerCount === 2;
+  const other = two ? playerRuns[1 - currentPlayer] : null;
+  fillPx(0, 0, viewW, viewH, themeColors.snow);
+  placeCamera(run);
+  const camX = camera.x;
+  const camY = camera.y;
+  if (camY + viewH >= beachStart) drawBackdrop(camX, camY);
+  drawLanes(camX, camY);
+  drawGrain(camX, camY);
+  drawEdge(camX, camY);
+  drawTracks(run, camX, camY);
+  if (other) drawTracks(other, camX, camY);
+  drawBlood(run, camX, camY);
+
+  // Grid obstacles of the visible cells plus one.
+  const cx0 = Math.floor(camX / cellW) - 1;
+  const cx1 = Math.floor((camX + viewW) / cellW) + 1;
+  const cy0 = Math.floor(camY / cellH) - 1;
+  const cy1 = Math.floor((camY + viewH + 40) / cellH) + 1;
+  for (let cy = cy0; cy <= cy1; cy++) {
+    for (let cx = cx0; cx <= cx1; cx++) {
+      const o = obs(cx, cy);
+      if (!o) continue;
+      const sx = nearest(o.x - camX);
+      const sy = nearest(o.y - camY);
+      if (o.obstacleType === 3) mogul(sx, sy, Math.trunc(o.x * 7) & 1);
+      else if (o.obstacleType === 4) ramp(sx, sy);
+      else put(o.y, drawObs, o, sx, sy);
+    }
+  }
+  const path = run.pathObstacles;
+  for (let i = 0; i < path.length; i++) {
+    const o = path[i];
+    if (!obOk(o) || run.cutTrees.has(o.obstacleKey)) continue;
+    const sx = nearest(o.x - camX);
+    const sy = nearest(o.y - camY);
+    if (!inBox(sx, sy, -30, 30, -30, 60)) continue;
+    if (o.obstacleType === 4) ramp(sx, sy);
+    else put(o.y, drawObs, o, sx, sy);
+  }
+  for (const s of run.stumps) {
+    const sx = nearest(s.x - camX);
+    const sy = nearest(s.y - camY);
+    if (inBox(sx, sy, -20, 20, -10, 20)) put(s.y - 1, drawStump, s, sx, sy);
+  }
+  const fox = run.fox;
+  if (run.foxOn && fox && fox.stage < 3) {
+    const fy = foxY + (fox.offsetY || 0);
+    const sx = nearest(foxX() + (fox.offsetX || 0) - camX);
+    const sy = nearest(fy - camY);
+    if (inBox(sx, sy, -30, 30, -10, 30)) put(fy, drawFox, fox, sx, sy);
+  }
+  const cameo = run.rabbitCameo;
+  if (cameo) {
+    const age = run.anim - cameo.at;
+    if (age > 2.6) run.rabbitCameo = null;
+    else put(cameo.y + 1, rabbitPop, nearest(cameo.x - camX), nearest(cameo.y - camY) - 2, age);
+  }
+  put(run.y + 1e6, drawChips, run, camX, camY);
+  const psx = nearest(run.x) - camX;
+  const psy = nearest(run.y) - camY;
+  put(run.y, drawPlayer, run, psx, psy);
+  let otherIn = false;
+  if (other && other.mode !== 'idle') {
+    const osx = nearest(other.x - camX);
+    const osy = nearest(other.y - camY);
+    otherIn = inBox(osx, osy, -6, 6, -14, 30);
+    if (otherIn) put(other.y, drawOther, 1 - currentPlayer, osx, osy);
+  }
+  putCabinArea(camX, camY);
+  for (const t of liftTowers()) {
+    const sx = nearest(t.x - camX);
+    const sy = nearest(t.y - camY);
+    if (inBox(sx, sy, -40, 40, -10, 70)) put(t.y, t.station ? drawStation : drawTower, sx, sy);
+  }
+  putCourse(camX, camY);
+  for (const s of signsRange(camY - 40, camY + viewH + 30)) {
+    const sx = nearest(s.x - camX);
+    const sy = nearest(s.y - camY);
+    if (inBox(sx, sy, -12, 12, -6, 30)) put(s.y, trailSign, sx, sy, s.kind, run.burningSigns.get(s.key) || null);
+  }
+  putBox(run.pepper, drawPepper, camX, camY);
+  if (other) putNpcs(other.npcs, camX, camY, npcSeen[currentPlayer]);
+  putNpcs(run.npcs, camX, camY, null);
+  putBox(run.invBox, drawIvBox, camX, camY);
+  putBox(run.sawBox, drawSawBox, camX, camY);
+  putBox(run.fragBox, drawGrenBox, camX, camY);
+  for (const w of run.wrecks) {
+    const sx = nearest(w.x - camX);
+    const sy = nearest(w.y - camY);
+    if (inBox(sx, sy, -40, 40, -40, 40)) put(w.y, drawWreck, w, sx, sy);
+  }
+  drawHeliShadow(run.fireHeli, camX, camY);
+  drawHeliShadow(run.rescueHeli, camX, camY);
+  const saw = run.tumble && run.tumble.saw;
+  if (saw) put(saw.y, drawCrashSaw, saw, camX, camY);
+  drawDepthList();
+
+  // On top of the slope.
+  drawLiftCables(camX, camY);
+  drawFlames(camX, camY);
+  drawSnow(camX, camY);
+  drawBird(camX, camY);
+  drawGrenFx(camX, camY);
+  if (run.tumble) drawFx(camX, camY);
+  drawAv(camX, camY);
+  drawHeli(run.fireHeli, camX, camY, 0);
+  drawHeli(run.rescueHeli, camX, camY, 1);
+
+  // Weather and light.
+  if (FOG) drawFog(camX, camY);
+  if (RAIN) drawRain();
+  if (NIGHT) drawNight(psx, psy);
+  if (auroraOn()) drawAurora();
+  if (NIGHT) {
+    drawSearch(run.fireHeli, camX, camY);
+    drawSearch(run.rescueHeli, camX, camY);
+  }
+  if (RAIN) {
+    drawBolt(thunderState, camX, camY);
+    drawFlash(thunderState);
+  }
+
+  // Where the other player is when it is out of view.
+  IND[currentPlayer] = null;
+  if (other && other.mode !== 'idle' && !otherIn) {
+    const up = other.y < camY;
+    IND[currentPlayer] = { text: Math.abs(nearest((other.y - run.y) / 6)) + 'm', up };
+    const ax = Math.min(viewW - 8, Math.max(8, nearest(other.x - camX)));
+    triangle(ax, up ? 6 : viewH - 7, !up);
+  }
+}
+
+function drawFox(fox, sx, sy) {
+  const b = fox.breath || 0;
+  if (fox.stage === 0) foxSleep(sx, sy, b);
+  else if (fox.stage === 1) foxAwake(sx, sy, fox.facing, 0, b);
+  else foxAwake(sx, sy - Math.abs(nearest(Math.sin(16 * b))), fox.facing, Math.floor(12 * b) & 1 ? 1 : 2, b);
+}
+
+// Draws a view with the drawn player's colours; the recolouring is off
+// again afterwards, also when a painter throws.
+function drawView() {
+  setRecolorMode(recolorModeFor(characterOf()));
+  try {
+    drawOne();
+  } finally {
+    setRecolorMode(false);
+  }
+}
+
+export function draw() {
+  if (!mctx) return;
+  if (playerCount !== 2) {
+    drawView();
+    return;
+  }
+  if (frameCount++ % 21 === 0) refreshIndicatorColours();
+  // Each player's view straight into its part of the canvas: player 1 from
+  // the left edge, player 2 from fullViewW - viewW (with an odd width it
+  // covers the middle column, drawn last).
+  for (let i = 0; i < 2; i++) {
+    const left = i === 0 ? 0 : fullViewW - viewW;
+    mctx.save();
+    mctx.beginPath();
+    mctx.rect(left, 0, viewW, viewH);
+    mctx.clip();
+    mctx.translate(left, 0);
+    try {
+      withP(i, drawView);
+    } finally {
+      mctx.restore();
+    }
+  }
+  placeIndicator(0);
+  placeIndicator(1);
+}

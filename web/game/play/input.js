@@ -1,0 +1,235 @@
+// Keyboard, pointer and gamepads turned into headings and actions. Events act
+// as player 1; player 2's gamepad acts inside withP.
+import { currentRun, latches, playerCount, PAUSED, withP } from '../core/state.js';
+import { cssPixelScale } from '../core/view.js';
+import { progression } from '../core/progression.js';
+import { turn, straighten, setDir, upPress, toggleFast, liftOff } from './physics.js';
+import { takePhoto } from './photo.js';
+import { throwGrenade } from './pickups.js';
+import { flameOk, sawLive, snowOk, kosherTry, throwSnow } from './fire.js';
+import { initAudio, sfx, say, padMenu } from './report.js';
+import { byId } from '../core/dom.js';
+
+// Global input state read by the powers.
+export let lmbDown = false;
+export let padSq = false;
+
+const inPlay = () => currentRun.mode === 'play';
+const crashed = () => currentRun.crashTimer !== 0;
+
+// ---- Keyboard ----
+
+const isSpace = (e) => e.key === ' ' || e.code === 'Space';
+const isUpKey = (e) => e.key === 'ArrowUp' || e.key === 'w' || e.key === 'W' || isSpace(e);
+const LIFT_OFF_KEYS = new Set(['Enter', 'ArrowUp', 'ArrowDown', 'w', 'W', 's', 'S']);
+
+let gameCanvas = null;
+
+// The in-run keys; the menu keys have their own handler (ui/runs.js).
+export function onKeyDown(e) {
+  if (PAUSED || !inPlay() || e.target?.tagName === 'INPUT') return;
+  if (currentRun.lift) {
+    if (e.repeat) return;
+    if (isSpace(e) || LIFT_OFF_KEYS.has(e.key)) liftOff();
+    else if (e.key === 'g' || e.key === 'G') throwGrenade();
+    return;
+  }
+  if (e.repeat) return;
+  const k = e.key;
+  if (k === 'ArrowLeft' || k === 'a') turn(-1);
+  else if (k === 'ArrowRight' || k === 'd') turn(1);
+  else if (k === 'ArrowDown' || k === 's') straighten();
+  else if (isSpace(e) && progression.accessoryOn('camera')) takePhoto(gameCanvas);
+  else if (isUpKey(e)) upPress(true);
+  else if (k === 'f' || k === 'F') toggleFast();
+  else if (k === 'g' || k === 'G') throwGrenade();
+}
+
+export function onKeyUp(e) {
+  if (isUpKey(e)) upPress(false);
+}
+
+// ---- Pointer ----
+
+function aim(e) {
+  if (!inPlay()) return;
+  const x = e.clientX / cssPixelScale;
+  const y = e.clientY / cssPixelScale;
+  const t = currentRun.pointerTarget;
+  if (t) {
+    t.x = x;
+    t.y = y;
+  } else currentRun.pointerTarget = { x, y };
+}
+
+export function onPointerMove(e) {
+  if (e.pointerType === 'mouse' || e.buttons) aim(e);
+}
+
+export function onPointerDown(e) {
+  aim(e);
+  if (e.button !== 0) return;
+  const run = currentRun;
+  const ready = inPlay() && !PAUSED && !run.lift && !crashed();
+  if (ready && progression.accessoryOn('bell') && !flameOk() && !sawLive() && !snowOk()) {
+    initAudio();
+    sfx('bell');
+  }
+  lmbDown = true;
+  kosherTry();
+  if (inPlay() && !run.lift && (flameOk() || sawLive())) latches.firing = true;
+  if (ready && snowOk()) throwSnow(e.clientX / cssPixelScale, e.clientY / cssPixelScale);
+}
+
+export function onPointerUp() {
+  latches.firing = false;
+  lmbDown = false;
+}
+
+// Held keys and buttons are let go with the focus, so nothing stays latched.
+export function onBlur() {
+  latches.firing = false;
+  lmbDown = false;
+  padSq = false;
+  latches.upHeld = false;
+  latches.upT = 0;
+}
+
+// ---- Gamepads ----
+
+export const PM_STD = { x: 0, circle: 1, square: 2, triangle: 3, options: 9, up: 12, down: 13, left: 14, right: 15 };
+export const PM_SONY = { x: 1, circle: 2, square: 0, triangle: 3, options: 9, up: -1, down: -1, left: -1, right: -1 };
+const SONY_ID = /054c|sony|wireless controller|dualsense/i;
+const MIN_BUTTONS = 10;
+
+export const PAD_ON = [false, false];
+export const PADSLOT = [null, null];
+export const padPrevButtons = [null, null];
+
+export function padMapping(pad) {
+  return pad.mapping !== 'standard' && SONY_ID.test(pad.id || '') ? PM_SONY : PM_STD;
+}
+
+// Heading step of a stick's x axis: a dead zone, then six steps.
+export function stickDir(v) {
+  const a = Math.abs(v);
+  if (!(a >= 0.2)) return 0;
+  return Math.sign(v) * Math.min(6, 1 + Math.floor(((a - 0.2) / 0.8) * 6));
+}
+
+function listPads() {
+  try {
+    return navigator.getGamepads ? Array.from(navigator.getGamepads()) : [];
+  } catch {
+    return [];
+  }
+}
+
+const usable = (pad) => !!pad && pad.connected !== false && pad.buttons && pad.buttons.length >= MIN_BUTTONS;
+const isDown = (b) => !!b && (b.pressed || b.value > 0.5);
+
+function handlePad(p, pad, queue) {
+  if (!pad) {
+    if (PAD_ON[p]) {
+      PAD_ON[p] = false;
+      latches.firing = false;
+      latches.upHeld = false;
+      latches.upT = 0;
+      latches.padDir = 0;
+    }
+    padPrevButtons[p] = null;
+    return;
+  }
+  if (!PAD_ON[p]) {
+    PAD_ON[p] = true;
+    say('Controller connected', 2);
+  }
+  const map = padMapping(pad);
+  const buttons = pad.buttons;
+  const prev = padPrevButtons[p];
+  const now = (i) => i >= 0 && isDown(buttons[i]);
+  const was = (i) => i >= 0 && !!prev && !!prev[i];
+  const pressed = (i) => now(i) && !was(i);
+  const released = (i) => !now(i) && was(i);
+
+  const run = currentRun;
+  // An X that starts a run is not also the run's first hop.
+  const playing = inPlay();
+  if (pressed(map.options) || (pressed(map.x) && !playing && !PAUSED)) {
+    const button = pressed(map.options) ? 'options' : 'x';
+    const action = () => padMenu(p, button);
+    if (queue) queue.push(action);
+    else action();
+  }
+  if (playing && !PAUSED) {
+    if (run.lift) {
+      if (pressed(map.circle)) throwGrenade();
+      if (pressed(map.x) || pressed(map.up) || pressed(map.down)) liftOff();
+    } else {
+      if (pressed(map.x)) upPress(true);
+      else if (released(map.x)) upPress(false);
+      if (pressed(map.circle)) throwGrenade();
+      if (pressed(map.triangle)) toggleFast();
+      padSq = now(map.square);
+      if (pressed(map.square)) kosherTry();
+      if (now(map.square) && !crashed() && (flameOk() || sawLive())) latches.firing = true;
+      else if (released(map.square)) latches.firing = false;
+      if (!crashed()) {
+        const axis = pad.axes && pad.axes.length ? pad.axes[0] : 0;
+        const d = stickDir(Number(axis) || 0);
+        if (d !== latches.padDir) {
+          latches.padDir = d;
+          setDir(d);
+        }
+        if (pressed(map.left)) turn(-1);
+        if (pressed(map.right)) turn(1);
+        if (pressed(map.down)) straighten();
+      }
+    }
+  }
+  let store = prev;
+  if (!store || store.length !== buttons.length) store = padPrevButtons[p] = new Array(buttons.length);
+  for (let i = 0; i < buttons.length; i++) store[i] = isDown(buttons[i]);
+}
+
+// Once per frame, also while paused.
+export function padPoll() {
+  const pads = listPads();
+  const padAt = (i) => (i === null ? null : usable(pads[i]) ? pads[i] : null);
+  for (let p = 0; p < 2; p++) {
+    if (PADSLOT[p] !== null && (!padAt(PADSLOT[p]) || (p === 1 && playerCount === 1))) PADSLOT[p] = null;
+  }
+  for (let p = 0; p < playerCount; p++) {
+    if (PADSLOT[p] !== null) continue;
+    for (let i = 0; i < pads.length; i++) {
+      if (usable(pads[i]) && PADSLOT[0] !== i && PADSLOT[1] !== i) {
+        PADSLOT[p] = i;
+        break;
+      }
+    }
+  }
+  handlePad(0, padAt(PADSLOT[0]), null);
+  if (playerCount === 2) {
+    const queue = [];
+    withP(1, () => handlePad(1, padAt(PADSLOT[1]), queue));
+    for (const action of queue) action();
+  }
+}
+
+// Forgets the previous buttons of a player's gamepad, so a held button does
+// not count as a new press in the next run.
+export function padForget(p) {
+  padPrevButtons[p] = null;
+}
+
+export function attachInput() {
+  const canvas = byId('c');
+  gameCanvas = canvas;
+  window.addEventListener('keydown', onKeyDown);
+  window.addEventListener('keyup', onKeyUp);
+  canvas.addEventListener('pointermove', onPointerMove);
+  canvas.addEventListener('pointerdown', onPointerDown);
+  window.addEventListener('pointerup', onPointerUp);
+  window.addEventListener('pointercancel', onPointerUp);
+  window.addEventListener('blur', onBlur);
+}
