@@ -76,10 +76,4 @@ shell::SecondInstanceHandler handle_second_instance(VisibilityFlag visibility_ha
   };
 }
 
-shell::CommandHook dispatch_command() {
-  return [](shell::App&, shell::Window&, const shell::BridgeCall& call, shell::Reply reply) {
-    reply(shell::CommandResult::failure("Command " + call.command + " not found"));
-  };
-}
-
 }  // namespace norv

@@ -34,7 +34,4 @@ shell::SetupHook setup_app(AppConfig app_config, NorvConfig config);
 // settings.
 shell::SecondInstanceHandler handle_second_instance(VisibilityFlag visibility_handled, bool multi_window);
 
-// Answers the program's own page commands.
-shell::CommandHook dispatch_command();
-
 }  // namespace norv

@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/invoke/dispatch_command.h"
 #include "context/app_context.h"
 #include "context/assets.h"
 #include "lib/handlers.h"
 #include "lib/startup_values.h"
+#include "shell/async_runtime.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/window_state.h"
 #include "util/documents.h"
@@ -67,13 +69,18 @@ int run_startup(const StartupDocuments& documents, const shell::Backend& backend
   }
 
   builder.on_page_load(handle_page_load(visibility_handled, values.start_in_tray));
-  builder.on_command(dispatch_command());
+  auto runtime = std::make_shared<shell::AsyncRuntime>();
+  builder.on_command(dispatch_command(runtime));
   builder.on_setup(setup_app(app_config.value(), clone_norv_config(config.value())));
   builder.on_window_event(handle_window_event(visibility_handled, values.remember_last_url, values.hide_on_close));
 
   auto app = builder.build(std::move(context));
   if (!app) return fatal("[Norv] Fatal error while building gtk application: " + app.error(), 1);
-  return app.value()->run(handle_run_event(values.remember_last_url));
+  // Tasks report to the App while it runs, and to nothing once it is gone.
+  runtime->attach(*app.value());
+  const int code = app.value()->run(handle_run_event(values.remember_last_url));
+  runtime->detach();
+  return code;
 }
 
 [[noreturn]] void run() {

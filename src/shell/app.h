@@ -1,6 +1,7 @@
 #pragma once
 // The window-shell layer: the platform the rest of the shell codes against.
 // Nothing here names GTK, GLib or WebKit; src/shell/gtk implements it.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,6 +101,9 @@ struct BridgeCall {
   nlohmann::json args;
   std::string origin;
   std::string label;
+  // The arguments as the page sent them (JSON text), for readers that need
+  // more than the parsed value (a key given twice, say). Empty: `args` alone.
+  std::string args_text;
 };
 
 // A command's answer to the page: a JSON result, or an error text that
@@ -176,6 +180,16 @@ class Window {
 
   virtual std::optional<std::string> current_url() const = 0;
   virtual void load(const WebAddress& address) = 0;
+  virtual Status reload() = 0;
+  // One step back or forward in the web view's own history, also on pages
+  // without script; fails only when the web view cannot be reached.
+  virtual Status step_history(bool back) = 0;
+  // The page zoom factor (1 is 100 %).
+  virtual Status set_zoom(double factor) = 0;
+  virtual void set_theme(Theme theme) = 0;
+  // The window's badge count; none clears it. This platform shows no badge:
+  // the count is kept and nothing else happens.
+  virtual Status set_badge_count(std::optional<std::int64_t> count) = 0;
   // Runs a script in the top-level document; the callback gets the result as
   // JSON text or the failure's text.
   virtual void evaluate_script(std::string script, std::function<void(Result<std::string>)> done) = 0;

@@ -47,6 +47,27 @@ class FakeWindow final : public shell::Window {
   Status set_icon(const std::vector<std::string_view>&) override { return {}; }
   std::optional<std::string> current_url() const override { return url; }
   void load(const shell::WebAddress& address) override { calls.push_back("load " + address.text); }
+  // `web_view_error` makes the web-view operations below fail.
+  std::string web_view_error;
+  Status web_view_status() const { return web_view_error.empty() ? Status() : Status::failure(web_view_error); }
+  Status reload() override { calls.push_back("reload"); return web_view_status(); }
+  Status step_history(bool back) override { calls.push_back(back ? "back" : "forward"); return web_view_status(); }
+  std::optional<double> zoom;
+  Status set_zoom(double factor) override {
+    if (!web_view_error.empty()) return web_view_status();
+    zoom = factor;
+    return {};
+  }
+  std::optional<shell::Theme> set_theme_to;
+  void set_theme(shell::Theme theme) override { set_theme_to = theme; }
+  std::optional<std::int64_t> badge;
+  std::vector<std::optional<std::int64_t>> badge_calls;
+  Status set_badge_count(std::optional<std::int64_t> count) override {
+    badge_calls.push_back(count);
+    if (!web_view_error.empty()) return web_view_status();
+    badge = count;
+    return {};
+  }
   // Scripts are recorded; `script_error` makes them fail.
   std::vector<std::string> scripts;
   std::string script_error;

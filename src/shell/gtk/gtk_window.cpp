@@ -280,6 +280,38 @@ void GtkWebWindow::load(const WebAddress& address) {
   webkit_web_view_load_uri(web_view_, uri.c_str());
 }
 
+Status GtkWebWindow::reload() {
+  if (!window_) return Status::failure("the window is closed");
+  webkit_web_view_reload(web_view_);
+  return {};
+}
+
+Status GtkWebWindow::step_history(bool back) {
+  if (!window_) return Status::failure("the window is closed");
+  // Like the browser's own buttons: a step that is not there does nothing.
+  if (back) webkit_web_view_go_back(web_view_);
+  else webkit_web_view_go_forward(web_view_);
+  return {};
+}
+
+Status GtkWebWindow::set_zoom(double factor) {
+  if (!window_) return Status::failure("the window is closed");
+  webkit_web_view_set_zoom_level(web_view_, factor);
+  return {};
+}
+
+void GtkWebWindow::set_theme(Theme theme) {
+  // Pages follow the application's dark preference, one setting for every window.
+  if (theme == Theme::System) return;
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme == Theme::Dark, nullptr);
+}
+
+Status GtkWebWindow::set_badge_count(std::optional<std::int64_t> count) {
+  if (!window_) return Status::failure("the window is closed");
+  badge_count_ = count;
+  return {};
+}
+
 void GtkWebWindow::evaluate_script(std::string script, std::function<void(Result<std::string>)> done) {
   auto* callback = new std::function<void(Result<std::string>)>(std::move(done));
   webkit_web_view_evaluate_javascript(

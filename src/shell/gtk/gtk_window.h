@@ -46,6 +46,11 @@ class GtkWebWindow final : public Window {
   Status set_icon(const std::vector<std::string_view>& png_images) override;
   std::optional<std::string> current_url() const override;
   void load(const WebAddress& address) override;
+  Status reload() override;
+  Status step_history(bool back) override;
+  Status set_zoom(double factor) override;
+  void set_theme(Theme theme) override;
+  Status set_badge_count(std::optional<std::int64_t> count) override;
   void evaluate_script(std::string script, std::function<void(Result<std::string>)> done) override;
   void open_devtools() override;
   void print() override;
@@ -71,6 +76,7 @@ class GtkWebWindow final : public Window {
   Size reported_size_{};
   GdkWindowState reported_state_ = GdkWindowState(0);
   bool devtools_open_ = false;
+  std::optional<std::int64_t> badge_count_;
 };
 
 }  // namespace norv::shell::gtk

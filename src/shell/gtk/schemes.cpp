@@ -150,7 +150,7 @@ void serve_bridge(WebKitURISchemeRequest* request, gpointer app_ptr) {
   nlohmann::json args = body ? nlohmann::json::parse(body->empty() ? "{}" : *body, nullptr, false)
                              : nlohmann::json(nlohmann::json::value_t::discarded);
 
-  BridgeCall call{std::move(command), std::move(args), origin, window->label()};
+  BridgeCall call{std::move(command), std::move(args), origin, window->label(), body ? std::move(*body) : ""};
   g_object_ref(request);
   auto answered = std::make_shared<bool>(false);
   std::string allow_origin = allow;

@@ -1,0 +1,82 @@
+#include "app/invoke/dispatch_command.h"
+
+#include <string>
+
+#include "app/invoke/command_args.h"
+#include "app/invoke/small_commands.h"
+
+namespace norv {
+
+using shell::CommandResult;
+
+namespace {
+
+// What the commands keep between calls; one per process, as the dispatcher is.
+struct CommandState {
+  invoke::BadgeCount dock_badge_count{0};
+};
+
+template <class T, class Run>
+CommandResult with(const Result<T>& argument, Run run) {
+  if (!argument) return CommandResult::failure(argument.error());
+  return run(argument.value());
+}
+
+CommandResult answer_notification_id(const Result<std::string>& id) {
+  return with(id, [](const std::string& value) {
+    if (auto refused = invoke::check_notification_id(value)) return CommandResult::failure(*refused);
+    return CommandResult::success();
+  });
+}
+
+}  // namespace
+
+shell::CommandHook dispatch_command(std::shared_ptr<shell::AsyncRuntime> runtime) {
+  auto state = std::make_shared<CommandState>();
+  return [runtime, state](shell::App& app, shell::Window& window, const shell::BridgeCall& call, shell::Reply reply) {
+    const std::string& name = call.command;
+    const std::string text = call.args_text.empty() ? call.args.dump() : call.args_text;
+    const invoke::CommandArgs args(name, text);
+    auto& badge = state->dock_badge_count;
+
+    if (name == "close_notification") {
+      reply(answer_notification_id(args.text("id")));
+    } else if (name == "increment_dock_badge") {
+      reply(invoke::increment_dock_badge(app, badge));
+    } else if (name == "set_dock_badge") {
+      reply(with(args.optional_integer("count"), [&](auto count) { return invoke::set_dock_badge(app, badge, count); }));
+    } else if (name == "set_dock_badge_label") {
+      reply(with(args.optional_text("label"),
+                 [&](const auto& label) { return invoke::set_dock_badge_label(app, badge, label); }));
+    } else if (name == "clear_dock_badge") {
+      reply(invoke::clear_dock_badge(app, badge));
+    } else if (name == "update_theme_mode") {
+      auto mode = args.text("mode");
+      if (!mode) return reply(CommandResult::failure(mode.error()));
+      runtime->spawn([runtime, mode = std::move(mode.value()), reply = std::move(reply)] {
+        runtime->post([mode, reply](shell::App& app) {
+          invoke::apply_theme_mode(app, mode);
+          reply(CommandResult::success());
+        });
+      });
+    } else if (name == "set_zoom") {
+      reply(with(args.number("percent"), [&](double percent) { return invoke::set_zoom(window, percent); }));
+    } else if (name == "webview_navigate") {
+      reply(with(args.text("action"),
+                 [&](const std::string& action) { return invoke::webview_navigate(app, window, action); }));
+    } else if (name == "set_title_bar_color") {
+      // The colour is read and checked; this platform's title bar keeps its own.
+      for (const char* key : {"red", "green", "blue"}) {
+        auto part = args.byte(key);
+        if (!part) return reply(CommandResult::failure(part.error()));
+      }
+      reply(CommandResult::success());
+    } else if (name == "quit_app") {
+      invoke::quit_app(app);
+    } else {
+      reply(CommandResult::failure("Command " + name + " not found"));
+    }
+  };
+}
+
+}  // namespace norv
