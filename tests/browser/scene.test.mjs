@@ -93,6 +93,60 @@ test('the camera puts the skier at the View height and shakes behind an avalanch
   await context.close();
 });
 
+// Pairs [opaque, seen] of a figure's pixels that are not the opaque colour
+// at `alpha` over the snow.
+function unblended(pairs, alpha) {
+  const bytes = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
+  const snow = bytes('#f4f8ff');
+  return pairs.filter(([own, seen]) => {
+    const want = bytes(own).map((v, k) => alpha * v + (1 - alpha) * snow[k]);
+    return !bytes(seen).every((v, k) => Math.abs(v - want[k]) <= 2);
+  });
+}
+
+test('the invincible blink shows the whole figure at 45 %, in every pose', async () => {
+  const { context, page, errors } = await gamePage();
+  await page.evaluate(PAGE_HELPERS);
+  const poses = await page.evaluate(() => {
+    const t = window.__murloTest;
+    t.pauseGame?.();
+    const run = t.run;
+    const { viewW, viewH } = t.grid;
+    const foot = [Math.round(viewW / 2), Math.round(viewH * 0.3)];
+    const figure = () => {
+      t.scene.draw();
+      const out = [];
+      for (let dy = -40; dy <= 12; dy++) {
+        for (let dx = -20; dx <= 20; dx++) out.push(window.px(foot[0] + dx, foot[1] + dy));
+      }
+      return out;
+    };
+    const poses = {
+      straight: { dir: 0 },
+      turning: { dir: 3 },
+      superman: { trick: { name: 'Superman', trickProgress: 0.5 } },
+      backflip: { trick: { name: 'Backflip', trickProgress: 0.3 } },
+    };
+    const out = {};
+    for (const [name, fields] of Object.entries(poses)) {
+      Object.assign(run, { mode: 'play', x: 0, y: 3000, speed: 0, anim: 0, trick: null, dir: 0 }, fields);
+      run.invincible = 0;
+      const opaque = figure();
+      run.invincible = 5; // anim 0: the faded half of the blink
+      const faded = figure();
+      out[name] = opaque.map((own, i) => [own, faded[i]]).filter(([own]) => own !== '#f4f8ff');
+    }
+    Object.assign(run, { mode: 'idle', invincible: 0, trick: null });
+    return out;
+  });
+  for (const [name, pairs] of Object.entries(poses)) {
+    assert.ok(pairs.length > 20, `${name}: the figure is drawn`);
+    assert.deepEqual(unblended(pairs, 0.45), [], name);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('split screen: player 2 from fullViewW - viewW, markers for the other player', async () => {
   // 1285 / 3 gives an odd fullViewW of 429: player 2's half covers the middle column.
   const { context, page, errors } = await gamePage({ width: 1285, height: 800 });
@@ -110,7 +164,10 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
     const split = { fullViewW, viewW, start: fullViewW - viewW, row: window.row(5, 0, fullViewW) };
     const ind = (i) => {
       const el = document.getElementById('ind' + i);
-      return { text: el.textContent, shown: getComputedStyle(el).display !== 'none', bottom: el.style.bottom, top: el.style.top };
+      const box = el.getBoundingClientRect();
+      const inView = box.width > 0 && box.height > 0 && box.left >= 0 && box.top >= 0
+        && box.right <= innerWidth && box.bottom <= innerHeight;
+      return { text: el.textContent, shown: getComputedStyle(el).display !== 'none', inView, box: box.toJSON() };
     };
     // Far apart: each sees an edge arrow and the distance.
     const far = { ind1: ind(1), ind2: ind(2), IND: t.scene.IND.map((v) => v && { ...v }) };
@@ -145,22 +202,21 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
   assert.equal(r.far.IND[0].up, false, 'player 2 is below player 1');
   assert.equal(r.far.IND[1].up, true, 'player 1 is above player 2');
   assert.equal(r.far.IND[0].text, r.far.IND[1].text);
-  assert.deepEqual([r.far.ind1.shown, r.far.ind1.text, r.far.ind1.bottom], [true, r.far.IND[0].text, '56px']);
-  assert.ok(r.far.ind2.shown && r.far.ind2.top.includes('10px'));
+  // The distance boxes stand inside the window and read the metres: player
+  // 1's near the bottom of its half, player 2's near the top of its own.
+  for (const [box, want] of [[r.far.ind1, 'low left'], [r.far.ind2, 'high right']]) {
+    assert.ok(box.shown && box.inView, `${want}: ${JSON.stringify(box.box)}`);
+    assert.equal(box.text, r.far.IND[0].text);
+  }
+  assert.ok(r.far.ind1.box.bottom < 800 && r.far.ind1.box.top > 400 && r.far.ind1.box.left < 1285 / 2, 'player 1 low left');
+  assert.ok(r.far.ind2.box.top < 100 && r.far.ind2.box.left > 1285 / 2, 'player 2 high right');
   assert.ok(r.far.arrows.every((c) => c !== '#f4f8ff' && c !== '#4fb8e0'), `edge arrows ${r.far.arrows}`);
   assert.deepEqual(r.near.IND, [null, null]);
   assert.notEqual(r.near.marker, '#f4f8ff', 'a marker 25 pixels above the other player');
-  const bytes = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
-  const snow = bytes('#f4f8ff');
   assert.ok(r.near.pairs.length > 10, 'player 2 is drawn');
-  // Each painted piece is at 70 %: where pieces overlap the lower one shows
-  // through, elsewhere the snow does.
-  const overSnow = r.near.pairs.filter(([own, seen]) => {
-    const want = bytes(own).map((v, k) => 0.7 * v + 0.3 * snow[k]);
-    return bytes(seen).every((v, k) => Math.abs(v - want[k]) <= 2);
-  });
-  assert.ok(overSnow.length >= r.near.pairs.length / 3, `${overSnow.length} of ${r.near.pairs.length} blend with the snow`);
-  assert.ok(r.near.pairs.every(([own, seen]) => own !== seen), 'nothing at full opacity');
+  // The figure fades as a whole: every pixel of it is its own colour at 70 %
+  // over the snow, also where its parts overlap.
+  assert.deepEqual(unblended(r.near.pairs, 0.7), []);
   assert.deepEqual([r.near.ind1.shown, r.near.ind2.shown], [false, false]);
   assert.deepEqual(errors, []);
   await context.close();

@@ -7,6 +7,7 @@ import { currentRun } from '../../web/game/core/state.js';
 import { figureInputs } from '../../web/game/picture/figures/figure_inputs.js';
 import { murloStand, drawLying, skier } from '../../web/game/picture/figures/characters.js';
 import { rabbitRise } from '../../web/game/picture/figures/creatures.js';
+import { accPose } from '../../web/game/picture/figures/accessories.js';
 import { validSki, surfB, surfH, SL } from '../../web/game/picture/figures/boards.js';
 import { npcOpacity, npcDraw } from '../../web/game/picture/figures/npcs.js';
 
@@ -42,6 +43,55 @@ test('skis are 3 pixels apart heading straight down and 4 apart turning', () => 
   const a = 0.18;
   assert.deepEqual(skiColumns(Math.sin(a), Math.cos(a)), [48, 52]);
   assert.deepEqual(skiColumns(-Math.sin(a), Math.cos(a)), [48, 52]);
+});
+
+// Snow pixels inside the figure: unpainted, with painted pixels on all four sides.
+function holes(ctx) {
+  const out = [];
+  for (let y = 20; y < 60; y++) {
+    for (let x = 30; x < 70; x++) {
+      if (!ctx.at(x, y) && ctx.at(x - 1, y) && ctx.at(x + 1, y) && ctx.at(x, y - 1) && ctx.at(x, y + 1)) out.push([x, y]);
+    }
+  }
+  return out;
+}
+
+test('the wagging tail stays solid, whichever side it swings to and either heading', () => {
+  // speed 90: the wag is 1.1 sin(3.5 anim), so these run times give -1 and 1.
+  for (const [sway, anim] of [[-1, (1.5 * Math.PI) / 3.5], [1, (0.5 * Math.PI) / 3.5]]) {
+    for (const vx of [-0.5, 0.5]) {
+      Object.assign(currentRun, { speed: 90, anim });
+      const ctx = record(() => murloStand(50, 50, vx, 1, null, SKI, null, []));
+      assert.deepEqual(holes(ctx), [], `sway ${sway}, heading ${vx}`);
+    }
+  }
+});
+
+test('accessories in the lying, ball and Superman poses cover their places', () => {
+  // [x0, x1, y0, y1] from the pose's reference point; null: not drawn. The
+  // propeller and the cape move, so their extent changes from frame to frame.
+  const places = {
+    phones: [[2, 8, -9, -6], [-5, 4, -7, -3], [5, 12, -7, -3]],
+    earmuffs: [[2, 8, -9, -6], [-5, 4, -7, -3], [5, 12, -7, -3]],
+    beer: [[9, 10, -5, -1], [4, 5, -1, 2], [8, 9, -4, -1]],
+    moustache: [[6, 8, -3, -3], null, [9, 11, 1, 1]],
+    monocle: [[5, 7, -6, -5], null, [7, 9, -4, -2]],
+    camera: [[9, 11, -5, -2], [4, 6, -2, 1], [8, 10, -5, -2]],
+    wings: [[-7, 1, -8, -5], [-8, 7, -4, 1], [-6, 3, -8, -4]],
+    dogtags: [[1, 2, -7, -2], [-3, 2, 1, 4], [3, 4, -5, 1]],
+    medal: [[1, 2, -6, -2], [-3, 2, 2, 4], [3, 4, -4, 1]],
+    kippah: [[4, 7, -9, -8], [-2, 1, -8, -7], [7, 10, -7, -6]],
+    bell: [[1, 2, -6, -3], [-3, 2, 2, 4], [3, 4, -4, 1]],
+  };
+  for (const [id, byPose] of Object.entries(places)) {
+    ['lie', 'ball', 'sup'].forEach((pose, i) => {
+      const ctx = record(() => accPose(id, pose, 50, 50));
+      const cells = [...ctx.pixels.keys()].map((k) => k.split(',').map(Number));
+      const xs = cells.map(([x]) => x - 50), ys = cells.map(([, y]) => y - 50);
+      const extent = cells.length ? [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)] : null;
+      assert.deepEqual(extent, byPose[i], `${id} ${pose}`);
+    });
+  }
 });
 
 test('eye colours by character, fire breath and the blocked-fire eyes', () => {

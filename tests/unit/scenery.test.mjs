@@ -46,6 +46,24 @@ test('trees and dead trees in the sea are boats, and only boats', () => {
   assert.match(keys[0], /^tree[0-3]x?$/, 'just above the line it is still a tree');
 });
 
+test('every boat sits on its foam: no sea between the hull and the wake', () => {
+  const kinds = new Map();
+  for (let i = 0; kinds.size < 3 && i < 200; i++) {
+    const { keys } = drawn({ obstacleType: 0, x: 37 * i - 900, y: 600000 + 71 * i, obstacleKey: 'b' + i });
+    kinds.set(/^\D+/.exec(keys[0])[0], keys[0]);
+  }
+  assert.equal(kinds.size, 3);
+  for (const [kind, key] of kinds) {
+    // At the scale of two cells per logical pixel a cell is one canvas pixel,
+    // and the anchor is the foot; the middle column from above the hull's last
+    // rows down through the foam to the shadow's last row is all painted.
+    const { canvas, ox, oy } = grid.spriteCache.get(key);
+    const gaps = [];
+    for (let y = oy - 6; y <= oy + 3; y++) if (!canvas.getContext().at(ox, y)) gaps.push(y - oy);
+    assert.deepEqual(gaps, [], `${kind}: rows relative to the foot`);
+  }
+});
+
 test('burning trees keep their sprite under flames; burnt ones turn to dead wood or a charred stub', () => {
   currentRun.burningTrees = new Map();
   currentRun.anim = 0.3;

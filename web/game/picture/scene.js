@@ -18,7 +18,7 @@ import {
   drawStump, drawPepper, drawIvBox, drawSawBox, drawGrenBox, drawWreck, drawHeliShadow, drawHeli,
   drawSearch, drawFlames, drawSnow, drawGrenFx, drawAv, drawIvSpark,
 } from './slope/effects.js';
-import { skier, murloStand } from './figures/characters.js';
+import { skier, skierFaded, murloStand } from './figures/characters.js';
 import { npcDraw } from './figures/npcs.js';
 import { foxSleep, foxAwake, rabbitPop } from './figures/creatures.js';
 import { drawFx, drawCrashSaw } from './figures/crash_debris.js';
@@ -176,13 +176,8 @@ function drawPlayer(run, sx, sy) {
     return;
   }
   const inv = run.invincible > 0;
-  const c = drawCtx;
-  if (inv && Math.floor(run.anim * (run.invincible <= 1.5 ? 14 : 8)) % 2 === 0) c.globalAlpha = 0.45;
-  try {
-    skier(sx, sy);
-  } finally {
-    c.globalAlpha = 1;
-  }
+  if (inv && Math.floor(run.anim * (run.invincible <= 1.5 ? 14 : 8)) % 2 === 0) skierFaded(sx, sy, 0.45);
+  else skier(sx, sy);
   if (inv) drawIvSpark(sx, sy);
 }
 
@@ -200,12 +195,7 @@ function drawOther(other, sx, sy) {
       if (run.lift) {
         drawRider(sx, sy);
       } else {
-        drawCtx.globalAlpha = 0.7;
-        try {
-          skier(sx, sy);
-        } finally {
-          drawCtx.globalAlpha = 1;
-        }
+        skierFaded(sx, sy, 0.7);
         if (run.tumble) drawFx(camX, camY);
         drawFlames(camX, camY);
       }

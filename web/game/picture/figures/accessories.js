@@ -220,12 +220,13 @@ export function accPose(id, pose, x, y) {
     }
     case 'phones':
     case 'earmuffs': {
-      const [l, t, w] = lie ? [2, -9, 7] : ball ? [-5, -7, 10] : [5, -7, 8];
+      // Lying, the cups lie on their side and are a row shorter.
+      const [l, t, w, cupH] = lie ? [2, -9, 7, 3] : ball ? [-5, -7, 10, 4] : [5, -7, 8, 4];
       const band = id === 'phones' ? '#222222' : '#444444';
       const cup = id === 'phones' ? '#2d323c' : '#f0a0c0';
       const dot = id === 'phones' ? '#d62828' : '#ffd0e4';
       f(l + 1, t, w - 2, 1, band);
-      f(l, t + 1, 2, 3, cup); f(l + w - 2, t + 1, 2, 3, cup);
+      f(l, t + 1, 2, cupH, cup); f(l + w - 2, t + 1, 2, cupH, cup);
       f(l, t + 2, 1, 1, dot); f(l + w - 1, t + 2, 1, 1, dot);
       break;
     }
@@ -234,7 +235,7 @@ export function accPose(id, pose, x, y) {
       f(l, t, 2, 1, '#e8e8ee');
       f(l, t + 1, 2, 3, '#d9a21c');
       f(l, t + 2, 2, 1, '#c8281f');
-      if (!ball) f(l, t + 4, 2, 1, '#a87812');
+      if (lie) f(l, t + 4, 2, 1, '#a87812');
       f(l, t + 1, 1, 1, '#f2d675');
       break;
     }
@@ -259,8 +260,8 @@ export function accPose(id, pose, x, y) {
       if (lie) {
         f(-7, -8, 9, 2, '#aab8d8'); f(-5, -8, 7, 1, '#e4eaf6'); f(-7, -6, 6, 2, '#7585ad');
       } else if (ball) {
-        f(-8, -4, 3, 5, '#aab8d8'); f(-8, 0, 3, 1, '#7585ad'); f(-6, -4, 1, 4, '#e4eaf6');
-        f(5, -4, 3, 5, '#aab8d8'); f(5, 0, 3, 1, '#7585ad'); f(5, -4, 1, 4, '#e4eaf6');
+        f(-8, -4, 3, 6, '#aab8d8'); f(-8, 0, 3, 2, '#7585ad'); f(-6, -4, 1, 4, '#e4eaf6');
+        f(5, -4, 3, 6, '#aab8d8'); f(5, 0, 3, 2, '#7585ad'); f(5, -4, 1, 4, '#e4eaf6');
       } else {
         f(-6, -8, 10, 2, '#aab8d8'); f(-2, -8, 6, 1, '#e4eaf6'); f(-6, -6, 8, 3, '#7585ad');
         f(-1, -6, 4, 2, '#e4eaf6');

@@ -59,8 +59,11 @@ function murloBody(bx, y, vx, eye, fire) {
   const ts = tailSway();
   mfill(bx, flip, bx + 3, y - 6, 3, 2, TAIL);
   mfill(bx, flip, bx + 5 + ts, y - 8, 2, 3, TAIL);
+  // The extra pixel on the side the tail swings to: at the top on the outside,
+  // one row lower toward the body, where a top pixel would enclose a hole of
+  // snow between tail and body.
   if (ts > 0) mfill(bx, flip, bx + 7 + ts, y - 8, 1, 1, TAIL);
-  else if (ts < 0) mfill(bx, flip, bx + 4 + ts, y - 8, 1, 1, TAIL);
+  else if (ts < 0) mfill(bx, flip, bx + 4 + ts, y - 7, 1, 1, TAIL);
   fillPx(bx - 3, y - 10, 6, 7, FUR);
   fillPx(bx - 2, y - 9, 4, 5, BELLY);
   fillPx(bx - 3, y - 14, 6, 5, FUR);
@@ -238,6 +241,32 @@ function withTransform(cx, cy, rot, sx, draw) {
   tc.setTransform(sx * Math.cos(rot), sx * Math.sin(rot), -Math.sin(rot), Math.cos(rot), TURN_HALF, TURN_HALF);
   tc.drawImage(flat, -TURN_HALF, -TURN_HALF);
   main.drawImage(turned, px - TURN_HALF, py - TURN_HALF, TURN_SIZE, TURN_SIZE);
+}
+
+// A figure seen through (the other player at 70 %, the invincible blink at
+// 45 %): painted opaque, one canvas pixel per logical pixel, and stamped at
+// the opacity in one copy, so its parts never show through each other.
+const FADE_W = 96, FADE_ABOVE = 72, FADE_BELOW = 24;
+let fadeCanvas = null;
+
+export function skierFaded(x, y, alpha) {
+  const run = currentRun;
+  const rise = Math.ceil(Math.max(0, run.airHeight || 0) + Math.max(0, run.tumble?.airHeight || 0));
+  const h = FADE_ABOVE + rise + FADE_BELOW;
+  if (!fadeCanvas) fadeCanvas = makeCanvas(FADE_W, h);
+  else if (fadeCanvas.height < h) fadeCanvas.height = h;
+  const px = rnd(x), py = rnd(y);
+  const top = py - rise - FADE_ABOVE;
+  const fc = fadeCanvas.getContext('2d');
+  fc.setTransform(1, 0, 0, 1, 0, 0);
+  fc.clearRect(0, 0, FADE_W, fadeCanvas.height);
+  fc.setTransform(1, 0, 0, 1, FADE_W / 2 - px, -top);
+  const main = setDrawCtx(fc);
+  try { skier(px, py); } finally { setDrawCtx(main); }
+  const before = main.globalAlpha;
+  main.globalAlpha = alpha;
+  main.drawImage(fadeCanvas, 0, 0, FADE_W, h, px - FADE_W / 2, top, FADE_W, h);
+  main.globalAlpha = before;
 }
 
 // How a trick turns the figure about (x, y - 7): [rotation, horizontal scale].

@@ -27,7 +27,7 @@ function wake(px, cx, foot, shadow, foam) {
 // foot, lit from the left.
 function hull(px, cx, foot, halfWidths, tone) {
   const [dark, mid, light] = tone;
-  const top = foot - 3 - halfWidths.length;
+  const top = foot - 2 - halfWidths.length;
   const last = halfWidths.length - 1;
   for (let r = 0; r <= last; r++) {
     const hw = halfWidths[r];
