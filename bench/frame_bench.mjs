@@ -1,6 +1,6 @@
 // Frame benchmark (run by hand, not a test): a scripted run at 1280 x 800 in
 // headless Chromium, printing p50, p95 and max of the per-frame work time
-// (step + draw) that the test build records.
+// (step + draw) that the test build records (of the last 4,096 frames).
 //   node bench/frame_bench.mjs [--seconds 60] [--players 1|2] [--diff normal|pro] [--invincible]
 // --invincible keeps every run going through the obstacles (ramps still
 // launch tricks), so the whole time is spent skiing at speed.
@@ -31,7 +31,7 @@ try {
     if (invincible) await page.evaluate(() => { for (const r of window.__murloTest.runs) r.invincible = 1e9; });
   };
   await startRuns();
-  await page.evaluate(() => { window.__murloTest.frameWork.length = 0; });
+  await page.evaluate(() => { window.__murloTest.frameWork.clear(); });
 
   // Steer from side to side and start again whenever every run is over.
   const keys = ['ArrowLeft', 'ArrowRight'];
@@ -49,7 +49,7 @@ try {
     }
   }
   const { work, far } = await page.evaluate(() => ({
-    work: window.__murloTest.frameWork.slice(),
+    work: window.__murloTest.frameWork.recent(),
     far: Math.max(...window.__murloTest.runs.map((r) => r.maxY)) / 6,
   }));
   work.sort((a, b) => a - b);

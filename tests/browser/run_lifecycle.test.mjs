@@ -46,12 +46,12 @@ test('frames: one capped step per frame, and a pause freezes game time while dra
     window.__murloTest.run.avalanche = { y: 10, age: 0, rumbleTimer: 0, lastBar: 0 };
     window.__murloTest.pauseGame();
   });
-  const frames = await game(page, () => window.__murloTest.frameWork.length);
+  const frames = await game(page, () => window.__murloTest.frameWork.count);
   const paused = await runOf(page);
   await page.clock.runFor(1000);
   const stillPaused = await runOf(page);
   assert.deepEqual(stillPaused, paused);
-  assert.ok(await game(page, () => window.__murloTest.frameWork.length) >= frames + 50, 'frames go on while paused');
+  assert.ok(await game(page, () => window.__murloTest.frameWork.count) >= frames + 50, 'frames go on while paused');
   assert.equal(await shown(page, 'ov'), true);
 
   await game(page, () => window.__murloTest.resumeGame());
@@ -81,6 +81,30 @@ test('a finished run shows its result, with stored names set as text', async () 
   await page.keyboard.press('Space');
   assert.equal((await runOf(page)).mode, 'play');
   assert.equal(await shown(page, 'ov'), false);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('result rows that would read zero are left out', async () => {
+  const { context, page, errors } = await openGame();
+  const cases = [
+    // air time (s), climbed (units) -> the rows shown of the two
+    [0.04, 2, []],
+    [0.05, 3, ['Air time 0.1s', 'Climbed 1m']],
+  ];
+  for (const [airTime, climbed, rows] of cases) {
+    await page.keyboard.press('Space');
+    await page.clock.runFor(100);
+    const seen = await game(page, ([a, c]) => {
+      const t = window.__murloTest;
+      Object.assign(t.run, { airTime: a, climbed: c });
+      t.over('crash');
+      return [...document.querySelectorAll('#stsb .rl .r')]
+        .map((r) => `${r.children[0].textContent} ${r.children[1].textContent}`)
+        .filter((text) => /^(Air time|Climbed) /.test(text));
+    }, [airTime, climbed]);
+    assert.deepEqual(seen, rows, `air time ${airTime}, climbed ${climbed}`);
+  }
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -183,9 +207,9 @@ test('a frame that throws is logged once and the loop goes on', async () => {
   await page.keyboard.press('Space');
   await page.clock.runFor(100);
   await game(page, () => { window.__murloTest.run.cutTrees = null; });
-  const frames = await game(page, () => window.__murloTest.frameWork.length);
+  const frames = await game(page, () => window.__murloTest.frameWork.count);
   await page.clock.runFor(500);
-  assert.ok(await game(page, () => window.__murloTest.frameWork.length) >= frames + 25);
+  assert.ok(await game(page, () => window.__murloTest.frameWork.count) >= frames + 25);
   assert.equal(errors.length, 1);
   assert.match(errors[0], /TypeError/);
   await context.close();

@@ -222,6 +222,61 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
   await context.close();
 });
 
+test('fog, night and a flung chainsaw stay on the pixel grid', async () => {
+  const { context, page, errors } = await gamePage();
+  const mixed = await page.evaluate(() => {
+    const t = window.__murloTest;
+    const run = t.run;
+    const c = document.getElementById('c').getContext('2d');
+    const bs = t.grid.backingScale;
+    // Blocks of bs x bs device pixels that hold more than one colour; sprites
+    // have half-pixel cells, so the plain picture has some too.
+    const mixedBlocks = () => {
+      const { width, height } = c.canvas;
+      const d = c.getImageData(0, 0, width, height).data;
+      let n = 0;
+      for (let by = 0; by + bs <= height; by += bs) {
+        for (let bx = 0; bx + bs <= width; bx += bs) {
+          const i0 = (by * width + bx) * 4;
+          let same = true;
+          for (let y = by; y < by + bs && same; y++) {
+            for (let x = bx; x < bx + bs && same; x++) {
+              const i = (y * width + x) * 4;
+              same = d[i] === d[i0] && d[i + 1] === d[i0 + 1] && d[i + 2] === d[i0 + 2];
+            }
+          }
+          if (!same) n++;
+        }
+      }
+      return n;
+    };
+    const settings = (on) => t.settings.setSceneSettings({ fog: on, night: on, rain: false, sway: false, aurora: 'off' });
+    settings(false);
+    Object.assign(run, { mode: 'idle', x: 0, y: 3000, tumble: null, crashTimer: 0 });
+    t.scene.draw();
+    const plain = mixedBlocks();
+    settings(true);
+    t.scene.draw();
+    const weather = mixedBlocks();
+    settings(false);
+    Object.assign(run, {
+      mode: 'crashing', crashTimer: 1,
+      tumble: {
+        age: 2, vx: 0, vy: 0, rot: 0, spin: 0, airHeight: 0, vertSpeed: 0, bits: [], skis: [], wet: false, splashAt: null,
+        saw: { x: 12, y: 3004, h: 3, vh: 0, rot: 0.7, spin: 0, side: 1, restAt: 1 },
+      },
+    });
+    t.scene.draw();
+    const saw = mixedBlocks();
+    Object.assign(run, { mode: 'idle', tumble: null, crashTimer: 0 });
+    return { plain, weather, saw };
+  });
+  assert.ok(mixed.weather <= mixed.plain, `fog and night: ${mixed.weather} mixed blocks, ${mixed.plain} without`);
+  assert.ok(mixed.saw <= mixed.plain, `turned saw: ${mixed.saw} mixed blocks, ${mixed.plain} without`);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('ski tracks: trail colour on snow, sand colour on the beach, none in the sea', async () => {
   const { context, page, errors } = await gamePage();
   await page.evaluate(PAGE_HELPERS);

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import '../support/inert_document.mjs';
 import { fresh, setCurrentRun, setQuit } from '../../web/game/core/state.js';
 import { frame, setLastFrameTime, MAX_STEP } from '../../web/game/frame.js';
+import { FrameRing } from '../../web/game/core/testbuild.js';
 
 // Runs one frame at `now` and tells whether it asked for the next one.
 function frameAt(now) {
@@ -31,4 +32,16 @@ test('a frame steps by its gap, at most 0.05 s and never backwards, until the pl
   setQuit(true);
   assert.equal(frameAt(3020), false);
   setQuit(false);
+});
+
+test('the frame-work ring keeps the last frames, oldest first, and no more', () => {
+  const ring = new FrameRing(4);
+  for (let i = 1; i <= 3; i++) ring.push(i);
+  assert.deepEqual(ring.recent(), [1, 2, 3]);
+  for (let i = 4; i <= 10; i++) ring.push(i);
+  assert.deepEqual(ring.recent(), [7, 8, 9, 10]);
+  assert.equal(ring.count, 10);
+  ring.clear();
+  ring.push(11);
+  assert.deepEqual(ring.recent(), [11]);
 });

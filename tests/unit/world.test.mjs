@@ -109,6 +109,15 @@ test('lanes stay clear and apart until they end, on both difficulties', () => {
   setSelectedDiff('normal');
 });
 
+test('the lane planner: a tie goes to the earlier step, whatever the order of the sums', () => {
+  useWorld('classic');
+  w.offAt(0, 16 * 2765);
+  // Green row 2764 (y 44,224) of the classic world: from -26, the steps to
+  // -30.5 and to -28 cost exactly the same, and the earlier one wins.
+  assert.equal(w.laneOffsets[0][2763], -26);
+  assert.equal(w.laneOffsets[0][2764], -30.5);
+});
+
 test('the beach and the sea: boats never overlap, nothing but ramps and boats in the water', () => {
   useWorld('classic');
   const sea = obstaclesBetween(100040 * M, 100400 * M);

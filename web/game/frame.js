@@ -2,7 +2,7 @@
 // (not while paused), keeps the continuous sounds in line, draws and
 // refreshes the heads-up display, in that order.
 import { PAUSED, QUIT } from './core/state.js';
-import { TEST_BUILD } from './core/testbuild.js';
+import { TEST_BUILD, FrameRing } from './core/testbuild.js';
 import { padPoll } from './play/input.js';
 import { stepAll } from './play/step.js';
 import { auroraSnd, musElSync } from './sound/audio.js';
@@ -16,8 +16,8 @@ export const MAX_STEP = 0.05;
 let lastFrameTime = 0;
 export function setLastFrameTime(t) { lastFrameTime = t; }
 
-// Work time of recent frames, kept by the test build for the benchmark.
-export const frameWork = TEST_BUILD ? [] : null;
+// Work time of the last frames, kept by the test build for the benchmark.
+export const frameWork = TEST_BUILD ? new FrameRing(4096) : null;
 
 let errorLogged = false;
 

@@ -1,5 +1,6 @@
 // The slope's colours, derived from the theme's snow colour.
-const round = (v) => Math.floor(v + 0.5);
+import { nearest } from '../core/numbers.js';
+
 const hex2 = (n) => n.toString(16).padStart(2, '0');
 
 // Mixes two "#rrggbb" colours channel by channel.
@@ -10,7 +11,7 @@ export function mixc(a, b, t) {
   for (const shift of [16, 8, 0]) {
     const ca = (pa >> shift) & 255;
     const cb = (pb >> shift) & 255;
-    out += hex2(round(ca * (1 - t) + cb * t));
+    out += hex2(nearest(ca * (1 - t) + cb * t));
   }
   return out;
 }

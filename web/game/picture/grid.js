@@ -6,10 +6,10 @@ import { currentRun } from '../core/state.js';
 import {
   cssPixelScale, DPR, backingScale, fullViewW, viewW, viewH, setViewSize,
 } from '../core/view.js';
+import { nearest } from '../core/numbers.js';
 import { SWAY } from '../play/settings.js';
 
-// Nearest integer with halves going up, also for negative values.
-export const nearest = (v) => Math.floor(v + 0.5);
+export { nearest };
 
 // ---- pixel grid (recomputed by resize; the numbers live in core/view.js) ----
 export { cssPixelScale, DPR, backingScale, fullViewW, viewW, viewH };

@@ -161,7 +161,7 @@ function drawChips(run, camX, camY) {
 const characterOf = () => kit.gear[4];
 
 // A figure riding the chair: its shadow, the chair and the standing figure.
-function drawRider(sx, sy) {
+export function drawRider(sx, sy) {
   fillPx(sx - 3, sy + 18, 7, 2, 'rgba(70,90,130,.22)');
   fillPx(sx - 2, sy + 17, 5, 1, 'rgba(70,90,130,.14)');
   const chair = chairSprite();
@@ -342,7 +342,7 @@ function drawBlood(run, camX, camY) {
     const b = blood[i];
     const sx = b.x - camX;
     const sy = b.y - camY;
-    if (sx >= -4 && sx <= viewW + 4 && sy >= -4 && sy <= viewH + 4) fillPx(sx, sy, 1, 1, b.colour);
+    if (sx >= -4 && sx <= viewW + 4 && sy >= -4 && sy <= viewH + 4) fillPx(nearest(sx), nearest(sy), 1, 1, b.colour);
   }
 }
 

@@ -34,11 +34,12 @@ function layerContext(layer, clear) {
   return layer.ctx;
 }
 
-function stampLayer(layer, operation, smooth) {
+// Stretched without smoothing, like every picture but the swaying trees.
+function stampLayer(layer, operation) {
   const c = drawCtx;
   c.save();
   c.globalCompositeOperation = operation;
-  c.imageSmoothingEnabled = smooth;
+  c.imageSmoothingEnabled = false;
   c.drawImage(layer.canvas, 0, 0, viewW, viewH);
   c.restore();
 }
@@ -78,7 +79,7 @@ export function drawFog(camX, camY, T = pageSeconds()) {
     c.fillRect(-r, -r, 2 * r, 2 * r);
   }
   c.setTransform(1, 0, 0, 1, 0, 0);
-  stampLayer(fogLayer, 'source-over', true);
+  stampLayer(fogLayer, 'source-over');
 }
 
 // ---- rain ----
@@ -114,7 +115,7 @@ export function drawNight(sx, sy) {
     c.fillStyle = g;
     c.fillRect(0, 0, viewW, viewH);
   }
-  stampLayer(nightLayer, 'multiply', true);
+  stampLayer(nightLayer, 'multiply');
 }
 
 // ---- aurora ----
@@ -163,7 +164,7 @@ export function drawAurora(T = pageSeconds()) {
   c.setTransform(1, 0, 0, 1, 0, 0);
   c.globalAlpha = 1;
   c.globalCompositeOperation = 'source-over';
-  stampLayer(auroraLayer, 'screen', false);
+  stampLayer(auroraLayer, 'screen');
 }
 
 // ---- lightning ----

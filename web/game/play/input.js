@@ -8,6 +8,7 @@ import { takePhoto } from './photo.js';
 import { throwGrenade } from './pickups.js';
 import { flameOk, sawLive, snowOk, kosherTry, throwSnow } from './fire.js';
 import { initAudio, sfx, say, padMenu } from './report.js';
+import { crashed } from './skier.js';
 import { byId } from '../core/dom.js';
 
 // Global input state read by the powers.
@@ -15,7 +16,6 @@ export let lmbDown = false;
 export let padSq = false;
 
 const inPlay = () => currentRun.mode === 'play';
-const crashed = () => currentRun.crashTimer !== 0;
 
 // ---- Keyboard ----
 

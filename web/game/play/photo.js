@@ -1,12 +1,11 @@
 // The camera accessory's photo: the canvas scaled up without smoothing,
 // saved through the page's own download as a PNG.
 import { currentRun } from '../core/state.js';
+import { nearest, pad2 } from '../core/numbers.js';
 import { sfx, say } from './report.js';
 
 const PHOTO_WIDTH = 1800;
 const RELEASE_AFTER_MS = 4000;
-
-const pad2 = (n) => String(n).padStart(2, '0');
 
 // "murlo-varnek-YYYYMMDD-HHMMSS.png" in local time.
 export function photoName(d) {
@@ -16,7 +15,7 @@ export function photoName(d) {
 }
 
 export function photoScale(backingWidth) {
-  return Math.max(1, Math.floor(PHOTO_WIDTH / backingWidth + 0.5));
+  return Math.max(1, nearest(PHOTO_WIDTH / backingWidth));
 }
 
 function download(blob) {

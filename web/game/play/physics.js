@@ -10,15 +10,18 @@ import { spawnPathObj } from '../world/path.js';
 import { LIFT, liftX, liftP } from '../world/lift.js';
 import { viewW, viewH, viewFraction } from '../core/view.js';
 import { progression } from '../core/progression.js';
+import { nearest } from '../core/numbers.js';
 import { isSurf } from '../core/gear.js';
 import { SMOOTH } from './settings.js';
 import { sfx, say, unlock, checkAch } from './report.js';
-import { DMAX, headingAngles, headingAngle, clampX } from './skier.js';
+import {
+  DMAX, headingAngles, headingAngle, clampX, crashed, CLEAR_HEIGHT, hitHalfWidth, hitHalfDepth,
+} from './skier.js';
 import { npcStep } from './npcs.js';
 import { startTrick, advanceTrick, landTrick, nearMissCheck } from './tricks.js';
 import { crash } from './crash.js';
 
-export { DMAX, headingAngles, headingAngle, clampX };
+export { DMAX, headingAngles, headingAngle, clampX, CLEAR_HEIGHT };
 export const headingSpeeds = [130, 127, 120, 112, 92, 60, 0];
 
 export const ACCEL = 90;
@@ -29,7 +32,6 @@ export const CLIMB_HOP_SPEED = 34;
 export const MOGUL_SPEED = 45;
 export const CLIMB_SPEED = 32;
 export const HOLD_TO_CLIMB = 0.18;
-export const CLEAR_HEIGHT = 7;
 const LANE_TOP = 300;
 const OFF_LANE_TOP = 252;
 const TURBO_TOP = 360;
@@ -38,7 +40,6 @@ const TABLE = { dx: -54, dy: 26, hw: 28, hh: 20 };
 
 const clampDir = (d) => Math.max(-DMAX, Math.min(DMAX, d));
 const onGround = (run) => run.airHeight <= 0;
-const crashed = (run) => run.crashTimer !== 0;
 const invincible = (run) => run.invincible > 0;
 
 export function turn(d) {
@@ -229,8 +230,8 @@ function collide(run, o) {
     const boat = isBoat(o);
     if (!boat) nearMissCheck(o, dx, dy);
     if (run.airHeight >= CLEAR_HEIGHT) return false;
-    const hw = boat ? boatDims(o)[0] - 1.5 : t === ROCK ? 9 : 7.5;
-    const hy = t === ROCK ? 4.5 : 3;
+    const hw = boat ? boatDims(o)[0] - 1.5 : hitHalfWidth(t);
+    const hy = hitHalfDepth(t);
     if (Math.abs(dx) < hw && dy > -hy && dy < hy) {
       crash(boat ? 9 : t);
       return true;
@@ -292,7 +293,7 @@ function towerHits(run) {
   if (crashed(run) || invincible(run) || run.liftGrace > 0 || run.airHeight >= CLEAR_HEIGHT) return;
   const { y0, y1, n, sp, xs } = LIFT;
   if (run.y < y0 - 4 || run.y > y1 + 4) return;
-  const k = Math.floor((run.y - y0) / sp + 0.5);
+  const k = nearest((run.y - y0) / sp);
   if (k < 0 || k > n) return;
   const dy = run.y - (y0 + k * sp);
   const dx = Math.abs(run.x - xs[k]);

@@ -34,6 +34,13 @@ export function initRun(run, frags) {
   return run;
 }
 
+// The avalanche that ended a run reached the sea: a tsunami. Judged where
+// the front stands when asked (the result of a finished two-player race
+// asks after the front was moved onto the buried skier).
+export function tsunamiOf(run, why = run.cause) {
+  return why === 'avalanche' && !!run.avalanche && run.avalanche.y >= seaStart;
+}
+
 function buryAt(run) {
   if (run.avalanche) run.avalanche.y = run.y + 14;
   sfx('crash');
@@ -54,7 +61,7 @@ export function over(why) {
   }
   const records = { newBest: false, newDaily: false, dailyDate: '' };
   keepRecords(run, records);
-  const tsunami = why === 'avalanche' && !!run.avalanche && run.avalanche.y >= seaStart;
+  const tsunami = tsunamiOf(run, why);
   run.mode = 'over';
   if (!(playerCount === 2 && isBusyMode(playerRuns[1].mode))) stopMusic();
   run.cause = why;

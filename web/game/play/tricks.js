@@ -1,10 +1,12 @@
 // Ramp tricks, combos and near misses: game logic on the current player's run.
 import { currentRun, playerCount, kit } from '../core/state.js';
 import { rnd } from '../core/random.js';
+import { nearest } from '../core/numbers.js';
 import { progression } from '../core/progression.js';
 import { isSurf } from '../core/gear.js';
 import { sfx, say, say2, sayCombo, unlock, saveProfile, renderAch } from './report.js';
 import { isDrunk } from './fire.js';
+import { crashed, CLEAR_HEIGHT, hitHalfWidth, hitHalfDepth } from './skier.js';
 
 export const TRICKS = [
   ['Backflip', 150], ['Front Flip', 150], ['360 Spin', 100], ['Superman', 100],
@@ -78,7 +80,7 @@ export function landTrick() {
     run.comboPaid = 0;
     run.comboNames = [t.name];
   }
-  const value = run.comboCount > 1 ? Math.floor(run.comboRaw * 1.25 + 0.5) : t.pts;
+  const value = run.comboCount > 1 ? nearest(run.comboRaw * 1.25) : t.pts;
   const add = value - run.comboPaid;
   run.comboPaid = value;
   run.comboLastAt = run.runTime;
@@ -128,10 +130,9 @@ export function nearMissQuip(charId) {
 // skier is level with the obstacle and pays once it is safely below.
 export function nearMissCheck(o, dx, dy) {
   const run = currentRun;
-  if (run.crashTimer !== 0 || run.airHeight >= 7 || run.speed <= 20) return;
-  const rock = o.obstacleType === 2;
-  const hw = rock ? 9 : 7.5;
-  const hy = rock ? 4.5 : 3;
+  if (crashed(run) || run.airHeight >= CLEAR_HEIGHT || run.speed <= 20) return;
+  const hw = hitHalfWidth(o.obstacleType);
+  const hy = hitHalfDepth(o.obstacleType);
   const track = (run.nearMissTrack ??= new Map());
   const key = o.obstacleKey;
   if (Math.abs(dy) < hy + 3) {

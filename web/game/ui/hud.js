@@ -2,6 +2,7 @@
 // buttons and the settings cog.
 import { currentRun, playerCount, playerRuns, withP } from '../core/state.js';
 import { byId, group } from '../core/dom.js';
+import { nearest } from '../core/numbers.js';
 import { formatTime, runScore } from '../play/score.js';
 import { toggleFast } from '../play/physics.js';
 import { throwGrenade } from '../play/pickups.js';
@@ -14,7 +15,7 @@ function hudLines(suffix) {
   const set = (id, text) => { const el = byId(id + suffix); if (el) el.textContent = text; };
   set('hT', formatTime(run.runTime));
   set('hD', Math.max(0, Math.floor(run.y / 6)) + 'm');
-  set('hS', Math.floor(run.speed / 6 + 0.5) + 'm/s');
+  set('hS', nearest(run.speed / 6) + 'm/s');
   set('hY', group(runScore(run).pts));
 }
 

@@ -2,8 +2,9 @@
 // stats panel), the two-player result and the small per-player result panels.
 import { currentRun, currentPlayer, playerCount, playerRuns, withP, isBusyMode } from '../core/state.js';
 import { byId, show, hide, makeEl, group } from '../core/dom.js';
+import { nearest } from '../core/numbers.js';
 import { runScore, formatTime, fixed } from '../play/score.js';
-import { seaStart } from '../world/constants.js';
+import { tsunamiOf } from '../play/run.js';
 import { playerName } from '../progress/profiles.js';
 import { stopMusic } from '../sound/audio.js';
 import { finLayout, stsShow } from './overlay.js';
@@ -29,10 +30,6 @@ function row(label, value) {
   return r;
 }
 
-export function tsunamiOf(run) {
-  return run.cause === 'avalanche' && !!run.avalanche && run.avalanche.y >= seaStart;
-}
-
 // The stats of `currentRun` as page nodes. Every value is set as text, so a
 // stored name or label can never become markup.
 export function renderStats(why, tsunami, returnOnly) {
@@ -55,12 +52,15 @@ export function renderStats(why, tsunami, returnOnly) {
     row('Trick points', String(score.pts)),
     row('Speed bonus', TIMES + fixed(score.mult, 2)),
   );
+  // Shown only when what they would show is not zero.
+  const airTime = fixed(run.airTime, 1);
+  const climbed = nearest(run.climbed / 6);
   const optional = [
-    ['Air time', run.airTime, fixed(run.airTime, 1) + 's'],
+    ['Air time', Number(airTime), airTime + 's'],
     ['Tricks landed', run.tricks, String(run.tricks)],
     ['Best combo', run.bestCombo > 1 ? run.bestCombo : 0, run.bestCombo + ' tricks'],
     ['Bunny hops', run.hops, String(run.hops)],
-    ['Climbed', run.climbed, Math.floor(run.climbed / 6 + 0.5) + 'm'],
+    ['Climbed', climbed, climbed + 'm'],
     ['Lift rides', run.liftRides, String(run.liftRides)],
     ['People set on fire', run.cookedRun, String(run.cookedRun)],
     ['Trees burned', run.treesBurnedTotal, String(run.treesBurnedTotal)],

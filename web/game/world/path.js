@@ -4,6 +4,7 @@ import { inLane } from './lanes.js';
 import { obstacleHalfWidths, cellW, cellH, TREE, DEAD, RAMP } from './constants.js';
 import { currentRun, currentPlayer, playerCount, playerRuns } from '../core/state.js';
 import { viewH } from '../core/view.js';
+import { nearest } from '../core/numbers.js';
 
 function dropPassed(run) {
   const top = run.y - viewH;
@@ -45,7 +46,7 @@ export function placePathObj(type, random = Math.random) {
     if (lane === 1 || (lane === 2 && type !== RAMP)) continue;
     if (inLiftCorridor(x, y, hw)) continue;
     if (!clear(x, y, hw, run.pathObstacles)) continue;
-    const o = { obstacleType: type, x, y, obstacleKey: 'x' + Math.floor(x + 0.5) + ',' + Math.floor(y + 0.5) };
+    const o = { obstacleType: type, x, y, obstacleKey: 'x' + nearest(x) + ',' + nearest(y) };
     run.pathObstacles.push(o);
     return o;
   }

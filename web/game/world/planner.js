@@ -44,6 +44,7 @@ export function treePen(xc, ya, yb, hw) {
 const STEPS = [-4.5, -2, 0, 2, 4.5];
 const WEIGHTS = [1, 0.8, 0.6, 0.45, 0.3, 0.2];
 const MAX_OFFSET = 36;
+const TIE = 1e-9;
 // Widest obstacle half width (the tanker boat), for the band windows below.
 const WIDEST = 20;
 
@@ -110,7 +111,9 @@ export function planStep(lane) {
     for (let j = 0; j < 6; j++) {
       cost += bandPen(bandObstacles(lane, i + j), c, hw) * WEIGHTS[j];
     }
-    if (cost < bestCost) { bestCost = cost; best = c; }
+    // The costs are sums of decimal constants: an exact tie can come out a
+    // hair apart, so a later step wins only when clearly cheaper.
+    if (cost < bestCost - TIE) { bestCost = cost; best = c; }
   }
   bandCache[lane].delete(i - 1);
   if (lane === 1) {

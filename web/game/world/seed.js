@@ -2,6 +2,7 @@
 // labels that name a world.
 import { hash, strSeed } from './hash.js';
 import { plainObject } from '../core/storage.js';
+import { pad2 } from '../core/numbers.js';
 
 const MODES = ['classic', 'daily', 'custom'];
 
@@ -31,8 +32,6 @@ const seedRebuilds = [];
 export function onSeedChange(fn) { seedResets.push(fn); }
 export function afterSeedChange(fn) { seedRebuilds.push(fn); }
 let applied = false;
-
-const pad2 = (n) => String(n).padStart(2, '0');
 
 // Today's local date as year-month-day.
 export function dayKey(now = new Date()) {

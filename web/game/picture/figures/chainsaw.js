@@ -1,5 +1,6 @@
 // The chainsaw: held at the hip, and flung in a crash.
-import { fillPx, nearest as rnd, drawCtx } from '../grid.js';
+import { fillPx, nearest as rnd } from '../grid.js';
+import { withTransform } from './turn.js';
 import { currentRun } from '../../core/state.js';
 
 // The held saw, 11 pixels long, pointing left (d = -1) or right (d = +1),
@@ -37,11 +38,6 @@ export function drawCrashSaw(saw, camX, camY) {
   const sx = rnd(saw.x - camX), sy = rnd(saw.y - camY);
   const h = saw.h ?? saw.height ?? 0;
   fillPx(sx - 3, sy, 6, 1, 'rgba(70, 90, 130, 0.25)');
-  const c = drawCtx;
   const py = sy - h;
-  c.save();
-  c.translate(sx, py);
-  c.rotate(saw.rot || 0);
-  c.translate(-sx, -py);
-  try { drawSaw(sx - 3, py + 5, false, 1); } finally { c.restore(); }
+  withTransform(sx, py, saw.rot || 0, 1, () => drawSaw(sx - 3, py + 5, false, 1));
 }

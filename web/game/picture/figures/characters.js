@@ -8,6 +8,7 @@ import { validSki, isSurf, skiStroke, skiPair, SL, NO_SKIS } from './boards.js';
 import { santa, hatPose } from './hats.js';
 import { scarfTail, wornPiece, piecePose, isScarf } from './accessories.js';
 import { drawSaw } from './chainsaw.js';
+import { withTransform } from './turn.js';
 import { figureInputs } from './figure_inputs.js';
 
 const FUR = '#7a4e2d', BELLY = '#c9a37a', TAIL = '#6a4326';
@@ -215,32 +216,6 @@ function furBall(x, cy, worn, hat, raised) {
   fillPx(x + 4 + tailSway(), cy + 2, 4, 2, TAIL);
   for (const piece of worn) piecePose(piece, 'ball', x, cy, raised);
   hatPose(hat, 'ball', x, cy);
-}
-
-// A turned figure stays on the pixel grid: it is painted one canvas pixel
-// per logical pixel, turned there without smoothing, and stamped scaled up,
-// so flips and spins show whole pixels rather than blurred rectangles.
-const TURN_SIZE = 48, TURN_HALF = TURN_SIZE / 2;
-let turnCanvases = null;
-
-function withTransform(cx, cy, rot, sx, draw) {
-  if (!rot && sx === 1) { draw(); return; }
-  if (!turnCanvases) turnCanvases = [makeCanvas(TURN_SIZE, TURN_SIZE), makeCanvas(TURN_SIZE, TURN_SIZE)];
-  const [flat, turned] = turnCanvases;
-  const px = rnd(cx), py = rnd(cy);
-  const fc = flat.getContext('2d');
-  fc.setTransform(1, 0, 0, 1, 0, 0);
-  fc.clearRect(0, 0, TURN_SIZE, TURN_SIZE);
-  fc.setTransform(1, 0, 0, 1, TURN_HALF - px, TURN_HALF - py);
-  const main = setDrawCtx(fc);
-  try { draw(); } finally { setDrawCtx(main); }
-  const tc = turned.getContext('2d');
-  tc.setTransform(1, 0, 0, 1, 0, 0);
-  tc.clearRect(0, 0, TURN_SIZE, TURN_SIZE);
-  tc.imageSmoothingEnabled = false;
-  tc.setTransform(sx * Math.cos(rot), sx * Math.sin(rot), -Math.sin(rot), Math.cos(rot), TURN_HALF, TURN_HALF);
-  tc.drawImage(flat, -TURN_HALF, -TURN_HALF);
-  main.drawImage(turned, px - TURN_HALF, py - TURN_HALF, TURN_SIZE, TURN_SIZE);
 }
 
 // A figure seen through (the other player at 70 %, the invincible blink at

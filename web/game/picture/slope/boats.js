@@ -1,6 +1,6 @@
 // The boats that stand in the sea past the beach: a sailboat, a motor
 // cruiser and a tanker, each in sixteen colours.
-import { blit, blitF, getSprite, shadowRows } from '../grid.js';
+import { blit, blitF, getSprite, shadowRows, nearest } from '../grid.js';
 import { mixc } from '../colours.js';
 
 export const BOATC = ['#d62828', '#ee7a1f', '#f2c91d', '#8fd12f', '#2fa84f', '#1fb5a0', '#2ac0e8', '#2f6fe0',
@@ -60,7 +60,7 @@ function paintSailboat(px, colourIndex) {
   // Mainsail to the right of the mast.
   const mainTop = foot - 46;
   for (let r = 0; r < 32; r++) {
-    const w = Math.floor(0.6 * r + 2 + 0.5);
+    const w = nearest(0.6 * r + 2);
     for (let i = 0; i < w; i++) {
       const edge = i === w - 1 || r === 31;
       const colour = edge ? SAIL_EDGE : i >= 0.62 * w ? '#cfe0f5' : i >= 0.3 * w ? '#eaf2fc' : WHITE;
@@ -70,7 +70,7 @@ function paintSailboat(px, colourIndex) {
   // Jib to the left of the mast.
   const jibTop = foot - 38;
   for (let r = 0; r < 24; r++) {
-    const w = Math.floor(0.45 * r + 2 + 0.5);
+    const w = nearest(0.45 * r + 2);
     for (let i = 0; i < w; i++) {
       const colour = i === w - 1 ? SAIL_EDGE : i < 2 ? '#cfe0f5' : '#f4f8ff';
       px(cx - 2 - i, jibTop + r, 1, 1, colour);
