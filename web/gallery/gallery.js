@@ -1,10 +1,12 @@
 // The gallery: lays out every figure, pose, trick, hat, accessory, ski,
 // computer skier and creature on one canvas so a person can look at them
 // all at once. Test-only; window.galleryReady tells a test it is drawn.
-import { resize, useContext, backingScale, cssPixelScale, setRecolorMode, recolorModeFor, fillPx } from '../game/picture/grid.js';
+import {
+  resize, useContext, backingScale, cssPixelScale, setRecolorMode, recolorModeFor, fillPx, drawCtx,
+} from '../game/picture/grid.js';
 import { currentRun } from '../game/core/state.js';
 import { figureInputs } from '../game/picture/figures/figure_inputs.js';
-import { skier, murloStand, drawLying, TRICK_NAMES } from '../game/picture/figures/characters.js';
+import { skier, skierFaded, murloStand, drawLying, TRICK_NAMES } from '../game/picture/figures/characters.js';
 import { HAT_IDS } from '../game/picture/figures/hats.js';
 import { ACC_IDS } from '../game/picture/figures/accessories.js';
 import { drawSaw } from '../game/picture/figures/chainsaw.js';
@@ -14,6 +16,9 @@ import { tree, dead, deadStump, rock, mogul, ramp } from '../game/picture/slope/
 import { boat, boat2, tanker } from '../game/picture/slope/boats.js';
 import { treeFire, burnFx } from '../game/picture/slope/flames.js';
 import { foxSleep, foxAwake, rabbitPop } from '../game/picture/figures/creatures.js';
+import { drawOneBird } from '../game/picture/figures/birds.js';
+import { drawObs } from '../game/picture/slope/scenery.js';
+import { drawRider } from '../game/picture/scene.js';
 
 const CHARACTERS = ['murlo', 'husky', 'fox', 'rabbit'];
 const SKI_SETUPS = ['#2f6fe0', '#2fa84f', '#ee7a1f', '#1c1c28', '#d62828', '#8a43c9', '#f2c91d', 'stripe',
@@ -77,16 +82,69 @@ function poseItems(ch) {
   ];
 }
 
-function trickItems() {
+function trickItems(ch = 'murlo', progress = [0.2, 0.6]) {
   const out = [];
   for (const name of TRICK_NAMES) {
-    for (const p of [0.2, 0.6]) {
+    for (const p of progress) {
       const ski = name === 'Kickflip' ? 'surf:#d62828' : '#d62828';
-      out.push(item(`${name} ${p}`, (x, y) => withState({ ...calm, airHeight: 6, trick: { name, trickProgress: p } },
-        { skiCol: fixed(ski), hatOn: fixed('tophat') }, () => skier(x + 17, y + FOOT))));
+      out.push(item(`${name} ${p}`, (x, y) => asCharacter(ch, () => withState(
+        { ...calm, airHeight: 6, trick: { name, trickProgress: p } },
+        { skiCol: fixed(ski), hatOn: fixed('tophat') }, () => skier(x + 17, y + FOOT)))));
     }
   }
   return out;
+}
+
+// The powers as they show on the figure, the propeller beanie on every
+// character, the faded figures and the chair ride.
+function extraItems() {
+  const piece = (id) => BODY_PIECES.find(([l]) => l === id)[1];
+  const wearing = (p, gear = {}) => ({ scarfCol: fixed(p), SCS: fixed([p]), ...gear });
+  const out = [];
+  for (const ch of ['murlo', 'husky']) {
+    out.push(item(`${ch} drinking`, (x, y) => asCharacter(ch, () => withState(calm,
+      wearing(piece('beer'), { drinking: fixed(true) }), () => skier(x + 17, y + FOOT)))));
+  }
+  out.push(item('camera flash', (x, y) => withState({ ...calm, cameraFlashAt: performance.now() },
+    wearing(piece('camera')), () => skier(x + 17, y + FOOT))));
+  for (const ch of CHARACTERS) {
+    out.push(item(`${ch} prop`, (x, y) => asCharacter(ch, () => withState({ ...calm, dir: 2 },
+      wearing(piece('prop')), () => skier(x + 17, y + FOOT)))));
+  }
+  for (const ch of ['murlo', 'fox']) {
+    out.push(item(`${ch} blink 45%`, (x, y) => asCharacter(ch, () => withState({ ...calm, dir: -2 },
+      wearing(BODY_PIECES[1][1], { hatOn: fixed('crown') }), () => skierFaded(x + 17, y + FOOT, 0.45)))));
+  }
+  out.push(item('husky other 70%', (x, y) => asCharacter('husky', () => withState({ ...calm, dir: 3 },
+    wearing(BODY_PIECES[0][1]), () => skierFaded(x + 17, y + FOOT, 0.7)))));
+  for (const ch of ['murlo', 'rabbit']) {
+    out.push(item(`${ch} chair ride`, (x, y) => asCharacter(ch, () => withState({ ...calm, lift: { chair: 1 } },
+      { scarfCol: fixed(BODY_PIECES[1][1]), hatOn: fixed('beanieg') }, () => drawRider(x + 17, y + 28))), CELL_W, 52));
+  }
+  return out;
+}
+
+// Birds about 34 pixels above their ground point. The painter leaves out
+// birds beyond the view's width, so each is drawn near the left edge and
+// moved into its cell.
+function birdItems() {
+  const bird = (label, b) => item(label, (x, y) => withState({ ...calm, anim: 0.4 }, {}, () => {
+    const c = drawCtx;
+    c.save();
+    c.translate(x, y);
+    try {
+      drawOneBird({ x: 15, groundY: 44, age: 0, flapPhase: 0, facing: -1, ...b }, 0, 0);
+    } finally {
+      c.restore();
+    }
+  }), 30, 52);
+  return [
+    bird('bird wings up', { flapPhase: 1 }),
+    bird('bird wings down', {}),
+    bird('bird right', { facing: 1, flapPhase: 1 }),
+    bird('bird burning', { burn: 1 }),
+    bird('bird dead', { dead: true, burn: 1 }),
+  ];
 }
 
 // A hat or piece in every pose: standing, lying, ball and flying.
@@ -169,6 +227,12 @@ function sceneryItems() {
   out.push(big('burning tree', 30, 52, (x, y) => { tree(x, y, 1, false); treeFire(x, y, 7, 2); }));
   out.push(big('dying fire', 30, 52, (x, y) => { tree(x, y, 2, false); treeFire(x, y, 9, 5); }));
   out.push(big('burning person', 30, 52, (x, y) => burnFx(x, y, 3)));
+  // Burnt out, still smoking: a tree turns to dead wood, dead wood to a charred stub with ash.
+  for (const [label, type] of [['burnt tree', 0], ['charred stub', 1]]) {
+    const o = { obstacleType: type, x: 0.25, y: 3000.5, obstacleKey: label };
+    out.push(big(label, 30, 52, (x, y) => withState({ ...calm, burningTrees: new Map([[label, { age: 7 }]]) }, {},
+      () => drawObs(o, x, y))));
+  }
   for (const [c, m] of [[0, false], [7, true], [12, false]]) out.push(big(`sailboat ${c}`, 36, 52, (x, y) => boat(x, y, c, m)));
   for (const [c, m] of [[3, false], [10, true]]) out.push(big(`cruiser ${c}`, 36, 52, (x, y) => boat2(x, y, c, m)));
   for (const [c, m] of [[8, false], [13, true]]) out.push(big(`tanker ${c}`, 56, 52, (x, y) => tanker(x, y, c, m)));
@@ -178,13 +242,15 @@ function sceneryItems() {
 function buildSections() {
   for (const ch of CHARACTERS) section(`${ch}: poses`, poseItems(ch));
   section('tricks', trickItems());
+  for (const ch of ['husky', 'fox', 'rabbit']) section(`tricks: ${ch}`, trickItems(ch, [0.6]));
+  section('powers, propeller beanies, faded figures and the chair ride', extraItems());
   section('hats', HAT_IDS.flatMap((h) => wornItems(h, h, null)));
   section('body and head pieces', BODY_PIECES.flatMap(([label, piece]) => wornItems(label, null, piece)));
   section('skis and boards', SKI_SETUPS.map((s) => item(s, (x, y) => withState(calm, {},
     () => murloStand(x + 17, y + FOOT, Math.sin(0.36), Math.cos(0.36), null, s, null, [])))));
   section('computer skiers', npcItems());
   section('obstacles', sceneryItems());
-  section('creatures, saws and debris', creatureItems());
+  section('creatures, saws and debris', [...creatureItems(), ...birdItems()]);
 }
 
 const TITLE_H = 12;
