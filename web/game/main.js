@@ -10,11 +10,11 @@ import { loadViewSetting } from './core/view.js';
 import { applyWorld } from './world/seed.js';
 import { buildLift } from './world/lift.js';
 import {
-  migrateKeys, loadWorldAndDailyBests, loadBests, loadProfile, playerName, readP2Gear,
+  migrateKeys, loadWorldAndDailyBests, loadBests, loadProfile, playerName, readP2Gear, FIRSTRUN,
 } from './progress/profiles.js';
 import { loadAudioSettings } from './sound/audio.js';
 import { loadAchievementTable } from './progress/achievements.js';
-import { loadRunSettings } from './play/settings.js';
+import { loadGameSettings } from './play/settings.js';
 import { thunderInit } from './play/pickups.js';
 import { isFlag } from './progress/flags.js';
 import { attachInput } from './play/input.js';
@@ -23,8 +23,13 @@ import { connectSound } from './sound/connect.js';
 import { connectUi } from './ui/connect.js';
 import { placeCog, attachHudButtons } from './ui/hud.js';
 import { makeP2Popups } from './ui/popups.js';
-import { ovTitle, welcomeShow } from './ui/overlay.js';
-import { start, keepTitleTexts, attachMenuKeys } from './ui/runs.js';
+import { ovTitle, welcomeShow, buildTitleStack, initOverlay } from './ui/overlay.js';
+import { start, keepTitleTexts } from './ui/runs.js';
+import { attachMenuKeys } from './ui/menu_keys.js';
+import { initStartDialog, showPlayerName } from './ui/start_dialog.js';
+import { startToastWatch } from './ui/toasts.js';
+import { loadTheme } from './ui/themes.js';
+import { initSettingsPanel } from './ui/settings_panel.js';
 import { frame, setLastFrameTime } from './frame.js';
 import { byId, makeEl } from './core/dom.js';
 import { exposeTestHandle } from './testhandle.js';
@@ -62,10 +67,15 @@ function boot() {
 
   // 5. Best records, player name, difficulty; not paused; run settings.
   loadBests();
+  showPlayerName();
   setPaused(false);
-  loadRunSettings();
+  loadGameSettings();
 
-  // 6. Page furniture: the body class and the per-player boxes.
+  // 6. Page furniture: the theme, the start dialog, the body class and the
+  // per-player boxes.
+  loadTheme();
+  initStartDialog();
+  initSettingsPanel();
   document.body.classList.toggle('two', playerCount === 2);
   for (const id of ['ind1', 'ind2']) document.body.append(makeEl('div', id, 'win ind'));
   for (const id of ['wp1', 'wp2']) document.body.append(makeEl('div', id, 'win wp'));
@@ -78,16 +88,12 @@ function boot() {
   p2.gear = readP2Gear(storeGetJSON('murloski-p2gear'));
   const flag = storeGet('murloski-p2flag');
   p2.flag = flag !== null && isFlag(flag) ? flag : 'none';
-  const overlay = byId('ov');
-  const stack = makeEl('div', 'stk');
-  const title = makeEl('div', 'ttl', 'win');
-  title.append(byId('ovH'));
-  stack.append(title, byId('col'));
-  overlay.prepend(stack);
+  buildTitleStack();
   keepTitleTexts();
   attachInput();
   attachHudButtons();
   attachMenuKeys();
+  initOverlay({ start });
   byId('go').addEventListener('click', () => { byId('go').blur(); start(); });
 
   // 8. The world and the clocks.
@@ -99,7 +105,8 @@ function boot() {
   // 9. The first frame, the title and the fade-in.
   requestAnimationFrame(frame);
   ovTitle();
-  welcomeShow(false);
+  welcomeShow(FIRSTRUN);
+  startToastWatch();
   const cover = byId('fadeIn');
   cover?.addEventListener('animationend', () => cover.remove());
   if (__TEST_BUILD__) exposeTestHandle();

@@ -13,6 +13,13 @@ import { takePhoto } from './play/photo.js';
 import * as grid from './picture/grid.js';
 import * as scene from './picture/scene.js';
 import * as settings from './play/settings.js';
+import * as report from './play/report.js';
+import { setTheme, drawGear } from './ui/themes.js';
+import { welcomeShow } from './ui/overlay.js';
+import { hudNow } from './ui/hud.js';
+import { toastQueue } from './ui/toasts.js';
+import { setViewFraction, viewFraction } from './core/view.js';
+import { themeColors } from './picture/colours.js';
 
 export function exposeTestHandle() {
   window.__murloTest = Object.freeze({
@@ -23,6 +30,7 @@ export function exposeTestHandle() {
     get paused() { return state.PAUSED; },
     get diff() { return selectedDiff; },
     get view() { return { viewW, viewH }; },
+    get viewFraction() { return viewFraction; },
     get latches() { return { ...state.latches }; },
     takePhoto: () => takePhoto(document.getElementById('c')),
     frameWork,
@@ -30,6 +38,15 @@ export function exposeTestHandle() {
     scene,
     settings,
     world,
+    // what play reports (say, say2, sayCombo, toast...), as play would
+    report,
+    setTheme,
+    drawGear,
+    welcomeShow,
+    hudNow,
+    toastQueue,
+    setViewFraction,
+    themeColors,
     withP: state.withP,
     start: runs.start,
     goP: runs.goP,

@@ -18,6 +18,10 @@
 //   hidePopup (id)                   ui: "msg" or "msg2" of the current player
 //   padMenu (player, button)         ui: a gamepad's "options" or "x" outside play
 //   runOver (why, tsunami, records)  ui: the current player's run has ended
+//   toast (achievementId, title, text)  ui: queue a line on the toast ("" for
+//                                    a plain note, else an achievement's)
+//   ovTitle ()                       ui: the player's name changed; retitle
+//   robotBtn ()                      ui: the robot skiers' unlock may have changed
 //   unlock (id)                      progress: an achievement's condition met
 //   checkAch (dt)                    progress: the per-step achievement checks
 //   saveProfile ()                   progress: the profile's counts changed
@@ -26,7 +30,7 @@
 //                                    note in records what they made of it
 const EVENTS = [
   'sfx', 'initAudio', 'stopMusic', 'audioTick', 'rumble',
-  'say', 'say2', 'sayCombo', 'hidePopup', 'padMenu', 'runOver',
+  'say', 'say2', 'sayCombo', 'hidePopup', 'padMenu', 'runOver', 'toast', 'ovTitle', 'robotBtn',
   'unlock', 'checkAch', 'saveProfile', 'renderAch', 'keepRecords',
 ];
 

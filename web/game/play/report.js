@@ -34,6 +34,9 @@ export const hidePopup = (id) => emit('hidePopup', id);
 // ---- the interface ----
 export const padMenu = (player, button) => emit('padMenu', player, button);
 export const runOver = (why, tsunami, records) => emit('runOver', why, tsunami, records);
+export const toast = (achievementId, title, text) => emit('toast', achievementId, title, text);
+export const ovTitle = () => emit('ovTitle');
+export const robotBtn = () => emit('robotBtn');
 
 // ---- progression ----
 export const unlock = (id) => emit('unlock', id);

@@ -11,6 +11,12 @@ export function loadAchievementTable() {}
 // checks.
 export function checkAch() {}
 export function renderAch() {}
+// The Gear panel: its lists, and the sub-tab (skis or snowboards) that
+// follows the worn ski when the panel opens.
+export function renderScarves() {}
+export function gearSubTabForSki() {}
+// The secret-word row of the Settings panel (field "cdi", message "cdm").
+export function redeemCode() {}
 // The equipped ski's colour spec.
 export function skiCol() { return DEFAULT_SKI; }
 // The worn pieces as the figures draw them; nothing is worn until the item

@@ -1,6 +1,6 @@
 // What the game remembers between visits: the player name, the best records,
 // the daily bests and the second player's gear.
-import { storeGet, storeSet, storeGetJSON, storeSetJSON, plainObject } from '../core/storage.js';
+import { storeGet, storeSet, storeRemove, storeGetJSON, storeSetJSON, plainObject } from '../core/storage.js';
 import { selectedDiff, setSelectedDiff } from '../core/difficulty.js';
 import { worldSetting, readWorldSetting, showDate } from '../world/seed.js';
 import { P2_DEFAULT_GEAR } from '../core/state.js';
@@ -118,3 +118,23 @@ export function migrateKeys() {}
 export function loadProfile() {}
 export function saveProfile() {}
 export function isBirthday() { return false; }
+
+// ---- what the interface's panels and dialogs call (named stand-ins until
+// the profiles are built) ----
+
+// The five profile slots ("" = empty).
+export const SLOTS = ['', '', '', '', ''];
+// The welcome dialog is pending.
+export let FIRSTRUN = false;
+// Profile operations of the Profiles panel and the welcome dialog.
+export function renameProf(slot, name) { SLOTS[slot] = name; }
+// The welcome dialog has been answered.
+export function clearFirstRun() {
+  FIRSTRUN = false;
+  storeRemove('murloski-welcome');
+}
+// The Profiles list and the High Scores panel.
+export function renderProf() {}
+export function renderHS() {}
+// Opening the Profiles panel forgets a half-done delete and the message.
+export function clearProfileMarks() {}

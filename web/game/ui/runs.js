@@ -1,10 +1,10 @@
 // Runs as the player starts them from the page: the start request of the
-// Start button, the menu keys and the gamepads, a player's restart beside a
-// running partner, pausing by Escape, and the player count. The simulation
+// Start button, the menu keys and the gamepads (ui/menu_keys.js), a player's
+// restart beside a running partner, and the player count. The simulation
 // arms the runs (play/run.js); this module reads the dialog and sets the page
 // around them.
 import {
-  currentRun, playerRuns, playerCount, PAUSED, fresh, withP, isBusyMode, runLive,
+  currentRun, playerRuns, playerCount, PAUSED, fresh, withP, isBusyMode,
   setPlayerRun, setCurrentRun, setPlayerCount, setPaused, latches, clearLatches,
 } from '../core/state.js';
 import { pendingDiff, setPendingDiff } from '../core/difficulty.js';
@@ -19,7 +19,8 @@ import { DEFAULT_NAME, playerName, setPlayerName, loadProfile, setDiff } from '.
 import { unlock } from '../progress/achievements.js';
 import { initAudio, startMusic, stopMusic, resumeAudio } from '../sound/audio.js';
 import { hidePopups, hideP2Popups } from './popups.js';
-import { ovTitle, finLayout, overlayShown, pauseGame, resumeGame } from './overlay.js';
+import { ovTitle, finLayout } from './overlay.js';
+import { showDiff } from './start_dialog.js';
 
 export const START_LABEL = 'Start (Space)';
 // The start dialog's own texts, kept so a player-count switch can bring them back.
@@ -41,6 +42,7 @@ export function start() {
   if (pendingDiff) {
     setDiff(pendingDiff);
     setPendingDiff(null);
+    showDiff();
   }
   applyWorld();
   finLayout(false);
@@ -134,42 +136,4 @@ export function setPlayers(n) {
     show(byId('ov'), 'flex');
   }
   finLayout(false);
-}
-
-// Menu keys: Escape pauses and resumes; Space, Enter or an arrow starts a run
-// when none is in play.
-export function attachMenuKeys() {
-  window.addEventListener('keydown', (e) => {
-    if (e.target instanceof HTMLInputElement) return;
-    if (e.key === 'Escape') {
-      e.preventDefault();
-      if (PAUSED) resumeGame();
-      else if (runLive()) pauseGame();
-      return;
-    }
-    if (PAUSED) return;
-    const startKey = e.key === ' ' || e.key === 'Enter' || e.key.startsWith('Arrow');
-    if (e.key === ' ' || e.key.startsWith('Arrow')) e.preventDefault();
-    if (!startKey || e.repeat || currentRun.mode === 'play' || currentRun.mode === 'crashing') return;
-    if (e.key.startsWith('Arrow') && currentRun.mode !== 'idle') return;
-    initAudio();
-    goP(0);
-  });
-}
-
-// Menu buttons of gamepad i ("options", or "x" while its run is not in play):
-// pause a live run, or ask for a start when the title or result is showing.
-export function padMenu(i, button) {
-  if (PAUSED) return;
-  if (runLive() && button === 'options' && !overlayShown()) {
-    pauseGame();
-    return;
-  }
-  const mine = playerRuns[i];
-  if (mine.mode === 'play') return;
-  const other = playerRuns[1 - i];
-  const ready = playerCount === 2 ? isBusyMode(other.mode) || overlayShown() : overlayShown();
-  if (!ready) return;
-  initAudio();
-  goP(i);
 }

@@ -1,0 +1,327 @@
+// The page interface as a player meets it: the start dialog, pausing, the
+// panels and Escape, the two-step Quit, the gamepad's menu buttons, the HUD
+// lines, the pop-ups and the toasts. Test build, fake clock.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serve, launchBrowser, webTestDir } from '../support/browser.mjs';
+import { openGame, stubGamepads } from '../support/game_page.mjs';
+
+let server, browser;
+before(async () => { server = await serve([webTestDir]); browser = await launchBrowser(); });
+after(async () => { await browser?.close(); await server?.close(); });
+
+const open = (options) => openGame(browser, server.origin, options);
+const runOf = (read) => read(() => {
+  const r = window.__murloTest.run;
+  return { mode: r.mode, runTime: r.runTime, frags: r.frags };
+});
+
+test('a stored name reaches the name field and the result; the pause menu offers no way to start', async () => {
+  const name = 'Ann <b>B</b>';
+  const { context, page, errors, read, text, shown } = await open({ storage: { 'murloski-name': name } });
+  assert.equal(await read(() => document.getElementById('nm').value), name);
+  assert.equal(await text('ovH'), 'Welcome Back!');
+  await page.keyboard.press('Space');
+  await page.clock.runFor(1000);
+  await page.keyboard.press('Escape');
+  assert.equal(await read(() => window.__murloTest.paused), true);
+  for (const id of ['stp', 'qtw', 'bRs', 'bSB']) assert.equal(await shown(id), true, id);
+  for (const id of ['go', 'col', 'sts', 'wlc']) assert.equal(await shown(id), false, id);
+  assert.equal(await text('stwho'), 'Playing as ' + name);
+
+  // Nothing under the pause menu starts a run: keys, or Enter in a slider.
+  const before = await runOf(read);
+  await page.keyboard.press('Space');
+  await page.keyboard.press('Enter');
+  await page.focus('#vV');
+  await page.keyboard.press('Enter');
+  await page.clock.runFor(500);
+  assert.deepEqual(await runOf(read), before);
+  assert.equal(await read(() => window.__murloTest.paused), true);
+
+  await page.click('#bSB');
+  assert.equal(await read(() => window.__murloTest.paused), false);
+  await page.clock.runFor(500);
+  await read(() => window.__murloTest.over('crash'));
+  assert.equal(await text('ovT'), `New high score, ${name}!`);
+  assert.equal(await read(() => JSON.parse(localStorage.getItem('murloski-best-normal')).name), name);
+  assert.deepEqual(await read(() => ['ovT', 'stwho', 'ovH'].map((id) => document.getElementById(id).children.length)),
+    [0, 0, 0], 'the name stays text');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('Escape while paused closes the open panel, not Run Settings or Themes, and resumes from Settings', async () => {
+  const { context, page, errors, read, shown } = await open();
+  await page.keyboard.press('Space');
+  await page.clock.runFor(300);
+  const paused = () => read(() => window.__murloTest.paused);
+  // [button that opens a panel, the panel, open after Escape, Settings after Escape]
+  const cases = [
+    ['#bRS', 'rsp', true, false],
+    ['#bTh', 'thp', true, false],
+    ['#bC', 'crp', false, true],
+    ['#bCh', 'chp', false, true],
+    ['#bHS', 'hsp', false, true],
+    ['#bPr', 'prp', false, true],
+    ['#bA', 'achp', false, true],
+    ['#bS', 'scp', false, true],
+    ['#bFl', 'flp', false, true],
+  ];
+  await page.keyboard.press('Escape');
+  for (const [button, panel, stays, settings] of cases) {
+    await page.click(button);
+    assert.equal(await shown(panel), true, panel);
+    await page.keyboard.press('Escape');
+    assert.equal(await shown(panel), stays, panel);
+    assert.equal(await shown('stp'), settings, `${panel}: Settings`);
+    assert.equal(await paused(), true, `${panel}: still paused`);
+    if (stays) await page.click(`#${panel} .back`);
+  }
+  assert.equal(await shown('stp'), true);
+  const runTime = (await runOf(read)).runTime;
+  await page.clock.runFor(500);
+  assert.equal((await runOf(read)).runTime, runTime, 'no game time passes while paused');
+  await page.keyboard.press('Escape');
+  assert.equal(await paused(), false);
+  assert.equal(await shown('ov'), false);
+  assert.equal(await read(() => [...document.querySelectorAll('#ov > *, #stc > *')].filter((e) => e.style.display === 'block').length), 0);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the cog: Settings over the title and the welcome dialog, which returns when Settings closes', async () => {
+  const { context, page, errors, read, shown } = await open();
+  await page.clock.runFor(200);
+  assert.equal(await read(() => getComputedStyle(document.getElementById('bT')).visibility), 'visible');
+  await page.click('#bT');
+  assert.equal(await shown('stp'), true);
+  assert.equal(await shown('bRs'), false, 'Reset Run only while paused');
+  assert.equal(await shown('col'), false);
+  await page.clock.runFor(100);
+  assert.equal(await read(() => document.getElementById('bT').classList.contains('on')), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await shown('stp'), true, 'Escape does not close Settings outside a pause');
+  await page.click('#bT');
+  assert.equal(await shown('stp'), false);
+  assert.equal(await shown('col'), true);
+  await page.clock.runFor(100);
+  assert.equal(await read(() => document.getElementById('bT').classList.contains('on')), false);
+
+  await read(() => window.__murloTest.welcomeShow(true));
+  assert.equal(await shown('col'), false);
+  for (const close of ['#bT', '#bSB']) {
+    await page.click('#bT');
+    assert.equal(await shown('wlc'), false);
+    assert.equal(await shown('stp'), true);
+    await page.click(close);
+    assert.equal(await shown('wlc'), true, `back to the welcome dialog by ${close}`);
+    assert.equal(await shown('wqt'), true);
+    assert.equal(await shown('col'), false);
+  }
+  // Space does not start a run under the welcome dialog.
+  await page.keyboard.press('Space');
+  assert.equal((await runOf(read)).mode, 'idle');
+  await page.fill('#wnm', '   ');
+  await page.click('#wOk');
+  assert.equal(await read(() => document.getElementById('wlm').textContent), 'Type a name first.');
+  await page.fill('#wnm', 'Zed');
+  await page.keyboard.press('Enter');
+  assert.equal(await shown('wlc'), false);
+  assert.equal(await shown('col'), true);
+  assert.deepEqual(await read(() => [localStorage.getItem('murloski-name'), localStorage.getItem('murloski-welcome')]), ['Zed', null]);
+  assert.equal(await read(() => document.getElementById('ovH').textContent), 'Welcome Back!');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// A stand-in for the shell's native handle: it answers the current window's
+// close and the generic command call, records both and refuses every
+// command but the window close, as the shell does.
+function stubShell() {
+  window.__calls = [];
+  const refuse = (command) => Promise.reject(new Error(`Command ${command} not allowed by ACL`));
+  window.__NORV_SHELL__ = Object.freeze({
+    core: Object.freeze({
+      invoke: (command, args) => {
+        window.__calls.push(command + (args ? ' ' + JSON.stringify(args) : ''));
+        return command === 'window.close' ? Promise.resolve(null) : refuse(command);
+      },
+    }),
+    window: Object.freeze({
+      getCurrentWindow: () => Object.freeze({ close: () => { window.__calls.push('close'); return Promise.resolve(null); } }),
+    }),
+  });
+}
+
+test('Quit: two clicks within 5 s close the window, a slower second click only asks again', async () => {
+  const { context, page, errors, read, text } = await open({ init: stubShell });
+  await page.click('#bT');
+  assert.equal(await text('bQt'), 'Quit');
+  await page.click('#bQt');
+  assert.equal(await text('bQt'), 'Return to Desktop?');
+  await page.clock.runFor(5100);
+  assert.equal(await text('bQt'), 'Quit');
+  await page.click('#bQt');
+  assert.equal(await text('bQt'), 'Return to Desktop?');
+  assert.deepEqual(await read(() => window.__calls), []);
+  await page.clock.runFor(4800);
+  await page.click('#bQt');
+  assert.deepEqual(await read(() => window.__calls), ['close', 'window.destroy', 'window.close', 'exit {"code":0}']);
+  const frames = await read(() => window.__murloTest.frameWork.count);
+  await page.clock.runFor(300);
+  assert.equal(await read(() => document.body.innerText.trim()),
+    'Thanks for playing Murlo Varnek!\nYou can close this tab now.\nPlay again');
+  assert.equal(await read(() => document.querySelector('button').textContent), 'Play again');
+  assert.equal(await read(() => window.__murloTest.frameWork.count), frames, 'the frame loop has stopped');
+  assert.deepEqual(errors, [], 'refused commands and missing members are ignored');
+  await context.close();
+});
+
+test("the gamepad's Options pauses a run and, while paused, resets it with no frags", async () => {
+  const { context, page, errors, read, frames, shown } = await open({ init: stubGamepads });
+  const options = async () => {
+    await read(() => { window.__pads[0].buttons[9] = { pressed: true, value: 1 }; });
+    await frames(2);
+    await read(() => { window.__pads[0].buttons[9] = { pressed: false, value: 0 }; });
+    await frames(2);
+  };
+  await options();
+  assert.equal((await runOf(read)).mode, 'play', 'Options starts from the title');
+  await page.clock.runFor(2000);
+  await read(() => { window.__murloTest.run.frags = 3; });
+  await options();
+  assert.equal(await read(() => window.__murloTest.paused), true);
+  const old = await runOf(read);
+  await options();
+  const now = await runOf(read);
+  assert.equal(await read(() => window.__murloTest.paused), false);
+  assert.equal(now.mode, 'play');
+  assert.equal(now.frags, 0);
+  assert.ok(now.runTime < old.runTime, 'a new run');
+  assert.equal(await shown('ov'), false);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the HUD: the avalanche line and its colours, invincibility, the inventory and the chainsaw', async () => {
+  for (const players of [1, 2]) {
+    const { context, page, errors, read, text, shown } = await open({ storage: { 'murloski-players': String(players) } });
+    await page.keyboard.press('Space');
+    await page.clock.runFor(500);
+    await read(() => window.__murloTest.pauseGame());
+    const line = async (setup, arg) => {
+      await read(setup, arg);
+      await page.clock.runFor(150);
+      return read(() => {
+        const el = document.getElementById('avd');
+        return el.getClientRects().length ? [el.textContent, getComputedStyle(el).backgroundColor] : null;
+      });
+    };
+    const behind = players === 1 ? 'm behind' : 'm';
+    const gap = (metres, y = 6000) => line(([m, at]) => {
+      const r = window.__murloTest.runs[0];
+      r.y = at;
+      r.avalanche = { y: at - m * 6, age: 0, rumbleTimer: 0, lastBar: 0 };
+    }, [metres, y]);
+    assert.deepEqual(await gap(30), ['Avalanche 30' + behind, 'rgb(255, 224, 138)']);
+    assert.deepEqual(await gap(24), ['Avalanche 24' + behind, 'rgb(255, 156, 156)']);
+    assert.deepEqual(await gap(60), ['Avalanche 60' + behind, 'rgb(192, 192, 192)']);
+    assert.deepEqual(await gap(30, 100050 * 6 + 30 * 6), ['Tsunami 30' + behind, 'rgb(255, 224, 138)']);
+    if (players === 2) {
+      // The other player's nearer avalanche colours both lines.
+      await read(() => {
+        const r = window.__murloTest.runs[1];
+        r.avalanche = { y: r.y - 20 * 6, age: 0, rumbleTimer: 0, lastBar: 0 };
+      });
+      assert.deepEqual(await gap(60), ['Avalanche 60m', 'rgb(255, 156, 156)']);
+      assert.equal(await text('p2avd'), 'Avalanche 20m');
+    }
+    assert.equal(await line(() => { window.__murloTest.runs[0].avalanche = null; }), null);
+
+    await read(() => { window.__murloTest.runs[0].invincible = 4.25; });
+    await page.clock.runFor(150);
+    assert.equal(await text('ivm'), 'Invincible4.3s');
+
+    for (const [frags, label] of [[0, null], [1, 'Inventory: 1 Frag'], [2, 'Inventory: 2 Frags']]) {
+      await read((n) => { window.__murloTest.runs[0].frags = n; }, frags);
+      await page.clock.runFor(150);
+      assert.equal(await shown('bG') ? await text('bG') : null, label, `${frags} frags`);
+    }
+    assert.equal(await shown('sawc'), false, 'no chainsaw line without the chainsaw');
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test('pop-ups: the combo for 2.4 s, player 2 as a dog on the right half, two toasts in turn', async () => {
+  const { context, page, errors, read, text, shown } = await open({ storage: { 'murloski-players': '2' } });
+  await page.keyboard.press('Space');
+  await page.clock.runFor(300);
+  await read(() => window.__murloTest.report.sayCombo(['Backflip', 'Front Flip', 'Cannonball'], 12345, 3, 2.4));
+  assert.deepEqual(await read(() => [...document.getElementById('msg').children].map((e) => e.textContent)),
+    ['Combo \u00d73', 'Backflip \u00b7 Front Flip \u00b7 Cannonball', '12,345 points']);
+  await page.clock.runFor(2300);
+  assert.equal(await shown('msg'), true);
+  await page.clock.runFor(200);
+  assert.equal(await shown('msg'), false, 'gone after 2.4 s');
+
+  await read(() => {
+    const t = window.__murloTest;
+    t.withP(1, () => t.report.say2('Slippery murlo! +25', 1.2));
+    t.withP(1, () => t.report.say('An murlo on the lift', 1.2));
+  });
+  assert.equal(await text('p2msg2'), 'Slippery dog! +25');
+  assert.equal(await text('p2msg'), 'A dog on the lift');
+  assert.equal(await shown('msg2'), false, "player 1's pop-up stays hidden");
+  const centre = await read(() => {
+    const r = document.getElementById('p2msg2').getBoundingClientRect();
+    return (r.left + r.right) / 2 / innerWidth;
+  });
+  assert.ok(Math.abs(centre - 0.75) < 0.02, `centred at 75 %: ${centre}`);
+
+  await read(() => {
+    const t = window.__murloTest;
+    t.report.toast('', 'Rocks earned', 'Right-click to throw');
+    t.report.toast('far', 'Far Out', 'Reach 10,000m');
+  });
+  assert.equal(await text('toast'), 'Rocks earned \u2014 Right-click to throw');
+  await page.clock.runFor(3100);
+  assert.equal(await text('toast'), 'Rocks earned \u2014 Right-click to throw');
+  await page.clock.runFor(200);
+  assert.equal(await text('toast'), 'Achievement unlocked: Far Out \u2014 Reach 10,000m');
+  await page.clock.runFor(3000);
+  assert.equal(await shown('toast'), true);
+  await page.clock.runFor(300);
+  assert.equal(await shown('toast'), false);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the start dialog: difficulty and world choices with their texts, and a custom seed of digits', async () => {
+  const { context, page, errors, read, text, shown } = await open({
+    storage: { 'murloski-seedbest': JSON.stringify({ 'pro|Daily 2026-03-04': { dist: 12345, pts: 1, name: 'x' } }) },
+  });
+  assert.equal(await text('dsc'), 'Normal: No avalanche. Just you and the slope.');
+  await page.click('#dP');
+  assert.equal(await text('dsc'), 'Professional: An avalanche chases you after 1,500m.');
+  assert.deepEqual(await read(() => ['dB', 'dP'].map((id) => document.getElementById(id).className)), ['', 'sel']);
+  assert.equal(await read(() => localStorage.getItem('murloski-diff2')), 'pro');
+  await page.click('#wD');
+  assert.equal(await text('wsc'), 'Daily seed: 03/04/2026 (Professional). Best 12,345m.');
+  await page.click('#dB');
+  assert.equal(await text('wsc'), 'Daily seed: 03/04/2026 (Normal).');
+  assert.equal(await shown('wS'), false);
+  await page.click('#wU');
+  assert.equal(await shown('wS'), true);
+  assert.equal(await shown('wsc'), false);
+  await page.fill('#wS', '12a3-4');
+  assert.equal(await read(() => document.getElementById('wS').value), '1234');
+  assert.deepEqual(await read(() => JSON.parse(localStorage.getItem('murloski-world'))), { mode: 'custom', custom: '1234' });
+  assert.equal(await read(() => window.__murloTest.world.worldSeed.seed !== 0), true, 'applied at once between runs');
+  await page.keyboard.press('Enter');
+  assert.equal((await runOf(read)).mode, 'play', 'Enter in the seed field starts');
+  assert.equal(await read(() => window.__murloTest.run.world), 'Seed 1234');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
