@@ -1,1 +1,149 @@
-// Link and popup routing of the page; runs in every frame.
+// Address tests for link and popup routing; runs first in every frame. The
+// tests live in the scripts' private namespace, which this script creates, so
+// that a page's own globals of the same names neither break nor replace them.
+(function () {
+  'use strict';
+  const SHARED_KEY = '__NORV_SHARED__';
+  let shared = window[SHARED_KEY];
+  if (!shared) {
+    shared = {};
+    Object.defineProperty(window, SHARED_KEY, { value: shared, writable: false, enumerable: false, configurable: false });
+  }
+  if (shared.links) return;
+
+  // Two-label suffixes under which a site's root domain has three labels; the
+  // last three are public page-hosting services, where every user is a site.
+  const MULTI_PART_PUBLIC_SUFFIXES = new Set([
+    'co.uk', 'org.uk', 'ac.uk', 'gov.uk', 'com.au', 'net.au', 'org.au', 'co.jp', 'ne.jp', 'or.jp',
+    'co.kr', 'co.in', 'com.br', 'com.cn', 'com.tw', 'com.hk', 'com.sg',
+    'github.io', 'gitlab.io', 'pages.dev',
+  ]);
+
+  function normalizePopupUrl(url) {
+    if (url === undefined) return 'about:blank';
+    if (typeof url === 'string' && url.trim() === '') return 'about:blank';
+    return url;
+  }
+
+  const DISABLED_VALUES = new Set(['0', 'no', 'false']);
+  const SIZE_FEATURES = ['width', 'height', 'innerwidth', 'innerheight'];
+
+  // Whether a window.open call asks for a sized popup window.
+  function requestsPopupWindow(name, specs) {
+    if (typeof specs !== 'string') return false;
+    try {
+      const target = String(name).toLowerCase();
+      if (target === '_self' || target === '_top' || target === '_parent') return false;
+    } catch (e) {
+      return false;
+    }
+    const features = new Map();
+    for (const piece of specs.replace(/\s*=\s*/g, '=').split(/[\s,]+/)) {
+      if (!piece) continue;
+      const parts = piece.split('=');
+      features.set(parts[0].toLowerCase(), (parts[1] || '').toLowerCase());
+    }
+    const enabled = (key) => features.has(key) && !DISABLED_VALUES.has(features.get(key));
+    // Without an opener the popup cannot be handed its address afterwards.
+    if (enabled('noopener') || enabled('noreferrer')) return false;
+    if (features.has('popup')) return enabled('popup');
+    return SIZE_FEATURES.some((key) => features.has(key) && parseFloat(features.get(key)) > 0);
+  }
+
+  function platformText() {
+    const nav = window.navigator;
+    if (!nav) return '';
+    const hints = nav.userAgentData;
+    return (hints && hints.platform) || nav.platform || nav.userAgent || '';
+  }
+
+  function opensSignInPopups() {
+    return !/linux/i.test(platformText());
+  }
+
+  function getRootDomain(hostname) {
+    const host = String(hostname || '').toLowerCase();
+    const labels = host.split('.').filter(Boolean);
+    if (labels.length <= 1) return host;
+    const lastTwo = labels.slice(-2).join('.');
+    if (labels.length >= 3 && MULTI_PART_PUBLIC_SUFFIXES.has(lastTwo)) return labels.slice(-3).join('.');
+    return lastTwo;
+  }
+
+  function parseAbsolute(text) {
+    try {
+      return new URL(text);
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // A matcher (url, baseUrl): the configured pattern anywhere in the address,
+  // else the same host or the same root domain as the base.
+  function createInternalUrlMatcher(pattern) {
+    let regex = null;
+    if (typeof pattern === 'string' && pattern !== '') {
+      try {
+        regex = new RegExp(pattern);
+      } catch (error) {
+        console.warn('[Norv] Invalid internal_url_regex pattern:', error);
+      }
+    }
+    return function isInternal(url, baseUrl) {
+      try {
+        if (regex) return regex.test(String(url));
+        const address = parseAbsolute(String(url));
+        const base = parseAbsolute(String(baseUrl));
+        if (!address || !base) return false;
+        // Addresses without a host (mailto:, about:) name no site.
+        if (!address.hostname || !base.hostname) return false;
+        return address.hostname === base.hostname || getRootDomain(address.hostname) === getRootDomain(base.hostname);
+      } catch (e) {
+        return false;
+      }
+    };
+  }
+
+  function pageConfig() {
+    const config = window.norvConfig;
+    return config && typeof config === 'object' ? config : {};
+  }
+
+  const ROUTED_TARGETS = new Set(['', '_blank', '_new', '_self']);
+
+  // The nearest anchor with an href around an event's target, or null.
+  function linkAround(target) {
+    if (!target || typeof target.closest !== 'function') return null;
+    const anchor = target.closest('a');
+    return anchor && anchor.hasAttribute('href') ? anchor : null;
+  }
+
+  function anchorTarget(anchor) {
+    return (anchor.getAttribute('target') || '').toLowerCase();
+  }
+
+  // mailto: and tel: links go to the system's handler; a bubble-phase click
+  // listener, so the link's own handlers and the document's run first.
+  function handleProtocolLinkClick(event, openExternal) {
+    if (event.defaultPrevented) return;
+    const anchor = linkAround(event.target);
+    if (!anchor || anchor.hasAttribute('download')) return;
+    if (!ROUTED_TARGETS.has(anchorTarget(anchor))) return;
+    const address = anchor.href;
+    if (typeof address !== 'string' || !/^(?:mailto|tel):/i.test(address)) return;
+    const config = pageConfig();
+    if (config.force_internal_navigation === true) return;
+    const isInternal = createInternalUrlMatcher(config.internal_url_regex);
+    if (isInternal(address, config.url || window.location.href)) return;
+    event.preventDefault();
+    openExternal(address);
+  }
+
+  Object.defineProperty(shared, 'links', {
+    value: Object.freeze({
+      normalizePopupUrl, requestsPopupWindow, opensSignInPopups, getRootDomain, createInternalUrlMatcher,
+      handleProtocolLinkClick, platformText, linkAround, anchorTarget, pageConfig,
+    }),
+    enumerable: true,
+  });
+})();
