@@ -3,31 +3,13 @@
 // navigation, a popup, the web view's own download, or nothing).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launchBrowser } from '../support/browser.mjs';
-import { scriptedContext, openScripted, waitFor, commandsOf } from '../support/page_scripts.mjs';
-
-// Pages are passed in the address: /html/<base64 of the body>.
-const htmlPath = (body) => `/html/${Buffer.from(body).toString('base64url')}`;
-async function answer(path, res) {
-  if (path.startsWith('/html/')) {
-    res.writeHead(200, { 'content-type': 'text/html' });
-    res.end(Buffer.from(path.slice(6), 'base64url').toString());
-    return true;
-  }
-  if (path.startsWith('/files/')) {
-    res.writeHead(200, { 'content-type': 'application/octet-stream' });
-    res.end('file');
-    return true;
-  }
-  res.writeHead(200, { 'content-type': 'text/html' });
-  res.end('<!doctype html><title>app page</title>');
-  return true;
-}
+import { launchBrowser } from '../support/browser.mjs';
+import { scriptedContext, openScripted, waitFor, commandsOf, htmlPath, serveFixtures } from '../support/page_scripts.mjs';
 
 let app, other, browser;
 before(async () => {
   // Two origins: the application's and a foreign one for frames.
-  [app, other] = await Promise.all([serve([], async (p, res) => answer(p, res)), serve([], async (p, res) => answer(p, res))]);
+  [app, other] = await Promise.all([serveFixtures(), serveFixtures()]);
   other.origin = other.origin.replace('127.0.0.1', 'localhost');
   browser = await launchBrowser();
 });
@@ -221,7 +203,7 @@ test('a frame hands external links to the top window only while the user acts in
   assert.ok(s.calls.filter((c) => c.command === 'shell.open').every((c) => c.top), 'only the top window opens');
   assert.deepEqual(s.outcomes, []);
   assert.deepEqual(s.errors, []);
-  await s.context.close();
+  await s.close();
 });
 
 test('frame messages from a window that is not a nested frame are ignored', async () => {
@@ -240,5 +222,5 @@ test('frame messages from a window that is not a nested frame are ignored', asyn
   await s.page.evaluate(() => window.postMessage({ type: 'norv:frame-external-link', url: 'https://example.org/self' }, '*'));
   await new Promise((r) => setTimeout(r, 800));
   assert.deepEqual(commandsOf(s.calls), []);
-  await s.context.close();
+  await s.close();
 });

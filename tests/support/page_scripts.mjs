@@ -8,12 +8,34 @@
 // configuration, platform and answers from it, so one page can run many
 // cases one after the other.
 import { readFileSync } from 'node:fs';
-import { openPage } from './browser.mjs';
+import { serve } from './browser.mjs';
 
 const script = (name) => readFileSync(new URL(`../../src/inject/${name}`, import.meta.url), 'utf8');
 export const SCRIPT_ORDER = ['link_policy.js', 'auth.js', 'frame_links.js', 'native_handle.js', 'inject_style.js',
   'find.js', 'toast.js', 'event.js', 'style.js', 'theme.js', 'local_alias.js'];
 const SCRIPTS = Object.fromEntries(SCRIPT_ORDER.map((name) => [name, script(name)]));
+
+// Test pages are passed in the address: /html/<base64url of the body>.
+export const htmlPath = (body) => `/html/${Buffer.from(body).toString('base64url')}`;
+
+// A server for such pages; /files/... answers a few bytes of a file, every
+// other path an empty page. `hook` may answer a path first.
+export function serveFixtures(hook = async () => false) {
+  return serve([], async (path, res) => {
+    if (await hook(path, res)) return true;
+    if (path.startsWith('/html/')) {
+      res.writeHead(200, { 'content-type': 'text/html' });
+      res.end(Buffer.from(path.slice(6), 'base64url').toString());
+    } else if (path.startsWith('/files/')) {
+      res.writeHead(200, { 'content-type': 'application/octet-stream' });
+      res.end('file');
+    } else {
+      res.writeHead(200, { 'content-type': 'text/html' });
+      res.end('<!doctype html><title>app page</title>');
+    }
+    return true;
+  });
+}
 
 // The embedded window entry, as the shell hands it to pages.
 export const SHIPPED_CONFIG = {
@@ -76,7 +98,10 @@ function preludeScript(base, stub) {
       return answers['window.open'] ? {} : null;
     };
   }
-  window.norvConfig = { ...base.config, ...own.config };
+  // A new page's first empty document is no test page: it gets no settings,
+  // so what its scripts log cannot mix with the test page's lines.
+  const initial = window.top === window && location.href === 'about:blank' && !window.opener;
+  window.norvConfig = initial ? {} : { ...base.config, ...own.config };
   window.norvNativeDownloads = true;
 })();`;
 }
@@ -104,6 +129,7 @@ export async function scriptedContext(browser, {
   }
   await context.addInitScript(texts.join('\n;\n'));
 
+  const sessions = [];
   async function session({ clock = false } = {}) {
     const page = await context.newPage();
     const errors = [];
@@ -130,9 +156,19 @@ export async function scriptedContext(browser, {
     page.on('requestfailed', (r) => { if (r.isNavigationRequest() && r.frame() === page.mainFrame()) navigating = false; });
     page.on('popup', (p) => outcomes.push(`popup ${p.url()}`));
     page.on('download', (d) => outcomes.push(`native-download ${d.suggestedFilename()}`));
+    // 'held': the clock stands still from before the load, so the page's
+    // timers run only as the test moves it.
     if (clock) await page.clock.install({ time: 0 });
+    if (clock === 'held') await page.clock.pauseAt(1000);
     const s = {
       page, context, errors, calls, consoleLines, outcomes,
+      // Closing a context while its page navigates can leave the close
+      // waiting for good, so a navigation under way ends first.
+      settled: async () => {
+        await waitFor(() => !navigating, 15000, 'the last navigation').catch(() => {});
+        await page.waitForLoadState('load', { timeout: 15000 }).catch(() => {});
+      },
+      close: async () => { await s.settled(); await context.close(); },
       // Lines the scripts logged with the shell's prefix.
       norvLines: () => consoleLines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text),
       // Forgets what earlier documents did and opens `url` (with the case's
@@ -141,17 +177,22 @@ export async function scriptedContext(browser, {
         loaded = false;
         for (const list of [errors, calls, consoleLines, outcomes]) list.length = 0;
         // A navigation the previous document started ends first.
-        await waitFor(() => !navigating, 15000, 'the previous navigation').catch(() => {});
+        await s.settled();
         await page.goto(options ? caseUrl(url, options) : url);
         // The installed clock runs on while the page loads; from here the
         // test alone moves it.
-        if (clock) await page.clock.pauseAt(60000);
+        if (clock === true) await page.clock.pauseAt(60000);
         loaded = true;
       },
     };
+    sessions.push(s);
     return s;
   }
-  return { context, session, close: () => context.close() };
+  async function close() {
+    await Promise.all(sessions.map((s) => s.settled()));
+    await context.close();
+  }
+  return { context, session, close };
 }
 
 // One context and one page at `url`, for a test of its own.
@@ -163,12 +204,16 @@ export async function openScripted(browser, url, { clock = false, ...options } =
 }
 
 // Polls `probe` until it gives a truthy value; generous limits for slow machines.
+// A probe that never settles counts as a timeout too.
 export async function waitFor(probe, timeoutMs = 20000, what = 'condition') {
   const deadline = Date.now() + timeoutMs;
+  const late = () => new Error(`timed out waiting for ${what}`);
   for (;;) {
-    const value = await probe();
+    let timer;
+    const expired = new Promise((_, reject) => { timer = setTimeout(() => reject(late()), Math.max(0, deadline - Date.now())); });
+    const value = await Promise.race([probe(), expired]).finally(() => clearTimeout(timer));
     if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    if (Date.now() > deadline) throw late();
     await new Promise((r) => setTimeout(r, 25));
   }
 }
