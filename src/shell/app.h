@@ -141,6 +141,12 @@ class WindowEvent {
 
 enum class RunEvent { Ready, Exit };
 
+// A cookie as the web view would send it.
+struct Cookie {
+  std::string name;
+  std::string value;
+};
+
 // One window with its web view. Owned by the App; references stay valid
 // until the window is destroyed.
 class Window {
@@ -190,6 +196,9 @@ class Window {
   // The window's badge count; none clears it. This platform shows no badge:
   // the count is kept and nothing else happens.
   virtual Status set_badge_count(std::optional<std::int64_t> count) = 0;
+  // The cookies the web view would send to `url`, in its order; `done` runs
+  // later on the event-loop thread, also when the window has gone meanwhile.
+  virtual void cookies_for(const std::string& url, std::function<void(Result<std::vector<Cookie>>)> done) = 0;
   // Runs a script in the top-level document; the callback gets the result as
   // JSON text or the failure's text.
   virtual void evaluate_script(std::string script, std::function<void(Result<std::string>)> done) = 0;

@@ -175,6 +175,8 @@ Url Url::without_credentials_and_fragment() const {
 }
 
 Result<Url> parse_url(std::string_view text) {
+  // libcurl takes C strings: a NUL byte would silently cut the address short.
+  if (text.find('\0') != std::string_view::npos) return failure("the address holds a NUL byte");
   std::string input = clean_input(text);
   const auto scheme = scheme_of(input);
   if (!scheme) return failure("relative URL without a base");
@@ -200,6 +202,7 @@ Result<Url> parse_url(std::string_view text) {
 }
 
 Result<Url> resolve_url(const Url& base, std::string_view reference) {
+  if (reference.find('\0') != std::string_view::npos) return failure("the address holds a NUL byte");
   std::string input = clean_input(reference);
   if (scheme_of(input)) return parse_url(input);
   if (base.opaque) return failure("relative URL with a base that cannot hold one");

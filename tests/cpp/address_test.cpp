@@ -44,6 +44,10 @@ TEST(ParseUrl, RefusesWhatIsNoAbsoluteAddress) {
     if (!url.ok()) EXPECT_FALSE(url.error().empty());
   }
   EXPECT_EQ(parse_url("index.html").error(), "relative URL without a base");
+  // A NUL byte would cut the text short for libcurl: never a shorter address.
+  EXPECT_EQ(parse_url(std::string("https://a.com/x\0.evil", 21)).error(), "the address holds a NUL byte");
+  EXPECT_EQ(resolve_url(parse_url("https://a.com/").value(), std::string("/x\0y", 4)).error(),
+            "the address holds a NUL byte");
 }
 
 TEST(ParseUrl, DropsCredentialsAndFragmentOnRequest) {

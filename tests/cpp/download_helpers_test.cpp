@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,36 +9,14 @@
 
 #include "app/invoke/download_helpers.h"
 #include "fake_shell.h"
+#include "temp_dir.h"
 #include "util/shared_state.h"
 
 namespace fs = std::filesystem;
 using namespace norv::invoke;
+using norv::testing::TempDir;
 
 namespace {
-
-// A fresh folder on the real disk, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "norv-downloads-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  void touch(const std::string& name) const { std::ofstream(*this / name) << "taken"; }
-  std::set<std::string> names() const {
-    std::set<std::string> out;
-    for (auto& entry : fs::directory_iterator(path_)) out.insert(entry.path().filename().string());
-    return out;
-  }
-
- private:
-  std::string path_;
-};
 
 std::unique_ptr<norv::fakes::FakeApp> app_with_download_dir(const std::string& home, std::string download_dir) {
   auto app = std::make_unique<norv::fakes::FakeApp>(norv::shell::AppSetup{}, home);

@@ -3,6 +3,7 @@
 // asked of them, an App that builds them and never runs a loop.
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,15 @@ class FakeWindow final : public shell::Window {
   Status web_view_status() const { return web_view_error.empty() ? Status() : Status::failure(web_view_error); }
   Status reload() override { calls.push_back("reload"); return web_view_status(); }
   Status step_history(bool back) override { calls.push_back(back ? "back" : "forward"); return web_view_status(); }
+  // What cookies_for answers, and the addresses it was asked for.
+  std::vector<shell::Cookie> cookies;
+  std::string cookie_error;
+  std::vector<std::string> cookie_queries;
+  void cookies_for(const std::string& url, std::function<void(Result<std::vector<shell::Cookie>>)> done) override {
+    cookie_queries.push_back(url);
+    if (cookie_error.empty()) done(Result<std::vector<shell::Cookie>>::success(cookies));
+    else done(Result<std::vector<shell::Cookie>>::failure(cookie_error));
+  }
   std::optional<double> zoom;
   Status set_zoom(double factor) override {
     if (!web_view_error.empty()) return web_view_status();
@@ -129,7 +139,12 @@ class FakeApp final : public shell::App {
     opened.push_back(url);
     return {};
   }
-  void dispatch(std::function<void()> fn) override { fn(); }
+  // Runs at once, one call at a time, as the event-loop thread would.
+  std::recursive_mutex loop_mutex;
+  void dispatch(std::function<void()> fn) override {
+    std::lock_guard lock(loop_mutex);
+    fn();
+  }
   void exit(int code) override { loop_exit_code = code; }
   int run(shell::RunEventHook) override {
     int code = loop_exit_code;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/invoke/command_args.h"
+#include "app/invoke/download_file.h"
 #include "app/invoke/small_commands.h"
 
 namespace norv {
@@ -39,7 +40,15 @@ shell::CommandHook dispatch_command(std::shared_ptr<shell::AsyncRuntime> runtime
     const invoke::CommandArgs args(name, text);
     auto& badge = state->dock_badge_count;
 
-    if (name == "close_notification") {
+    if (name == "download_file") {
+      auto params = args.download_file_params("params");
+      if (!params) return reply(CommandResult::failure(params.error()));
+      invoke::DownloadCall download{window.label(), window.current_url(), last_download_state(app),
+                                    std::move(params.value())};
+      runtime->spawn([runtime, download = std::move(download), reply = std::move(reply)] {
+        reply(invoke::download_file(*runtime, download));
+      });
+    } else if (name == "close_notification") {
       reply(answer_notification_id(args.text("id")));
     } else if (name == "increment_dock_badge") {
       reply(invoke::increment_dock_badge(app, badge));

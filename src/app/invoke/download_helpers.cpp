@@ -100,7 +100,7 @@ bool stays_inside(std::string_view rest) {
 
 }  // namespace
 
-Result<std::string> resolve_download_dir(shell::App& app) {
+Result<std::string> download_dir_path(shell::App& app) {
   auto state = try_multi_window_state(app);
   if (!state) return Result<std::string>::failure("Missing app download configuration");
   const std::string& setting = state->config.download_dir;
@@ -124,11 +124,20 @@ Result<std::string> resolve_download_dir(shell::App& app) {
     }
     folder = setting;
   }
+  return Result<std::string>::success(folder);
+}
 
+Result<std::string> create_download_dir(const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Result<std::string>::failure("Cannot create download directory " + folder + ": " + ec.message());
   return Result<std::string>::success(folder);
+}
+
+Result<std::string> resolve_download_dir(shell::App& app) {
+  auto folder = download_dir_path(app);
+  if (!folder) return folder;
+  return create_download_dir(folder.value());
 }
 
 std::string clean_file_name(std::string_view suggested) {

@@ -30,6 +30,9 @@ void show_toast(shell::Window& window, std::string_view message, std::optional<s
 // download folder; "~" or "~/rest": inside the home folder; otherwise an
 // absolute path), created with its parents. Blocks on the disk.
 Result<std::string> resolve_download_dir(shell::App& app);
+// The two halves of it: which folder (no disk access), and creating it.
+Result<std::string> download_dir_path(shell::App& app);
+Result<std::string> create_download_dir(const std::string& folder);
 
 // The last name of a suggested path, trimmed; "download" when there is none,
 // or it is "." or "..", or it holds a ":".

@@ -1,6 +1,9 @@
 #include "shell/gtk/gtk_window.h"
 
+#include <libsoup/soup.h>
+
 #include <cmath>
+#include <memory>
 
 #include "shell/browser_arguments.h"
 #include "shell/gtk/gtk_app.h"
@@ -310,6 +313,34 @@ Status GtkWebWindow::set_badge_count(std::optional<std::int64_t> count) {
   if (!window_) return Status::failure("the window is closed");
   badge_count_ = count;
   return {};
+}
+
+void GtkWebWindow::cookies_for(const std::string& url, std::function<void(Result<std::vector<Cookie>>)> done) {
+  using Done = std::function<void(Result<std::vector<Cookie>>)>;
+  // The web view's own store: a private web view has cookies of its own.
+  WebKitWebsiteDataManager* data = webkit_web_view_get_website_data_manager(web_view_);
+  WebKitCookieManager* manager = webkit_website_data_manager_get_cookie_manager(data);
+  webkit_cookie_manager_get_cookies(
+      manager, url.c_str(), nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> done(static_cast<Done*>(data));
+        GError* error = nullptr;
+        GList* list = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+        if (error) {
+          std::string text = error->message;
+          g_error_free(error);
+          (*done)(Result<std::vector<Cookie>>::failure(text));
+          return;
+        }
+        std::vector<Cookie> cookies;
+        for (GList* item = list; item; item = item->next) {
+          auto* cookie = static_cast<SoupCookie*>(item->data);
+          cookies.push_back({soup_cookie_get_name(cookie), soup_cookie_get_value(cookie)});
+        }
+        g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+        (*done)(Result<std::vector<Cookie>>::success(std::move(cookies)));
+      },
+      new Done(std::move(done)));
 }
 
 void GtkWebWindow::evaluate_script(std::string script, std::function<void(Result<std::string>)> done) {

@@ -51,6 +51,7 @@ class GtkWebWindow final : public Window {
   Status set_zoom(double factor) override;
   void set_theme(Theme theme) override;
   Status set_badge_count(std::optional<std::int64_t> count) override;
+  void cookies_for(const std::string& url, std::function<void(Result<std::vector<Cookie>>)> done) override;
   void evaluate_script(std::string script, std::function<void(Result<std::string>)> done) override;
   void open_devtools() override;
   void print() override;

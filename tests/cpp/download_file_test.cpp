@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "app/invoke/dispatch_command.h"
+#include "app/invoke/download_file.h"
+#include "fake_shell.h"
+#include "http_test_server.h"
+#include "temp_dir.h"
+#include "util/shared_state.h"
+
+namespace fs = std::filesystem;
+using norv::fakes::FakeApp;
+using norv::fakes::FakeWindow;
+using norv::shell::CommandResult;
+using norv::testing::HttpTestServer;
+using norv::testing::TempDir;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kStart = "Start downloading~";
+const std::string kSaved = "Download successful, click to show in folder~ [reveal_download]";
+const std::string kFailed = "Download failed~";
+const std::string kCannotSave = "Cannot save to the download directory~";
+
+// The download command through the dispatcher, on a fake shell whose main
+// window's page is on the test server, saving into a folder on disk.
+struct Downloads {
+  explicit Downloads(std::optional<std::string> download_dir = std::nullopt, bool with_state = true) {
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) ::unsetenv(name);
+    app = std::make_unique<FakeApp>(norv::shell::AppSetup{}, home.path());
+    if (with_state) {
+      norv::NorvConfig config;
+      config.download_dir = download_dir.value_or(home / "downloads");
+      norv::manage_shared_state(*app, norv::AppConfig{}, config);
+    }
+    app->build_window({.label = "norv"});
+    main().url = server.url("/page");
+    runtime->attach(*app);
+    hook = norv::dispatch_command(runtime);
+  }
+  ~Downloads() {
+    server.release();
+    runtime->detach();
+  }
+
+  FakeWindow& main() { return static_cast<FakeWindow&>(*app->window("norv")); }
+
+  // Starts a download; the future gives its answer.
+  std::future<CommandResult> start(nlohmann::json params) {
+    auto answer = std::make_shared<std::promise<CommandResult>>();
+    auto future = answer->get_future();
+    const std::string text = nlohmann::json{{"params", params}}.dump();
+    hook(*app, main(), {"download_file", nlohmann::json::parse(text), "norv://localhost", "norv", text},
+         [answer](CommandResult r) { answer->set_value(std::move(r)); });
+    return future;
+  }
+  CommandResult download(const std::string& url, const std::string& filename, nlohmann::json extra = {}) {
+    nlohmann::json params = {{"url", url}, {"filename", filename}};
+    if (extra.is_object()) params.update(extra);
+    auto future = start(params);
+    if (future.wait_for(120s) != std::future_status::ready) return CommandResult::failure("no answer");
+    return future.get();
+  }
+
+  // The toasts shown so far (an action after the text in brackets); forgets them.
+  std::vector<std::string> toasts() {
+    std::lock_guard lock(app->loop_mutex);
+    std::vector<std::string> out;
+    for (const auto& script : main().scripts) {
+      auto args = nlohmann::json::parse("[" + script.substr(10, script.size() - 12) + "]");
+      out.push_back(args[0].get<std::string>() + (args.size() > 1 ? " [" + args[1].get<std::string>() + "]" : ""));
+    }
+    main().scripts.clear();
+    return out;
+  }
+
+  std::set<std::string> files() { return home.names("downloads"); }
+
+  TempDir home;
+  HttpTestServer server;
+  std::unique_ptr<FakeApp> app;
+  std::shared_ptr<norv::shell::AsyncRuntime> runtime = std::make_shared<norv::shell::AsyncRuntime>();
+  norv::shell::CommandHook hook;
+};
+
+// The file holds exactly the server's body of that size.
+::testing::AssertionResult holds_body(const std::string& path, std::uint64_t size) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return ::testing::AssertionFailure() << "no file " << path;
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.size() != size) return ::testing::AssertionFailure() << path << " has " << bytes.size() << " bytes";
+  for (std::uint64_t i = 0; i < size; ++i) {
+    if (static_cast<unsigned char>(bytes[i]) != norv::testing::test_body_byte(i))
+      return ::testing::AssertionFailure() << path << " differs at byte " << i;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(DownloadFile, FollowsTenRedirectsAndRefusesTheEleventh) {
+  Downloads d;
+  for (const char* code : {"301", "302", "303", "307", "308"}) {
+    auto r = d.download(d.server.url(std::string("/redirect/3/file/x.bin?size=10&code=") + code), code);
+    EXPECT_TRUE(r.ok) << code << ": " << r.error;
+  }
+  EXPECT_EQ(d.files(), (std::set<std::string>{"301", "302", "303", "307", "308"}));
+  d.toasts();
+
+  auto ten = d.download(d.server.url("/redirect/10/file/a.bin?size=5000"), "ten.bin");
+  ASSERT_TRUE(ten.ok) << ten.error;
+  EXPECT_TRUE(holds_body(d.home / "downloads/ten.bin", 5000));
+  EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kSaved}));
+
+  auto eleven = d.download(d.server.url("/redirect/11/file/a.bin?size=5000"), "eleven.bin");
+  EXPECT_EQ(eleven.error, "Download exceeded 10 redirects");
+  EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kFailed}));
+  EXPECT_FALSE(d.files().contains("eleven.bin"));
+}
+
+TEST(DownloadFile, StatusesAddressesAndRedirectsThatEndTheDownload) {
+  Downloads d;
+  HttpTestServer* s = &d.server;
+  struct Case {
+    std::string url, error;
+    std::vector<std::string> toasts;
+  };
+  const Case cases[] = {
+      {s->url("/status/302"), "Download failed with HTTP status 302 Found", {kStart, kFailed}},
+      {s->url("/status/404"), "Download failed with HTTP status 404 Not Found", {kStart, kFailed}},
+      {s->url("/status/599"), "Download failed with HTTP status 599 <unknown status code>", {kStart, kFailed}},
+      {s->url("/location?to=ftp%3A%2F%2F127.0.0.1%2Fa.txt"), "Downloads require an HTTP(S) URL", {kStart, kFailed}},
+      {"ftp://127.0.0.1/a.txt", "Downloads require an HTTP(S) URL", {kStart, kFailed}},
+      {s->url("/location?to=%2Fa%80b"), "Invalid download redirect: the Location header is not visible text",
+       {kStart, kFailed}},
+      {s->url("/location?to=http%3A%2F%2F%5B%3A%3A1"), "Invalid download redirect: Bad IPv6 address",
+       {kStart, kFailed}},
+      {"not an address", "Invalid URL: relative URL without a base", {kStart}},
+      {std::string("http://127.0.0.1/a\0b", 20), "Invalid URL: the address holds a NUL byte", {kStart}},
+  };
+  for (const auto& c : cases) {
+    auto r = d.download(c.url, "f.txt");
+    EXPECT_FALSE(r.ok) << c.url;
+    EXPECT_EQ(r.error, c.error) << c.url;
+    EXPECT_EQ(d.toasts(), c.toasts) << c.url;
+  }
+  EXPECT_TRUE(d.files().empty());
+
+  // Nothing listens on a port that was just freed: the client's own text.
+  std::string closed_url;
+  {
+    HttpTestServer gone;
+    closed_url = gone.url("/file/a.bin");
+  }
+  auto refused = d.download(closed_url, "f.txt");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("onnect"), std::string::npos) << refused.error;
+  EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kFailed}));
+
+  auto empty = d.download(s->url("/empty"), "empty.txt");
+  ASSERT_TRUE(empty.ok) << empty.error;
+  EXPECT_EQ(fs::file_size(d.home / "downloads/empty.txt"), 0u);
+  EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kSaved}));
+}
+
+TEST(DownloadFile, NamesInsideTheFolder) {
+  Downloads d;
+  const std::string url = d.server.url("/file/x?size=100");
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(d.download(url, "name.ext").ok);
+  for (const char* hostile : {"../../a.txt", "C:a.txt", "..", "", "   "}) {
+    auto r = d.download(url, hostile);
+    EXPECT_TRUE(r.ok) << hostile << ": " << r.error;
+  }
+  EXPECT_EQ(d.files(), (std::set<std::string>{"name.ext", "name-1.ext", "name-2.ext", "a.txt", "download",
+                                              "download-1", "download-2", "download-3"}));
+  EXPECT_TRUE(holds_body(d.home / "downloads/name-2.ext", 100));
+  EXPECT_FALSE(fs::exists(d.home / "a.txt"));
+  d.toasts();
+
+  const std::pair<std::string, std::string> refused[] = {
+      {std::string("a\0b.txt", 7), "Failed to create file: file name contained an unexpected NUL byte"},
+      {std::string(300, 'n'), "Failed to create file: File name too long"},
+  };
+  for (const auto& [name, error] : refused) {
+    EXPECT_EQ(d.download(url, name).error, error);
+    EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kCannotSave}));
+  }
+  EXPECT_EQ(d.files().size(), 8u) << "no file for a refused name, and no shorter name either";
+}
+
+TEST(DownloadFile, ABrokenOffBodyLeavesNoFileAndABlockedOneHoldsUpNoOther) {
+  Downloads d;
+  auto cut = d.download(d.server.url("/cut?size=100000&send=5000"), "cut.bin");
+  EXPECT_EQ(cut.error, "Failed to get chunk: transfer closed with 95000 bytes remaining to read");
+  EXPECT_EQ(d.toasts(), std::vector<std::string>{kStart}) << "a transfer failure shows no further toast";
+  EXPECT_TRUE(d.files().empty());
+
+  auto stalled = d.start({{"url", d.server.url("/stall?size=100000&send=5000")}, {"filename", "stalled.bin"}});
+  // The stalled file exists while its body waits; another download goes through meanwhile.
+  for (int i = 0; i < 600 && !d.files().contains("stalled.bin"); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(d.files().contains("stalled.bin"));
+  ASSERT_TRUE(d.download(d.server.url("/file/x?size=10"), "other.bin").ok);
+  EXPECT_EQ(stalled.wait_for(0s), std::future_status::timeout);
+  d.server.release();
+  ASSERT_EQ(stalled.wait_for(120s), std::future_status::ready);
+  EXPECT_EQ(stalled.get().error.rfind("Failed to get chunk: ", 0), 0u);
+  EXPECT_EQ(d.files(), std::set<std::string>{"other.bin"});
+}
+
+TEST(DownloadFile, ADiskThatRefusesTheBodyLeavesNoFile) {
+  Downloads d;
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before;
+  ::getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 64 * 1024;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  auto r = d.download(d.server.url("/file/big?size=4000000"), "big.bin");
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(r.error, "Failed to write chunk: File too large");
+  EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kCannotSave}));
+  EXPECT_TRUE(d.files().empty());
+}
+
+TEST(DownloadFile, CookiesUserAgentAndReferrer) {
+  Downloads d;
+  const std::string origin = d.server.url("");
+  const std::string other = "http://localhost:" + std::to_string(d.server.port());
+  struct Case {
+    std::string current, page, target;
+    std::optional<std::string> referer;
+  };
+  const Case cases[] = {
+      // A page of the file's origin sends its whole address, without credentials or fragment.
+      {origin + "/page", "http://user:pw@127.0.0.1:" + std::to_string(d.server.port()) + "/page?q=1#frag",
+       origin + "/echo", origin + "/page?q=1"},
+      // Another origin: the page's origin and "/".
+      {origin + "/page", origin + "/page?q=1", other + "/echo", origin + "/"},
+      // From https to http: none.
+      {"https://127.0.0.1/page", "https://127.0.0.1/page", origin + "/echo", std::nullopt},
+      // A page address of another origin than the window's page: none.
+      {origin + "/page", "http://example.com/page", origin + "/echo", std::nullopt},
+      // The window's page is no web page: none.
+      {"norv://localhost/index.html", "norv://localhost/index.html", origin + "/echo", std::nullopt},
+  };
+  d.main().cookies = {{"session", "abc"}, {"theme", "dark mode"}};
+  for (const auto& c : cases) {
+    d.main().url = c.current;
+    d.main().cookie_queries.clear();
+    ASSERT_TRUE(d.download(c.target, "echo.json", {{"page_url", c.page}, {"user_agent", "Agent/1.0"}}).ok);
+    const auto seen = d.server.requests().back().headers;
+    EXPECT_EQ(seen.contains("referer") ? std::optional(seen.at("referer")) : std::nullopt, c.referer) << c.page;
+    EXPECT_EQ(seen.at("cookie"), "session=abc; theme=dark mode");
+    EXPECT_EQ(seen.at("user-agent"), "Agent/1.0");
+    EXPECT_EQ(d.main().cookie_queries, std::vector<std::string>{c.target});
+  }
+
+  // Each hop asks for its own cookies and carries the previous hop's referrer on.
+  d.main().url = origin + "/page";
+  d.main().cookie_queries.clear();
+  const std::string hop = other + "/echo";
+  ASSERT_TRUE(d.download(origin + "/location?to=" + hop, "hop.json", {{"page_url", origin + "/page"}}).ok);
+  auto requests = d.server.requests();
+  EXPECT_EQ(requests[requests.size() - 2].headers.at("referer"), origin + "/page");
+  EXPECT_EQ(requests.back().headers.at("referer"), origin + "/");
+  EXPECT_EQ(d.main().cookie_queries, (std::vector<std::string>{origin + "/location?to=" + hop, hop}));
+
+  // Values that would break the request are left out, and no agent is made up.
+  d.main().cookies = {{"bad", "a\r\nX-Injected: 1"}};
+  ASSERT_TRUE(d.download(origin + "/echo", "bad.json", {{"user_agent", "A\r\nX-Injected: 1"}}).ok);
+  const auto seen = d.server.requests().back().headers;
+  EXPECT_FALSE(seen.contains("cookie"));
+  EXPECT_FALSE(seen.contains("user-agent"));
+  EXPECT_FALSE(seen.contains("x-injected"));
+}
+
+TEST(DownloadFile, ToastLanguageAndFolderSettings) {
+  {
+    Downloads d;
+    ::setenv("LANG", "zh_CN.UTF-8", 1);
+    ASSERT_TRUE(d.download(d.server.url("/file/x?size=10"), "a.bin").ok);
+    EXPECT_EQ(d.toasts(), (std::vector<std::string>{"开始下载中~", "下载成功，点击在文件夹中显示~ [reveal_download]"}));
+    ASSERT_TRUE(d.download(d.server.url("/file/x?size=10"), "b.bin", {{"language", "en-US"}}).ok);
+    EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kSaved}));
+    ::setenv("LANG", "", 1);
+    ::setenv("LC_ALL", "zh_CN.UTF-8", 1);
+    EXPECT_EQ(d.download(d.server.url("/status/500"), "c.bin").error,
+              "Download failed with HTTP status 500 Internal Server Error");
+    EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kFailed}));
+  }
+  {
+    Downloads d("~/a/b");
+    ASSERT_TRUE(d.download(d.server.url("/file/x?size=10"), "in-home.bin").ok);
+    EXPECT_TRUE(holds_body(d.home / "a/b/in-home.bin", 10));
+  }
+  {
+    Downloads d("a/b");
+    EXPECT_EQ(d.download(d.server.url("/file/x?size=10"), "x.bin").error,
+              "Download directory must be an absolute path or ~/path");
+    EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kCannotSave}));
+    EXPECT_TRUE(d.server.requests().empty()) << "nothing is fetched without a folder";
+  }
+  {
+    Downloads d(std::nullopt, false);
+    EXPECT_EQ(d.download(d.server.url("/file/x?size=10"), "x.bin").error, "Missing app download configuration");
+    EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kCannotSave}));
+  }
+}
+
+TEST(DownloadFile, FiftyAtOnceUnderOneNameGiveFiftyWholeFiles) {
+  Downloads d;
+  std::vector<std::future<CommandResult>> answers;
+  for (int i = 0; i < 50; ++i) {
+    answers.push_back(d.start({{"url", d.server.url("/file/x?size=300000")}, {"filename", "same.bin"}}));
+  }
+  for (auto& answer : answers) {
+    ASSERT_EQ(answer.wait_for(120s), std::future_status::ready);
+    auto r = answer.get();
+    EXPECT_TRUE(r.ok) << r.error;
+  }
+  const auto files = d.files();
+  EXPECT_EQ(files.size(), 50u);
+  for (const auto& name : files) EXPECT_TRUE(holds_body(d.home / ("downloads/" + name), 300000));
+
+  // The last one finished is the one to reveal.
+  auto last = norv::last_download_state(*d.app);
+  std::lock_guard lock(last->mutex);
+  ASSERT_TRUE(last->path);
+  EXPECT_TRUE(files.contains(fs::path(*last->path).filename().string()));
+}
