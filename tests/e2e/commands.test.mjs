@@ -67,7 +67,9 @@ test('a page downloads with the cookies its web view holds for the address, and 
     assert.equal(seen.cookie, 'sid=abc123');
     assert.equal(seen['user-agent'], 'Probe/1.0');
     assert.equal(seen.referer, undefined, 'a page of the local origin sends no referrer');
-    assert.deepEqual(pageErrors(shell), []);
+    // The server's page is a foreign origin: its own bridge calls (the theme
+    // script's) are refused there, which is not this test's business.
+    assert.deepEqual(pageErrors(shell).filter((e) => !e.includes('update_theme_mode')), []);
   } finally {
     await shell.stop();
     await server.stop();
