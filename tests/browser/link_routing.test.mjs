@@ -93,6 +93,8 @@ test('link clicks by address, target, modifiers, configuration and platform', as
     { href: `${APP}/next.html`, button: 'middle', expect: [`shell ${APP}/next.html`] },
     { href: `${APP}/next.html`, modifiers: ['Meta'], platform: 'mac', expect: [`shell ${APP}/next.html`] },
     { href: 'javascript:void 0', expect: [] },
+    // Only web, mail and telephone addresses go to the system's handler.
+    { href: 'ftp://example.org/f', expect: [] },
     { href: '#section', expect: [] },
     // Sign-in addresses stay in the window.
     { href: 'https://accounts.google.com/o/oauth2/auth?client_id=1', expect: ['navigate https://accounts.google.com/o/oauth2/auth?client_id=1'] },

@@ -127,6 +127,25 @@ test('zoom is kept per origin and sent as stored', async () => {
   await scripted.close();
 });
 
+test('a window without decorations gets a drag strip at the top only', async () => {
+  const framed = `<!doctype html><body><iframe id="f" src="${app.origin}/inner.html"></iframe></body>`;
+  const s = await openScripted(browser, `${app.origin}${htmlPath(framed)}`, { config: { hide_window_decorations: true } });
+  const strip = await s.page.$('#norv-top-dom');
+  assert.ok(strip, 'the top document has the strip');
+  assert.equal(await s.page.frameLocator('#f').locator('#norv-top-dom').count(), 0);
+  // The style rule comes with the site styles; here the strip is given a size.
+  await s.page.evaluate(() => { document.getElementById('norv-top-dom').style.cssText = 'position:fixed;top:0;left:0;width:100%;height:20px'; });
+  await s.page.mouse.move(300, 10);
+  await s.page.mouse.down();
+  await s.page.mouse.up();
+  await s.page.mouse.dblclick(300, 10);
+  await waitFor(() => commandsOf(s.calls).some(([c]) => c === 'window.set_fullscreen'));
+  assert.deepEqual(commandsOf(s.calls).map(([c]) => c), ['window.start_dragging', 'window.start_dragging',
+    'window.is_fullscreen', 'window.set_fullscreen']);
+  assert.deepEqual(s.errors, []);
+  await s.close();
+});
+
 test('a paste is never doubled: the key-up pastes only when the web view did not', async () => {
   const scripted = await scriptedContext(browser, { contextOptions: { permissions: ['clipboard-read', 'clipboard-write'] } });
   const s = await scripted.session();

@@ -1,0 +1,133 @@
+// The page scripts in the real window: links to the system's handler (a
+// stand-in registered for mailto: and tel: in the test's own XDG folders),
+// Ctrl+= zooming the web view, and the game's light theme reaching the window.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startShell, freshHome, findWindow, windowGeometry, pageErrors } from '../support/shell.mjs';
+
+const results = (shell) => Object.fromEntries(shell.lines
+  .map((l) => /CONSOLE LOG result (.*)$/.exec(l.text)).filter(Boolean)
+  .map((m) => JSON.parse(m[1])).map(({ name, value }) => [name, value]));
+const report = String.raw`const report = (name, value) => console.log('result ' + JSON.stringify({ name, value }));`;
+
+// A home whose default handler for mailto: and tel: writes the address it is
+// given to opened.txt.
+function homeWithHandlerStandIn() {
+  const home = freshHome();
+  const opened = join(home, 'opened.txt');
+  const handler = join(home, 'handler.sh');
+  mkdirSync(join(home, 'data', 'applications'), { recursive: true });
+  mkdirSync(join(home, 'config'), { recursive: true });
+  writeFileSync(handler, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(handler, 0o755);
+  writeFileSync(join(home, 'data', 'applications', 'norv-stand-in.desktop'), ['[Desktop Entry]', 'Type=Application',
+    'Name=Stand-in', `Exec=${handler} %u`, 'MimeType=x-scheme-handler/mailto;x-scheme-handler/tel;', 'NoDisplay=true', ''].join('\n'));
+  writeFileSync(join(home, 'config', 'mimeapps.list'), ['[Default Applications]',
+    'x-scheme-handler/mailto=norv-stand-in.desktop', 'x-scheme-handler/tel=norv-stand-in.desktop', ''].join('\n'));
+  return { home, opened: () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []) };
+}
+
+async function until(probe, what, timeoutMs = 30000) {
+  for (const deadline = Date.now() + timeoutMs; Date.now() < deadline; await new Promise((r) => setTimeout(r, 100))) {
+    const value = probe();
+    if (value) return value;
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+const click = (x, y) => execFileSync('xdotool', ['mousemove', String(x), String(y), 'click', '1'], { timeout: 15000 });
+
+test('a mailto link and a tel link in a subframe reach the system handler', async () => {
+  const { home, opened } = homeWithHandlerStandIn();
+  // On the game page: a mail link at the top left and, below it, a frame
+  // whose only content is a telephone link.
+  const probe = report + String.raw`(() => {
+    if (location.pathname !== '/game.html') return location.href;
+    const mail = document.createElement('a');
+    mail.href = 'mailto:team@example.org?subject=Hi';
+    mail.textContent = 'mail';
+    mail.style.cssText = 'position:fixed;left:0;top:0;width:200px;height:100px;z-index:2147483647;display:block;background:#fc0';
+    document.body.appendChild(mail);
+    const frame = document.createElement('iframe');
+    frame.srcdoc = '<a href="tel:+15550100" style="display:block;width:200px;height:100px;background:#0cf">call</a>';
+    frame.style.cssText = 'position:fixed;left:0;top:150px;width:300px;height:150px;z-index:2147483647;border:0';
+    frame.onload = () => report('ready', true);
+    document.body.appendChild(frame);
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"ready"/);
+    const { X, Y } = windowGeometry(findWindow('Murlo Varnek'));
+    click(X + 100, Y + 50);
+    await until(() => opened().length === 1, 'the mail address');
+    click(X + 100, Y + 200);
+    await until(() => opened().length === 2, 'the telephone address');
+    assert.deepEqual(opened(), ['mailto:team@example.org?subject=Hi', 'tel:+15550100']);
+    assert.deepEqual(pageErrors(shell), []);
+    assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
+  } finally {
+    await shell.stop();
+  }
+});
+
+test('Ctrl+= three times zooms the web view to 130 % and keeps it for the origin', async () => {
+  const probe = report + String.raw`(() => {
+    if (location.pathname !== '/game.html') return location.href;
+    addEventListener('resize', () => report('size', { width: innerWidth, stored: localStorage.getItem('htmlZoom') }));
+    report('ready', innerWidth);
+    return location.href;
+  })()`;
+  const shell = startShell({ probe });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"ready"/);
+    assert.equal(results(shell).ready, 1280);
+    const id = findWindow('Murlo Varnek');
+    execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
+    // The zoom keys act as "=" is let go while Ctrl is held.
+    for (let i = 0; i < 3; i += 1) {
+      execFileSync('xdotool', ['keydown', 'ctrl', 'keydown', 'equal', 'keyup', 'equal', 'keyup', 'ctrl'], { timeout: 15000 });
+    }
+    const size = await until(() => results(shell).size?.stored === '130%' && results(shell).size, 'the zoomed page');
+    assert.equal(size.width, Math.floor(1280 / 1.3));
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+  }
+});
+
+test("the game's light theme makes the window light", async () => {
+  // The intro page has no theme marker: there the window is set dark first,
+  // so that the light theme afterwards is the game page's doing.
+  const probe = report + String.raw`(() => {
+    const win = window.__NORV_NATIVE__.window.getCurrentWindow();
+    const invoke = window.__NORV_NATIVE__.core.invoke;
+    if (location.pathname === '/index.html') {
+      invoke('update_theme_mode', { mode: 'dark' }).then(() => win.theme()).then((t) => report('intro', t));
+    }
+    if (location.pathname === '/game.html') {
+      report('body', document.body.className);
+      const started = Date.now();
+      const look = () => win.theme().then((t) => {
+        if (t === 'light' || Date.now() - started > 30000) report('game', { theme: t, afterMs: Date.now() - started });
+        else setTimeout(look, 100);
+      });
+      look();
+    }
+    return location.href;
+  })()`;
+  const shell = startShell({ probe });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"game"/, 90000);
+    const r = results(shell);
+    assert.equal(r.intro, 'dark');
+    assert.match(r.body, /\blight\b/, 'the stored default theme is a light one');
+    assert.equal(r.game.theme, 'light');
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+  }
+});
