@@ -15,11 +15,11 @@ const CONTENT_TYPES = {
 };
 
 // Serves the first of `roots` that holds a requested path. A hook may answer
-// or delay a request first: hook(path, res) returns true when it answered.
+// or delay a request first: hook(path, res, req) returns true when it answered.
 export async function serve(roots, hook = async () => false) {
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    if (await hook(path, res)) return;
+    if (await hook(path, res, req)) return;
     // Browsers ask for this on their own; the pages never do.
     if (path === '/favicon.ico') { res.writeHead(204).end(); return; }
     for (const root of roots) {
@@ -28,7 +28,8 @@ export async function serve(roots, hook = async () => false) {
       try {
         if (!(await stat(file)).isFile()) continue;
         const body = await readFile(file);
-        res.writeHead(200, { 'content-type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream' });
+        res.writeHead(200, { 'content-type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
+          'content-length': body.length });
         res.end(body);
         return;
       } catch { /* try the next root */ }

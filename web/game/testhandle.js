@@ -20,6 +20,10 @@ import { hudNow } from './ui/hud.js';
 import { toastQueue } from './ui/toasts.js';
 import { setViewFraction, viewFraction } from './core/view.js';
 import { themeColors } from './picture/colours.js';
+import * as audio from './sound/audio.js';
+import * as soundEngine from './sound/engine.js';
+import { musicTracks, music } from './sound/tracks.js';
+import { chaseState } from './sound/music.js';
 
 export function exposeTestHandle() {
   window.__murloTest = Object.freeze({
@@ -57,5 +61,15 @@ export function exposeTestHandle() {
     formatTime: score.formatTime,
     pauseGame,
     resumeGame,
+    // The sound: its entry points and what it is doing.
+    audio,
+    sound: Object.freeze({
+      get ctx() { return soundEngine.graph.ctx; },
+      graph: soundEngine.graph,
+      tracks: musicTracks,
+      music,
+      chase: chaseState,
+      get muted() { return soundEngine.muted; },
+    }),
   });
 }

@@ -8,6 +8,8 @@
 // The events, their arguments and who listens (the name is the function the
 // listener runs, where the game has one by that name):
 //   sfx (name)                       sound: a sound effect
+//   voice (name)                     sound: a single voice ("invincibility",
+//                                    "sawKill", "treeCut")
 //   initAudio ()                     sound: a user gesture may wake the audio
 //   stopMusic ()                     sound: the run's music ends
 //   audioTick ()                     sound: end of player 1's step
@@ -29,7 +31,7 @@
 //   keepRecords (run, records)       progress: store a finished run's bests and
 //                                    note in records what they made of it
 const EVENTS = [
-  'sfx', 'initAudio', 'stopMusic', 'audioTick', 'rumble',
+  'sfx', 'voice', 'initAudio', 'stopMusic', 'audioTick', 'rumble',
   'say', 'say2', 'sayCombo', 'hidePopup', 'padMenu', 'runOver', 'toast', 'ovTitle', 'robotBtn',
   'unlock', 'checkAch', 'saveProfile', 'renderAch', 'keepRecords',
 ];

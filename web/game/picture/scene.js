@@ -8,7 +8,7 @@ import {
 } from './grid.js';
 import { drawObs, mogul, ramp } from './slope/scenery.js';
 import { drawBackdrop, drawEdge } from './walls.js';
-import { drawFog, drawRain, drawNight, drawAurora, auroraOn, drawBolt, drawFlash } from './weather.js';
+import { drawFog, drawRain, drawNight, drawAurora, drawBolt, drawFlash } from './weather.js';
 import { drawBird } from './figures/birds.js';
 import {
   drawLanes, drawGrain, inMark, pole, winnerFlag, trailSign, cabin, drawPicnic, drawCake, drawFlag,
@@ -31,7 +31,7 @@ import {
   liftLaneHalfWidth, laneStart, liftLaneStart,
 } from '../world/constants.js';
 import { themeColors } from './colours.js';
-import { FOG, RAIN, NIGHT } from '../play/settings.js';
+import { FOG, RAIN, NIGHT, auroraOn } from '../play/settings.js';
 import { thunderState } from '../play/pickups.js';
 import { progression } from '../core/progression.js';
 import { viewFraction } from '../core/view.js';

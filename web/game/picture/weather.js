@@ -3,8 +3,6 @@
 // clock; the bolt follows the thunder state.
 import { drawCtx, fillPx, linePx, nearest, viewW, viewH, makeCanvas } from './grid.js';
 import { hash } from '../world/hash.js';
-import { NIGHT, auroraMode } from '../play/settings.js';
-import { today } from '../core/calendar.js';
 
 // Seconds of the page clock.
 export const pageSeconds = () => performance.now() / 1000;
@@ -119,10 +117,6 @@ export function drawNight(sx, sy) {
 }
 
 // ---- aurora ----
-export function auroraOn() {
-  return NIGHT && (auroraMode === 'on' || (auroraMode === 'auto' && today().weekday === 0));
-}
-
 // The two curtain gradients over a strip 64 units tall, made once.
 let auroraStrips = null;
 

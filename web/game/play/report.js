@@ -8,6 +8,7 @@ import { emit } from '../core/hub.js';
 
 // ---- sound ----
 export const sfx = (name) => emit('sfx', name);
+export const voice = (name) => emit('voice', name);
 export const initAudio = () => emit('initAudio');
 export const stopMusic = () => emit('stopMusic');
 export const audioTick = () => emit('audioTick');

@@ -2,6 +2,7 @@
 // Mode, ski sound, control style and the kind of computer skiers. Each has
 // its own key; a stored value outside its few texts reads as the default.
 import { storeGet, storeSet } from '../core/storage.js';
+import { today } from '../core/calendar.js';
 
 export let FOG = false;
 export let RAIN = false;
@@ -63,3 +64,8 @@ export function setSceneSettings({ fog = FOG, rain = RAIN, night = NIGHT, aurora
   SWAY = !!sway;
 }
 
+// The aurora shows at night when it is switched on, or on Sundays when it is
+// left to itself.
+export function auroraOn() {
+  return NIGHT && (auroraMode === 'on' || (auroraMode === 'auto' && today().weekday === 0));
+}

@@ -2,15 +2,10 @@
 // with the bars of the avalanche track while it plays, else a free-running
 // one every 2.2 s. The schedule is kept on the avalanche record (rumbleTimer,
 // lastBar), which only this module writes.
-import { sfx, avTrackPos, rumbleAt, avRumbleReady, muted, AV_BAR, AV_BLK, AV_PROGS, AV_ROOT } from './audio.js';
+import { sfx, avTrackPos, rumbleAt, avRumbleReady, muted } from './audio.js';
+import { AV_BAR, AV_ROOT, barRoot } from './avalanche_hits.js';
 
 const RUMBLE_EVERY = 2.2;
-
-// Root frequency of bar k of the avalanche track (bar 1 starts one bar in).
-export function barRoot(k) {
-  const b = k % 64;
-  return AV_ROOT[AV_PROGS[AV_BLK[Math.floor(b / 8)]][b % 4]];
-}
 
 export function rumble(av, dt) {
   const tp = avTrackPos();
