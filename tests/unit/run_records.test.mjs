@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { runScore, formatTime } from '../../web/game/play/score.js';
 import { fresh, withP, setPlayerRun, setPlayerCount, currentRun, currentPlayer, latches, savedLatches } from '../../web/game/core/state.js';
 import { storeGet, storeSet, storeGetJSON } from '../../web/game/core/storage.js';
-import { readDailyBests, readHighScore, readP2Gear } from '../../web/game/progress/profiles.js';
+import { readSeedBests, readHighScore, readP2Gear } from '../../web/game/core/keys.js';
 import { mixc } from '../../web/game/picture/colours.js';
 
 function runOf(metres, seconds, style = 0) {
@@ -75,27 +75,31 @@ test('a store that throws or holds junk yields defaults', () => {
   } finally {
     globalThis.localStorage = saved;
   }
-  const junk = JSON.parse('{"__proto__":{"dist":9},"pro|Daily 2026-01-02":{"dist":"7","pts":12,"name":{"x":1}},' +
-    '"normal|Seed 5":{"dist":3},"nobar":{},"normal|Daily 2026-01-03":[1]}');
-  const bests = readDailyBests(junk);
+  const junkText = '{"__proto__":{"dist":9},"pro|Daily 2026-01-02":{"dist":"7","pts":12,"name":{"x":1}},' +
+    '"normal|Seed 5":{"dist":3},"nobar":{},"normal|Daily 2026-01-03":[1]}';
+  const junk = JSON.parse(junkText);
+  const bests = readSeedBests(junkText);
   assert.deepEqual([...bests.keys()], ['pro|Daily 2026-01-02', 'normal|Daily 2026-01-03']);
   assert.deepEqual(bests.get('pro|Daily 2026-01-02'), { dist: 0, pts: 12, name: '' });
   assert.deepEqual(readHighScore('not an object'), { dist: 0, style: 0, name: '' });
-  assert.equal(readDailyBests(null).size, 0);
+  assert.equal(readSeedBests(null).size, 0);
   assert.equal(Object.getPrototypeOf(readHighScore(junk)), Object.prototype);
 });
 
-test("player 2's stored gear", () => {
-  const fallback = ['none', 'blue', 'none', 'none', 'husky'];
+test("player 2's stored gear: 4 items get the husky, each slot checked on its own", () => {
+  const fallback = ['none', 'blue', 'none', 'none', 'husky', 'none'];
   const cases = [
-    [['a', 'b', 'c', 'd'], ['a', 'b', 'c', 'd', 'husky']],
-    [['a', 'b', 'c', 'd', 'fox'], ['a', 'b', 'c', 'd', 'fox']],
-    [['a', 'b', 'c', 'd', 'fox', 'kippah'], ['a', 'b', 'c', 'd', 'fox', 'kippah']],
+    [['red', 'green', 'wizard', 'beer'], ['red', 'green', 'wizard', 'beer', 'husky', 'none']],
+    [['red', 'green', 'wizard', 'beer', 'fox'], ['red', 'green', 'wizard', 'beer', 'fox', 'none']],
+    [['red', 'surfgold', 'wizard', 'beer', 'fox', 'kippah'], ['red', 'surfcool', 'wizard', 'beer', 'fox', 'kippah']],
+    // unknown ids fall back slot by slot; the rest stands
+    [['cloak', 'green', 'fedora', 'laser', 'dragon', 'red'], ['none', 'green', 'none', 'none', 'husky', 'none']],
+    [['red', 7, null, 'saw', {}], ['red', 'blue', 'none', 'saw', 'husky', 'none']],
     [['a', 'b', 'c'], fallback],
     [['a', 'b', 'c', 'd', 'e', 'f', 'g'], fallback],
     [{ 0: 'a', length: 4 }, fallback],
-    [['a', 'b', 'c', 4], fallback],
     [null, fallback],
   ];
-  for (const [stored, gear] of cases) assert.deepEqual(readP2Gear(stored), gear, JSON.stringify(stored));
+  for (const [stored, gear] of cases) assert.deepEqual(readP2Gear(JSON.stringify(stored)), gear, JSON.stringify(stored));
+  assert.deepEqual(readP2Gear('[not json'), fallback);
 });

@@ -19,6 +19,7 @@ import { foxSleep, foxAwake, rabbitPop } from '../game/picture/figures/creatures
 import { drawOneBird } from '../game/picture/figures/birds.js';
 import { drawObs } from '../game/picture/slope/scenery.js';
 import { drawRider } from '../game/picture/scene.js';
+import { FLAGS } from '../game/picture/flags/flags.js';
 
 const CHARACTERS = ['murlo', 'husky', 'fox', 'rabbit'];
 const SKI_SETUPS = ['#2f6fe0', '#2fa84f', '#ee7a1f', '#1c1c28', '#d62828', '#8a43c9', '#f2c91d', 'stripe',
@@ -239,6 +240,16 @@ function sceneryItems() {
   return out;
 }
 
+// The flags pixel by pixel at a cloth size and at the panels' icon size.
+function flagItems(w, h) {
+  return [...FLAGS].map(([id, flag]) => item(flag.displayName, (x, y) => {
+    const ox = x + ((CELL_W + 6 - w) >> 1), oy = y + 3;
+    for (let py = 0; py < h; py++) {
+      for (let px = 0; px < w; px++) fillPx(ox + px, oy + py, 1, 1, flag.painter(px, py, w, h));
+    }
+  }, CELL_W + 6, h + 12));
+}
+
 function buildSections() {
   for (const ch of CHARACTERS) section(`${ch}: poses`, poseItems(ch));
   section('tricks', trickItems());
@@ -251,6 +262,8 @@ function buildSections() {
   section('computer skiers', npcItems());
   section('obstacles', sceneryItems());
   section('creatures, saws and debris', [...creatureItems(), ...birdItems()]);
+  section('flags', flagItems(36, 24));
+  section('flag icons', flagItems(18, 12));
 }
 
 const TITLE_H = 12;

@@ -3,20 +3,18 @@
 // (interface, sound, progression) are plugged in first, so that they hear
 // everything play reports from then on.
 import { fresh, p2, setPlayerRun, setPlayerCount, setPaused, playerCount } from './core/state.js';
-import { storeGet, storeGetJSON } from './core/storage.js';
+import { storeGet } from './core/storage.js';
 import { attachCanvas, resize } from './picture/grid.js';
 import { readTheme } from './picture/colours.js';
 import { loadViewSetting } from './core/view.js';
 import { applyWorld } from './world/seed.js';
 import { buildLift } from './world/lift.js';
 import {
-  migrateKeys, loadWorldAndDailyBests, loadBests, loadProfile, playerName, readP2Gear, FIRSTRUN,
+  migrateKeys, loadWorldAndDailyBests, loadBests, initProfiles, loadProfile, playerName, loadPlayer2, FIRSTRUN,
 } from './progress/profiles.js';
 import { loadAudioSettings } from './sound/audio.js';
-import { loadAchievementTable } from './progress/achievements.js';
 import { loadGameSettings } from './play/settings.js';
 import { thunderInit } from './play/pickups.js';
-import { isFlag } from './progress/flags.js';
 import { attachInput } from './play/input.js';
 import { connectProgress } from './progress/connect.js';
 import { connectSound } from './sound/connect.js';
@@ -61,9 +59,8 @@ function boot() {
   loadWorldAndDailyBests();
   loadViewSetting();
 
-  // 4. Sounds and achievements.
+  // 4. Sounds (the achievement table is data).
   loadAudioSettings();
-  loadAchievementTable();
 
   // 5. Best records, player name, difficulty; not paused; run settings.
   loadBests();
@@ -71,8 +68,9 @@ function boot() {
   setPaused(false);
   loadGameSettings();
 
-  // 6. Page furniture: the theme, the start dialog, the body class and the
-  // per-player boxes.
+  // 6. The profiles and their slots; page furniture: the theme, the start
+  // dialog, the body class and the per-player boxes.
+  initProfiles();
   loadTheme();
   initStartDialog();
   initSettingsPanel();
@@ -85,9 +83,7 @@ function boot() {
   setPlayerRun(0, fresh());
   p2.popups = makeP2Popups();
   setPlayerRun(1, fresh());
-  p2.gear = readP2Gear(storeGetJSON('murloski-p2gear'));
-  const flag = storeGet('murloski-p2flag');
-  p2.flag = flag !== null && isFlag(flag) ? flag : 'none';
+  loadPlayer2();
   buildTitleStack();
   keepTitleTexts();
   attachInput();

@@ -14,6 +14,8 @@ export const progression = Object.seal({
   // the worn ski set-up of the player being stepped or drawn
   skiCol: () => DEFAULT_SKI,
   isBirthday: () => false,
+  // the kippah is on and keeps fire breath from being used
+  kosherBlock: () => false,
   // the worn pieces as the figures draw them (picture/figures/figure_inputs.js)
   scarfCol: () => null,
   hxCol: () => null,

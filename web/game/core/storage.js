@@ -59,3 +59,17 @@ export function storeSetJSON(key, value) {
 export function plainObject(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value) ? value : null;
 }
+
+// Every stored key, in the store's own order; empty when it cannot be read.
+export function storeKeys() {
+  const keys = [];
+  try {
+    const store = backing();
+    if (!store) return keys;
+    for (let i = 0; i < store.length; i++) {
+      const key = store.key(i);
+      if (typeof key === 'string') keys.push(key);
+    }
+  } catch { /* an unreadable store has no keys to offer */ }
+  return keys;
+}

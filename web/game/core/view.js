@@ -4,6 +4,7 @@
 // view the skier sits, with the margins that other systems use to decide what
 // counts as near the screen.
 import { storeGet } from './storage.js';
+import { readViewPercent } from './keys.js';
 
 // ---- size (set by the pixel grid) ----
 export let cssPixelScale = 2;
@@ -26,13 +27,9 @@ export function setViewFraction(v) {
   viewFraction = Math.min(0.9, Math.max(0.1, v));
 }
 
-// Stored as an integer percentage, 10 to 90; anything else keeps 0.30.
+// Stored as an integer percentage, 10 to 90; anything else reads as 30.
 export function loadViewSetting() {
-  const text = storeGet('murloski-vpos');
-  if (typeof text === 'string' && /^\d+$/.test(text)) {
-    const n = Number(text);
-    if (n >= 10 && n <= 90) viewFraction = n / 100;
-  }
+  viewFraction = readViewPercent(storeGet('murloski-vpos')) / 100;
 }
 
 // Never less than 30 % of the view above the skier and 70 % below.

@@ -2,18 +2,23 @@
 // ask of it (core/progression.js) and subscribes to what play reports.
 import { on } from '../core/hub.js';
 import { progression } from '../core/progression.js';
+import { setGearEquipper } from '../core/state.js';
+import { unlock, checkAch } from './achievements.js';
+import { isUnlocked } from './unlocks.js';
 import {
-  unlock, isUnlocked, checkAch, renderAch, skiCol, scarfCol, hxCol, SCS, hatOn, accessoryOn,
-} from './achievements.js';
+  skiCol, scarfCol, hxCol, SCS, hatOn, accessoryOn, kosherBlock, equipGear,
+} from './gear.js';
 import { saveProfile, isBirthday, keepRecords } from './profiles.js';
+import { views } from './views.js';
 
 export function connectProgress() {
   Object.assign(progression, {
-    isUnlocked, accessoryOn, skiCol, isBirthday, scarfCol, hxCol, SCS, hatOn,
+    isUnlocked, accessoryOn, skiCol, isBirthday, scarfCol, hxCol, SCS, hatOn, kosherBlock,
   });
+  setGearEquipper(equipGear);
   on('unlock', unlock);
   on('checkAch', checkAch);
   on('saveProfile', saveProfile);
-  on('renderAch', renderAch);
+  on('renderAch', () => views.renderAch());
   on('keepRecords', keepRecords);
 }

@@ -8,9 +8,8 @@ import { viewFraction, setViewFraction } from '../core/view.js';
 import * as settings from '../play/settings.js';
 import { say2 } from '../play/report.js';
 import { paintCredits } from '../picture/figures/credits.js';
-import {
-  isUnlocked, renderAch, renderScarves, gearSubTabForSki, redeemCode,
-} from '../progress/achievements.js';
+import { isUnlocked, renderAch, renderScarves, gearSubTabForSki } from '../progress/achievements.js';
+import { redeemCode } from '../progress/codes.js';
 import { loadProfile, renderProf, renderHS, clearProfileMarks } from '../progress/profiles.js';
 import { renderFlags } from '../progress/flags.js';
 import { sfxVolume, musicVolume, volumeInput, volumeRelease } from '../sound/audio.js';

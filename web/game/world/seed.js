@@ -1,10 +1,9 @@
 // The world setting (classic, daily or custom), the seed made from it and the
 // labels that name a world.
 import { hash, strSeed } from './hash.js';
-import { plainObject } from '../core/storage.js';
+import { worldFrom } from '../core/keys.js';
 import { pad2 } from '../core/numbers.js';
 
-const MODES = ['classic', 'daily', 'custom'];
 
 // The setting chosen by the player; `applyWorld` turns it into `worldSeed`.
 export const worldSetting = { mode: 'classic', custom: '' };
@@ -12,13 +11,7 @@ export const worldSetting = { mode: 'classic', custom: '' };
 // Lays a stored value over the default, keeping only the two named fields
 // and only in the shapes they may have.
 export function readWorldSetting(stored) {
-  const value = plainObject(stored) ?? {};
-  const mode = MODES.includes(value.mode) ? value.mode : 'classic';
-  const custom = typeof value.custom === 'string' || typeof value.custom === 'number'
-    ? String(value.custom).replace(/\D/g, '').slice(0, 24) : '';
-  worldSetting.mode = mode;
-  worldSetting.custom = custom;
-  return worldSetting;
+  return Object.assign(worldSetting, worldFrom(stored));
 }
 
 export const worldSeed = { seed: 0, wiggle: 0, phase1: 0, phase2: 0 };
