@@ -195,11 +195,11 @@ export function readViewPercent(text) {
   return Number.isInteger(n) && n >= 10 && n <= 90 ? n : 30;
 }
 // "murloski-vsfx", "murloski-vmus": a volume from 0 to 1; text that is no
-// number reads as the default rather than as a silent NaN.
+// number in that range reads as the default rather than as a silent NaN.
 export function readVolume(text) {
   if (typeof text !== 'string' || text.trim() === '') return 0.5;
   const v = Number(text);
-  return Number.isFinite(v) ? Math.min(1, Math.max(0, v)) : 0.5;
+  return Number.isFinite(v) && v >= 0 && v <= 1 ? v : 0.5;
 }
 
 export const readOnOnly = (text) => text === 'on';
@@ -207,7 +207,7 @@ export const readOnUnlessOff = (text) => text !== 'off';
 export const readNight = (text) => text === 'night';
 export const readAurora = (text) => (text === 'on' || text === 'off' ? text : 'auto');
 export const readSmooth = (text) => text === '1';
-export function readRobots(text) {
+export function readRobos(text) {
   if (text === 'humans' || text === '0') return 'humans';
   return text === 'mix' ? 'mix' : 'robots';
 }
@@ -250,7 +250,7 @@ export const KEY_READERS = Object.freeze({
   'murloski-rain': readOnOnly,
   'murloski-aurora': readAurora,
   'murloski-smooth': readSmooth,
-  'murloski-robots': readRobots,
+  'murloski-robots': readRobos,
   'murloski-achievements': readLegacyAchievements,
   'murloski-stats': readLegacyStats,
   'murloski-scarf': readLegacyScarf,

@@ -3,6 +3,9 @@
 // its own key; a stored value outside its few texts reads as the default.
 import { storeGet, storeSet } from '../core/storage.js';
 import { today } from '../core/calendar.js';
+import {
+  readOnOnly, readOnUnlessOff, readAurora, readNight, readSmooth, readRobos,
+} from '../core/keys.js';
 
 export let FOG = false;
 export let RAIN = false;
@@ -17,16 +20,8 @@ export let ROBOS = 'robots';
 export const AURORA_MODES = ['auto', 'on', 'off'];
 export const SKIER_KINDS = ['robots', 'humans', 'mix'];
 
-// The readers of the stored texts.
-export const readOnOnly = (text) => text === 'on';
-export const readOnUnlessOff = (text) => text !== 'off';
-export const readAurora = (text) => (text === 'on' || text === 'off' ? text : 'auto');
-export const readNight = (text) => text === 'night';
-export const readSmooth = (text) => text === '1';
-export function readRobos(text) {
-  if (text === 'humans' || text === '0') return 'humans';
-  return text === 'mix' ? 'mix' : 'robots';
-}
+// The readers of the stored texts are the keys' own.
+export { readOnOnly, readOnUnlessOff, readAurora, readNight, readSmooth, readRobos };
 
 // Reads every setting from the store, writing nothing.
 export function loadGameSettings() {

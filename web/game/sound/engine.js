@@ -3,6 +3,7 @@
 // here; without Web Audio, or once building the graph failed or the player
 // quit, there is no context and every sound call does nothing.
 import { storeGet, storeSet } from '../core/storage.js';
+import { readVolume } from '../core/keys.js';
 import { rnd } from '../core/random.js';
 
 export const MASTER_VOLUME = 1.6;
@@ -54,13 +55,9 @@ export function quietly(promise) {
   if (promise && typeof promise.catch === 'function') promise.catch(() => {});
 }
 
-// Volume stored as text: a number in 0..1, else the default.
-function storedVolume(key) {
-  const text = storeGet(key);
-  if (text === null || text.trim() === '') return DEFAULT_VOLUME;
-  const v = Number(text);
-  return Number.isFinite(v) && v >= 0 && v <= 1 ? v : DEFAULT_VOLUME;
-}
+// Volume stored as text: a number in 0..1, else the default (the key's own
+// reader).
+const storedVolume = (key) => readVolume(storeGet(key));
 
 export function loadAudioSettings() {
   sfxVolume = storedVolume(SFX_VOLUME_KEY);

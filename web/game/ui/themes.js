@@ -1,8 +1,9 @@
 // The six themes: body classes that the style sheet keys its rules on, and
 // the settings cog's picture for each.
 import { storeGet, storeSet } from '../core/storage.js';
+import { readTheme } from '../core/keys.js';
 import { byId } from '../core/dom.js';
-import { THEMES, DEFAULT_THEME, THEME, setCurrentTheme } from './theme_list.js';
+import { THEME, setCurrentTheme } from './theme_list.js';
 import { stInfo } from './settings_header.js';
 
 // The Themes panel's button of each theme.
@@ -24,9 +25,7 @@ export function themeClasses(id) {
 }
 
 // A stored theme id, or the default for anything else.
-export function readTheme(stored) {
-  return THEMES.includes(stored) ? stored : DEFAULT_THEME;
-}
+export { readTheme };
 
 export function setTheme(id) {
   setCurrentTheme(readTheme(id));
