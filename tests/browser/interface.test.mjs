@@ -255,7 +255,10 @@ test('the HUD: the avalanche line and its colours, invincibility, the inventory 
 });
 
 test('pop-ups: the combo for 2.4 s, player 2 as a dog on the right half, two toasts in turn', async () => {
-  const { context, page, errors, read, text, shown } = await open({ storage: { 'murloski-players': '2' } });
+  // The profile has played with a friend before, so the start adds no toast.
+  const { context, page, errors, read, text, shown } = await open({
+    storage: { 'murloski-players': '2', 'murloski-profiles': '{"mr. murloton":{"ach":{"fren":1}}}' },
+  });
   await page.keyboard.press('Space');
   await page.clock.runFor(300);
   await read(() => window.__murloTest.report.sayCombo(['Backflip', 'Front Flip', 'Cannonball'], 12345, 3, 2.4));

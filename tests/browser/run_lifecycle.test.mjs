@@ -2,7 +2,7 @@
 // frames come only when the test lets time pass.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launchBrowser, openPage, webTestDir } from '../support/browser.mjs';
+import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../support/browser.mjs';
 
 let server, browser;
 before(async () => { server = await serve([webTestDir]); browser = await launchBrowser(); });
@@ -15,6 +15,7 @@ const T0 = new Date('2026-03-04T10:00:00').getTime();
 async function openGame(init, arg) {
   const opened = await openPage(browser);
   if (init) await opened.page.addInitScript(init, arg);
+  await opened.page.addInitScript(returningPlayer);
   await opened.page.clock.install({ time: T0 });
   await opened.page.goto(`${server.origin}/game.html`);
   // Room enough for a slow page load: the installed clock runs on meanwhile.
@@ -194,6 +195,12 @@ test('a broken or junk-filled store: the game boots with defaults and keeps the 
       Storage.prototype[name] = () => { throw new DOMException('denied', 'SecurityError'); };
     }
   });
+  // Nothing can be read, so every start is a first one: the welcome dialog
+  // asks for a name, which lives on in memory.
+  assert.equal(await shown(opened.page, 'wlc'), true);
+  await opened.page.fill('#wnm', 'Ann');
+  await opened.page.click('#wOk');
+  assert.equal(await shown(opened.page, 'wlc'), false);
   await opened.page.keyboard.press('Space');
   await opened.page.clock.runFor(300);
   await game(opened.page, () => window.__murloTest.over('crash'));
@@ -222,6 +229,7 @@ test('a restart after midnight keeps the label of the daily world it skis', asyn
     localStorage.setItem('murloski-players', '2');
     localStorage.setItem('murloski-world', '{"mode":"daily","custom":""}');
   });
+  await page.addInitScript(returningPlayer);
   // The installed clock runs on while the page loads: leave it room enough,
   // then hold it 1 s before midnight.
   const evening = new Date('2026-03-04T23:59:59').getTime();

@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join, resolve } from 'node:path';
-import { serve, launchBrowser, openPage, webTestDir } from '../support/browser.mjs';
+import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../support/browser.mjs';
 
 const shotDir = resolve(process.env.NORV_BINARY_DIR ?? 'build', 'screenshots');
 
@@ -19,6 +19,7 @@ after(async () => { await browser?.close(); await server?.close(); });
 
 async function gamePage(viewport = { width: 1280, height: 800 }) {
   const opened = await openPage(browser, { viewport });
+  await opened.page.addInitScript(returningPlayer);
   await opened.page.goto(`${server.origin}/game.html`);
   await opened.page.waitForFunction(() => window.__murloTest);
   return opened;

@@ -3,7 +3,7 @@
 // fake clock so that every frame is a known step.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launchBrowser, openPage, webTestDir, distDir } from '../support/browser.mjs';
+import { serve, launchBrowser, openPage, webTestDir, distDir, returningPlayer } from '../support/browser.mjs';
 
 let server, browser;
 before(async () => { server = await serve([webTestDir, distDir]); browser = await launchBrowser(); });
@@ -28,6 +28,7 @@ async function openGame({ players = 1, pads = false, downloads = false, time } =
   await page.clock.install({ time: start - 30000 });
   await page.addInitScript((n) => localStorage.setItem('murloski-players', String(n)), players);
   if (pads) await page.addInitScript(stubGamepads);
+  await page.addInitScript(returningPlayer);
   await page.goto(`${server.origin}/game.html`);
   await page.clock.pauseAt(start);
   await page.clock.runFor(100);

@@ -51,6 +51,17 @@ export async function launchBrowser() {
   });
 }
 
+// A first start (nothing stored) opens the game's welcome dialog. Tests of
+// everything else open the game as a returning player, one profile stored,
+// by adding this as an init script after their own storage.
+export function returningPlayer() {
+  try {
+    if (localStorage.getItem('murloski-slots') === null && localStorage.getItem('murloski-name') === null) {
+      localStorage.setItem('murloski-slots', '["Mr. Murloton","","","",""]');
+    }
+  } catch { /* a test that breaks the store meets the welcome dialog */ }
+}
+
 // A page that records uncaught errors and console errors.
 export async function openPage(browser, options = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });

@@ -1,6 +1,6 @@
 // Opens the test build of the game on Playwright's fake clock, for the
 // interface tests: frames come only when a test lets time pass.
-import { openPage } from './browser.mjs';
+import { openPage, returningPlayer } from './browser.mjs';
 
 // Stubbed standard gamepads; tests change window.__pads[i] in place.
 export function stubGamepads() {
@@ -14,8 +14,9 @@ export function stubGamepads() {
 }
 
 // `storage` is written before the page's script runs; `init` (a function and
-// its argument) runs there too.
-export async function openGame(browser, origin, { storage = {}, init, arg, viewport, colorScheme } = {}) {
+// its argument) runs there too. Unless `firstRun`, the game opens for a
+// returning player.
+export async function openGame(browser, origin, { storage = {}, init, arg, viewport, colorScheme, firstRun = false } = {}) {
   const { context, page, errors } = await openPage(browser, viewport ? { viewport } : {});
   if (colorScheme) await page.emulateMedia({ colorScheme });
   const start = new Date('2026-03-04T10:00:00').getTime();
@@ -26,6 +27,7 @@ export async function openGame(browser, origin, { storage = {}, init, arg, viewp
     for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
   }, storage);
   if (init) await page.addInitScript(init, arg);
+  if (!firstRun) await page.addInitScript(returningPlayer);
   await page.goto(`${origin}/game.html`);
   await page.clock.pauseAt(start);
   await page.clock.runFor(100);
