@@ -1,4 +1,4 @@
-// The game's title, pause and result screens in the real window (WebKitGTK
+// The game's welcome, title, pause and result screens in the real window (WebKitGTK
 // under Xvfb), where players see them: the probe drives the game page with
 // the keys a player presses and says when each screen stands; the test takes
 // a picture of the window then (build/artifacts/real-window).
@@ -9,7 +9,8 @@ import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { startShell, findWindow, screenshotSpread, pageErrors } from '../support/shell.mjs';
 
-// On the game page: waits for the fade, reports the title; starts a run with
+// On the game page: waits for the fade, reports the welcome dialog of a
+// first start and answers it with a name, reports the title; starts a run with
 // Space and pauses it with Escape; leaves the pause and lets the skier run
 // straight down until it crashes (the classic world has a tree in the way).
 // Each report names what is displayed, once it has been painted, and the
@@ -24,12 +25,18 @@ const PROBE = String.raw`(() => {
   const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const report = (screen) => console.log('screen ' + JSON.stringify({
     screen,
-    shown: ['col', 'go', 'stp', 'bRs', 'qtw', 'sts', 'hud', 'bT'].filter(shown),
+    shown: ['wlc', 'col', 'go', 'stp', 'bRs', 'qtw', 'sts', 'hud', 'bT'].filter(shown),
     heading: byId('ovH').textContent,
     font: getComputedStyle(document.body).fontFamily,
   }));
   (async () => {
     while (byId('fadeIn')) await wait(100);
+    await painted();
+    await wait(1000);
+    report('welcome');
+    await wait(10000);
+    byId('wnm').value = 'Ann';
+    byId('wOk').click();
     await painted();
     await wait(1000);
     report('title');
@@ -54,21 +61,22 @@ function windowPicture(id, path) {
   execFileSync('import', ['-window', id, path], { timeout: 15000, killSignal: 'SIGKILL' });
 }
 
-test('the title, pause and result screens in the real window', { timeout: 300000 }, async () => {
+test('the welcome, title, pause and result screens in the real window', { timeout: 300000 }, async () => {
   const dir = resolve('build/artifacts/real-window');
   mkdirSync(dir, { recursive: true });
   const shell = startShell({ probe: PROBE });
   try {
     const id = findWindow('Murlo Varnek');
     const screens = {};
-    for (const screen of ['title', 'pause', 'result']) {
+    for (const screen of ['welcome', 'title', 'pause', 'result']) {
       const line = await shell.waitForLine(new RegExp(`screen \\{"screen":"${screen}"`), 180000);
       screens[screen] = JSON.parse(line.slice(line.indexOf('{')));
       windowPicture(id, join(dir, `${screen}.png`));
       assert.ok(screenshotSpread(id) > 0.02, `${screen}: the window shows a picture`);
     }
+    assert.deepEqual(screens.welcome.shown, ['wlc', 'hud', 'bT']);
     assert.deepEqual(screens.title.shown, ['col', 'go', 'hud', 'bT']);
-    assert.equal(screens.title.heading, 'Murlo Varnek');
+    assert.equal(screens.title.heading, 'Welcome Back!');
     assert.deepEqual(screens.pause.shown, ['stp', 'bRs', 'qtw', 'hud', 'bT']);
     assert.deepEqual(screens.result.shown, ['col', 'go', 'sts', 'hud', 'bT']);
     assert.equal(screens.result.heading, 'Wipeout!');
