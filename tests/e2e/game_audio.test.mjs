@@ -8,10 +8,16 @@ import { join } from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { startShell, freshHome, findWindow, pageErrors } from '../support/shell.mjs';
 
-// On the game page: report the audio context's state and clock each second,
-// the tracks' decodes and where the long buffers start, on the console.
+// On the game page: answer the welcome dialog of a first start (so Space
+// reaches the game), then report the audio context's state and clock each
+// second, the tracks' decodes and where the long buffers start, on the
+// console.
 const PROBE = `(() => {
   if (!location.href.endsWith('/game.html')) return { page: location.href };
+  if (document.getElementById('wlc').getClientRects().length) {
+    document.getElementById('wnm').value = 'Ann';
+    document.getElementById('wOk').click();
+  }
   const report = (what) => console.log('audio-probe ' + JSON.stringify(what));
   const Ctx = window.AudioContext;
   window.AudioContext = function AudioContext(options) {
