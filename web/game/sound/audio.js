@@ -24,7 +24,7 @@ import { rumbleAt as boom } from './avalanche_hits.js';
 export { AV_BAR, AV_BLK, AV_PROGS, AV_ROOT, barRoot } from './avalanche_hits.js';
 export { loadAudioSettings, muted } from './engine.js';
 
-export const SAW_TICK_MS = 40;
+const SAW_TICK_MS = 40;
 
 // The run the music and the timers follow: player 1's.
 const mainRun = () => playerRuns[0];

@@ -31,7 +31,6 @@ let dead = false;
 export function liveCtx() {
   return dead ? null : graph.ctx;
 }
-export const now = () => graph.ctx.currentTime;
 
 // Sound must never stop the game: entry points run through this, and the
 // first unexpected failure is reported once on the console.

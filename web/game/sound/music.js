@@ -6,7 +6,7 @@ import { graph, liveCtx, musicVolume, gainNode, holdAt } from './engine.js';
 import { music, musicTracks, trackList, trLoad, trPlay, trPause, trRewind, wrap, MUS_START_FADE } from './tracks.js';
 import { CHASE_STEP, makePulses, playStep } from './chiptune.js';
 
-export const MUSIC_TICK_MS = 25;
+const MUSIC_TICK_MS = 25;
 const LOOK_AHEAD = 0.15;
 
 const chase = { step: 0, loop: 0, nextTime: 0 };

@@ -31,7 +31,7 @@ export function buildSwish(ctx) {
   src.start();
 }
 
-export const AURORA_PARTIALS = [[110, 0.5], [220, 0.45], [277.18, 0.35], [329.63, 0.35], [440, 0.2], [554.37, 0.1]];
+const AURORA_PARTIALS = [[110, 0.5], [220, 0.45], [277.18, 0.35], [329.63, 0.35], [440, 0.2], [554.37, 0.1]];
 
 // The aurora's pad: six slowly breathing partials, each a pair of sines
 // detuned 5 cents either way, through a soft low-pass; silent until wanted.
@@ -70,7 +70,7 @@ export function swishStep(on, speed, invincible, musicVolume) {
   glide(graph.musicBus.gain, musicVolume, 0.5);
 }
 
-export const CHIME_NOTES = [523, 659, 784, 880];
+const CHIME_NOTES = [523, 659, 784, 880];
 
 // Each frame: the pad swells while the aurora shows, with a soft chime now
 // and then.
