@@ -49,12 +49,15 @@ function onVisibility() {
   else if (!PAUSED) resumeContext();
 }
 
-const sawTick = guarded(() => {
+// The engine's timer: a failure here is of no interest to anyone.
+function sawTick() {
   if (QUIT) return;
-  const run = mainRun();
-  const on = latches.firing && sawLive() && run.mode === 'play' && !run.lift && run.crashTimer === 0 && !PAUSED;
-  runSaw(on, run.speed);
-});
+  try {
+    const run = mainRun();
+    const on = latches.firing && sawLive() && run.mode === 'play' && !run.lift && run.crashTimer === 0 && !PAUSED;
+    runSaw(on, run.speed);
+  } catch { /* the next tick tries again */ }
+}
 
 // Called from user actions only: the first call makes the context, the
 // graph and the voices and starts loading both tracks; later calls wake a
