@@ -5,13 +5,13 @@
 // of the chiptune (about four sixteenths scheduled) and one effect, and how
 // long fetching and decoding the two tracks took.
 //   node bench/sound_bench.mjs [--calls 20000]
-// Needs a build (scripts/build.sh) for build/web-test.
-import { serve, launchBrowser, openPage, webTestDir } from '../tests/support/browser.mjs';
+// Needs a build (scripts/build.sh) for build/web-test and build/dist.
+import { serve, launchBrowser, openPage, webTestDir, distDir } from '../tests/support/browser.mjs';
 
 const i = process.argv.indexOf('--calls');
 const calls = i > 0 ? Number(process.argv[i + 1]) : 20000;
 
-const server = await serve([webTestDir]);
+const server = await serve([webTestDir, distDir]);
 const browser = await launchBrowser();
 try {
   const { page, errors } = await openPage(browser);

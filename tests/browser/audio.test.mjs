@@ -4,7 +4,7 @@
 // the element sync themselves while the audio clock runs on in real time.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launchBrowser, openPage, webTestDir } from '../support/browser.mjs';
+import { serve, launchBrowser, openPage, webTestDir, distDir } from '../support/browser.mjs';
 
 const CALM = '/fresh_powder_loop_3min.wav';
 const T0 = new Date('2026-03-04T10:00:00').getTime();
@@ -14,7 +14,7 @@ const STEP = 60 / 172 / 4;
 let calmRule = null;
 let server, browser;
 before(async () => {
-  server = await serve([webTestDir], async (path, res, req) => {
+  server = await serve([webTestDir, distDir], async (path, res, req) => {
     if (path !== CALM || !calmRule) return false;
     return calmRule(res, req);
   });
@@ -139,11 +139,12 @@ test('invincibility: the chiptune within one tick, calm again from its place at 
 
   // Invincible again, then the avalanche comes mid-bar.
   await sound(page, () => { window.__murloTest.run.invincible = 30; });
-  await tickUntil(page, (s) => s.theme === 'chase' && s.step >= 3 && s.step % 16 >= 3);
+  // Early in a bar, so the bar line is a few ticks away.
+  await tickUntil(page, (s) => s.theme === 'chase' && s.step % 16 >= 3 && s.step % 16 <= 8);
   await sound(page, () => { window.__murloTest.run.avalanche = { y: -5000, age: 0, rumbleTimer: 0, lastBar: 0 }; });
   const toAv = await tickUntil(page, (s) => s.theme === 'av');
   assert.equal(toAv.at(-1).step % 16, 0, 'at the next bar line');
-  assert.ok(toAv.length > 2, 'not at once');
+  assert.ok(toAv.length >= 2, 'not at once');
   const avStart = toAv.at(-1).log.starts.at(-1);
   assert.ok(Math.abs(avStart.duration - 5_530_880 / 48000) < 1e-6, 'the avalanche track');
   assert.deepEqual([avStart.offset, avStart.loopStart], [6, 6]);

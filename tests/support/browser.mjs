@@ -14,6 +14,29 @@ const CONTENT_TYPES = {
   '.ico': 'image/x-icon', '.json': 'application/json',
 };
 
+// The game's two music tracks. The test build's folder has none: where no
+// root holds them, the server answers with a second of silence, so a page
+// that is not under test for its sound loads quickly and quietly. Tests of
+// the sound serve the built tracks (distDir) as a further root.
+const TRACKS = new Set(['/fresh_powder_loop_3min.wav', '/fresh_powder_avalanche.wav']);
+function quietTrack() {
+  const rate = 48000;
+  const bytes = Buffer.alloc(44 + rate * 4);
+  bytes.write('RIFF', 0);
+  bytes.writeUInt32LE(bytes.length - 8, 4);
+  bytes.write('WAVEfmt ', 8);
+  bytes.writeUInt32LE(16, 16);
+  bytes.writeUInt16LE(1, 20);
+  bytes.writeUInt16LE(2, 22);
+  bytes.writeUInt32LE(rate, 24);
+  bytes.writeUInt32LE(rate * 4, 28);
+  bytes.writeUInt16LE(4, 32);
+  bytes.writeUInt16LE(16, 34);
+  bytes.write('data', 36);
+  bytes.writeUInt32LE(rate * 4, 40);
+  return bytes;
+}
+
 // Serves the first of `roots` that holds a requested path. A hook may answer
 // or delay a request first: hook(path, res, req) returns true when it answered.
 export async function serve(roots, hook = async () => false) {
@@ -33,6 +56,11 @@ export async function serve(roots, hook = async () => false) {
         res.end(body);
         return;
       } catch { /* try the next root */ }
+    }
+    if (TRACKS.has(path)) {
+      const body = quietTrack();
+      res.writeHead(200, { 'content-type': 'audio/wav', 'content-length': body.length }).end(body);
+      return;
     }
     res.writeHead(404).end('not found');
   });
