@@ -4,7 +4,7 @@
 // the element sync themselves while the audio clock runs on in real time.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launchBrowser, openPage, webTestDir, distDir } from '../support/browser.mjs';
+import { serve, launchBrowser, openPage, webTestDir, distDir, returningPlayer } from '../support/browser.mjs';
 
 const CALM = '/fresh_powder_loop_3min.wav';
 const T0 = new Date('2026-03-04T10:00:00').getTime();
@@ -47,9 +47,10 @@ function instrument() {
   };
 }
 
-// Opens the game, starts a run with Space and holds the page clock still.
+// Opens the game as a returning player (no welcome dialog), starts a run with Space and holds the page clock still.
 async function startRun() {
   const opened = await openPage(browser);
+  await opened.page.addInitScript(returningPlayer);
   await opened.page.addInitScript(instrument);
   await opened.page.clock.install({ time: T0 });
   await opened.page.goto(`${server.origin}/game.html`);
