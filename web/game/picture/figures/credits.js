@@ -126,31 +126,27 @@ export function paintCredits(ctx, t) {
     hat(f.hatOn(), 7 + dy);
     for (const spec of f.SCS(f.scarfCol())) if (spec) piece(spec, dy, t);
 
-    // the mug, lifted to the mouth and tilted while sipping
+    // the mug, lifted to the mouth and tilted while sipping: each pair of
+    // rows one pixel further out, the handle and the paws going with them
     const top = nearest(15 - 3 * u);
-    for (let r = 0; r < 5; r++) {
-      const dx = sipping ? -Math.floor(r / 2) : 0;
-      fillPx(17 + dx, top + r, 6, 1, r === 1 ? '#ffffff' : MUG);
-    }
-    const lean = sipping ? -2 : 0;
+    const shift = (r) => (sipping ? Math.floor(r / 2) : 0);
+    for (let r = 0; r < 5; r++) fillPx(17 + shift(r), top + r, 6, 1, r === 1 ? '#ffffff' : MUG);
     fillPx(17, top - 1, 6, 1, '#7a1d1d');
-    if (sipping) {
-      fillPx(18, top - 1, 2, 1, COCOA);
-    } else {
+    if (sipping) fillPx(18, top - 1, 3, 1, COCOA);
+    else {
       fillPx(18, top - 1, 4, 1, COCOA);
       fillPx(19, top - 1, 1, 1, '#ffffff');
       fillPx(21, top - 1, 1, 1, '#ffffff');
     }
-    fillPx(23 + lean, top + 1, 1, 3, '#a81c1c');
-    fillPx(24 + lean, top + 1, 1, 1, '#a81c1c');
-    fillPx(24 + lean, top + 3, 1, 1, '#a81c1c');
-    fillPx(16 + lean, top + 2, 1, 2, FUR);
-    fillPx(22 + lean, top + 2, 1, 2, FUR);
+    fillPx(23 + shift(1), top + 1, 1, 1, '#a81c1c');
+    fillPx(24 + shift(2), top + 2, 1, 1, '#a81c1c');
+    fillPx(23 + shift(3), top + 3, 1, 1, '#a81c1c');
+    fillPx(16 + shift(2), top + 2, 1, 2, FUR);
+    fillPx(22 + shift(2), top + 2, 1, 2, FUR);
     if (!sipping && u < 0.5) {
       for (let i = 0; i < 4; i++) {
-        const rise = Math.floor((t * 4 + i) % 4);
-        const x = 18 + ((i * 3) % 4);
-        fillPx(x, top - 2 - rise, 1, 1, Math.floor(t * 8 + i) % 2 ? '#ffffff' : '#eaf2fc');
+        const rise = Math.floor((t * 4 + i / 2) % 2);
+        fillPx(18 + i, top - 2 - rise - (i % 2), 1, 1, Math.floor(t * 8 + i) % 2 ? '#ffffff' : '#eaf2fc');
       }
     }
   } finally {
