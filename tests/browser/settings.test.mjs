@@ -136,3 +136,44 @@ test('the Credits picture moves while the panel shows and stops painting when it
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+// Counts the oscillators the page makes: a "bump" preview makes one.
+function countOscillators() {
+  window.__oscillators = 0;
+  const make = AudioContext.prototype.createOscillator;
+  AudioContext.prototype.createOscillator = function createOscillator() {
+    window.__oscillators += 1;
+    return make.call(this);
+  };
+}
+
+test('dragging the Sound slider previews a few times a second; a paused game sleeps again after the release', async () => {
+  const { context, page, errors, read } = await open({ init: countOscillators });
+  await page.keyboard.press('Space');
+  await page.clock.runFor(500);
+  await page.keyboard.press('Escape');
+  await page.clock.runFor(100);
+  const state = () => read(() => window.__murloTest.sound.ctx?.state ?? null);
+  assert.equal(await state(), 'suspended', 'the pause puts the sound to sleep');
+  const before = await read(() => window.__oscillators);
+  // One second of dragging, an input event every 20 ms.
+  for (let i = 0; i < 50; i++) {
+    await read((v) => {
+      const slider = document.getElementById('vS');
+      slider.value = String(v);
+      slider.dispatchEvent(new Event('input', { bubbles: true }));
+    }, 50 - (i % 25));
+    await page.clock.runFor(20);
+  }
+  const previews = (await read(() => window.__oscillators)) - before;
+  assert.ok(previews >= 6 && previews <= 8, `${previews} previews in a second of dragging`);
+  assert.equal(await state(), 'running', 'a preview wakes the sound');
+  await read(() => document.getElementById('vS').dispatchEvent(new Event('change', { bubbles: true })));
+  assert.equal((await read(() => window.__oscillators)) - before, previews + 1, 'the release lands once');
+  await page.clock.runFor(800);
+  assert.equal(await state(), 'running');
+  await page.clock.runFor(200);
+  assert.equal(await state(), 'suspended', 'asleep again 0.9 s after the release');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
