@@ -206,49 +206,43 @@ test("the gamepad's Options pauses a run and, while paused, resets it with no fr
 
 test('the HUD: the avalanche line and its colours, invincibility, the inventory and the chainsaw', async () => {
   for (const players of [1, 2]) {
-    const { context, page, errors, read, text, shown } = await open({ storage: { 'murloski-players': String(players) } });
+    const { context, page, errors, read } = await open({ storage: { 'murloski-players': String(players) } });
     await page.keyboard.press('Space');
     await page.clock.runFor(500);
-    await read(() => window.__murloTest.pauseGame());
-    const line = async (setup, arg) => {
-      await read(setup, arg);
-      await page.clock.runFor(150);
-      return read(() => {
-        const el = document.getElementById('avd');
-        return el.getClientRects().length ? [el.textContent, getComputedStyle(el).backgroundColor] : null;
+    // Paused, so nothing moves; each case sets the runs, refreshes the HUD at
+    // once and reads what it shows.
+    const hud = (cases) => read((list) => {
+      window.__murloTest.pauseGame();
+      const seen = (id) => {
+        const el = document.getElementById(id);
+        if (!el.getClientRects().length) return null;
+        return id.endsWith('avd') ? [el.textContent, getComputedStyle(el).backgroundColor] : el.textContent;
+      };
+      return list.map(({ gaps, y = 6000, invincible = 0, frags = 0 }) => {
+        window.__murloTest.runs.forEach((r, i) => {
+          r.y = y;
+          r.avalanche = gaps[i] == null ? null : { y: y - gaps[i] * 6, age: 0, rumbleTimer: 0, lastBar: 0 };
+        });
+        Object.assign(window.__murloTest.runs[0], { invincible, frags });
+        window.__murloTest.hudNow();
+        return ['avd', 'p2avd', 'ivm', 'bG', 'sawc'].map(seen);
       });
-    };
+    }, cases);
     const behind = players === 1 ? 'm behind' : 'm';
-    const gap = (metres, y = 6000) => line(([m, at]) => {
-      const r = window.__murloTest.runs[0];
-      r.y = at;
-      r.avalanche = { y: at - m * 6, age: 0, rumbleTimer: 0, lastBar: 0 };
-    }, [metres, y]);
-    assert.deepEqual(await gap(30), ['Avalanche 30' + behind, 'rgb(255, 224, 138)']);
-    assert.deepEqual(await gap(24), ['Avalanche 24' + behind, 'rgb(255, 156, 156)']);
-    assert.deepEqual(await gap(60), ['Avalanche 60' + behind, 'rgb(192, 192, 192)']);
-    assert.deepEqual(await gap(30, 100050 * 6 + 30 * 6), ['Tsunami 30' + behind, 'rgb(255, 224, 138)']);
-    if (players === 2) {
-      // The other player's nearer avalanche colours both lines.
-      await read(() => {
-        const r = window.__murloTest.runs[1];
-        r.avalanche = { y: r.y - 20 * 6, age: 0, rumbleTimer: 0, lastBar: 0 };
-      });
-      assert.deepEqual(await gap(60), ['Avalanche 60m', 'rgb(255, 156, 156)']);
-      assert.equal(await text('p2avd'), 'Avalanche 20m');
-    }
-    assert.equal(await line(() => { window.__murloTest.runs[0].avalanche = null; }), null);
-
-    await read(() => { window.__murloTest.runs[0].invincible = 4.25; });
-    await page.clock.runFor(150);
-    assert.equal(await text('ivm'), 'Invincible4.3s');
-
-    for (const [frags, label] of [[0, null], [1, 'Inventory: 1 Frag'], [2, 'Inventory: 2 Frags']]) {
-      await read((n) => { window.__murloTest.runs[0].frags = n; }, frags);
-      await page.clock.runFor(150);
-      assert.equal(await shown('bG') ? await text('bG') : null, label, `${frags} frags`);
-    }
-    assert.equal(await shown('sawc'), false, 'no chainsaw line without the chainsaw');
+    const p2 = players === 1 ? null : ['Avalanche 20m', 'rgb(255, 156, 156)'];
+    assert.deepEqual(await hud([
+      { gaps: [30, 20] }, { gaps: [24, 20] }, { gaps: [60, 20] }, { gaps: [30, 20], y: 100050 * 6 + 30 * 6 },
+      { gaps: [null, null], invincible: 4.25, frags: 1 }, { gaps: [null, null], frags: 2 },
+    ]), [
+      [['Avalanche 30' + behind, players === 1 ? 'rgb(255, 224, 138)' : 'rgb(255, 156, 156)'], p2, null, null, null],
+      [['Avalanche 24' + behind, 'rgb(255, 156, 156)'], p2, null, null, null],
+      // With two players the other's nearer avalanche colours both lines.
+      [['Avalanche 60' + behind, players === 1 ? 'rgb(192, 192, 192)' : 'rgb(255, 156, 156)'], p2, null, null, null],
+      [['Tsunami 30' + behind, players === 1 ? 'rgb(255, 224, 138)' : 'rgb(255, 156, 156)'],
+        players === 1 ? null : ['Tsunami 20m', 'rgb(255, 156, 156)'], null, null, null],
+      [null, null, 'Invincible4.3s', 'Inventory: 1 Frag', null],
+      [null, null, null, 'Inventory: 2 Frags', null],
+    ]);
     assert.deepEqual(errors, []);
     await context.close();
   }

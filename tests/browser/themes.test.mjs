@@ -119,8 +119,10 @@ test('screenshots of every theme: the title and a run, readable and with nothing
   const dir = resolve('build/artifacts/themes');
   mkdirSync(dir, { recursive: true });
   for (const theme of THEMES) {
-    const { context, page, errors, read, faded } = await open({ storage: { 'murloski-theme': theme, 'murloski-diff2': 'pro' } });
-    await faded();
+    const { context, page, errors, read } = await open({ storage: { 'murloski-theme': theme, 'murloski-diff2': 'pro' } });
+    // The black cover fades on the browser's own clock; it is not what these
+    // pictures show.
+    await read(() => document.getElementById('fadeIn')?.remove());
     const title = await read(boxes, ['hud', 'bT', 'pad', 'stk']);
     assert.equal(Object.keys(title).length, 4, `${theme}: ${Object.keys(title)}`);
     assertNothingOverlaps(title, `${theme} title`);

@@ -10,9 +10,11 @@ import { join, resolve } from 'node:path';
 import { startShell, findWindow, screenshotSpread, pageErrors } from '../support/shell.mjs';
 
 // On the game page: waits for the fade, reports the welcome dialog of a
-// first start and answers it with a name, reports the title; starts a run with
-// Space and pauses it with Escape; leaves the pause and lets the skier run
-// straight down until it crashes (the classic world has a tree in the way).
+// first start and answers it with a name; switches Turbo Mode on in Run
+// Settings (so the run reaches its first obstacle sooner) and closes the
+// panels again, reports the title; starts a run with Space and pauses it with
+// Escape; leaves the pause and lets the skier run straight down until it
+// crashes (the classic world has trees in the way).
 // Each report names what is displayed, once it has been painted, and the
 // screen then stands for ten seconds while the test takes its picture.
 const PROBE = String.raw`(() => {
@@ -37,6 +39,7 @@ const PROBE = String.raw`(() => {
     await wait(10000);
     byId('wnm').value = 'Ann';
     byId('wOk').click();
+    for (const id of ['bT', 'bRS', 'tTu', 'bT']) byId(id).click();
     await painted();
     await wait(1000);
     report('title');

@@ -33,15 +33,6 @@ export async function openGame(browser, origin, { storage = {}, init, arg, viewp
   await page.clock.runFor(100);
   const read = (fn, a) => page.evaluate(fn, a);
   return {
-    // The black cover fades on the page's own animation clock, which the
-    // installed clock does not drive: wait for it in real time.
-    async faded(timeoutMs = 20000) {
-      for (const end = Date.now() + timeoutMs; Date.now() < end;) {
-        if (await read(() => !document.getElementById('fadeIn'))) return;
-        await new Promise((r) => setTimeout(r, 100));
-      }
-      throw new Error('the fade cover is still there');
-    },
     context, page, errors, read,
     frames: (n = 1) => page.clock.runFor(17 * n),
     text: (id) => read((k) => document.getElementById(k)?.textContent ?? null, id),
