@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libgtest-dev
   vorbis-tools
   chromium xvfb xauth xdotool x11-utils imagemagick
-  dbus-x11 fonts-dejavu-core
+  dbus-x11 dbus-daemon dbus-session-bus-common fonts-dejavu-core curl
 )
 
 missing=()

@@ -141,6 +141,14 @@ class WindowEvent {
 
 enum class RunEvent { Ready, Exit };
 
+// A desktop notification.
+struct Notification {
+  std::string title;
+  std::string body;
+  std::string icon;    // handed to the notification service unchanged
+  bool sound = true;   // false: the notification makes no sound
+};
+
 // A cookie as the web view would send it.
 struct Cookie {
   std::string name;
@@ -305,6 +313,12 @@ class App {
 
   // Opens an address with the system's handler.
   virtual Status open_external(const std::string& url) = 0;
+  // Shows a desktop notification; `done` runs later on the event-loop thread
+  // with the outcome.
+  virtual void notify(const Notification& notification, std::function<void(Status)> done) = 0;
+  // Shows the file selected in the system's file manager, or opens its
+  // folder where no file manager answers; `done` as for notify.
+  virtual void reveal_file(const std::string& path, std::function<void(Status)> done) = 0;
 
   // Runs fn on the event-loop thread; callable from any thread. Called on
   // that thread while the loop runs, fn runs at once.

@@ -324,3 +324,48 @@ TEST(Dispatcher, QuitSavesTheWindowStateWithTheQuitSetAndEndsWithZero) {
     EXPECT_FALSE(saved.contains("norv-popup-1"));
   }
 }
+
+TEST(Dispatcher, NotificationsGoToTheDesktopWithoutTheirId) {
+  Commands c;
+  const auto send = [&](const std::string& params) { return c.call("send_notification", "{\"params\": " + params + "}"); };
+  auto shown = send(R"({"id": "n-1", "title": "Title", "body": "Body", "icon": "icon.png"})");
+  ASSERT_TRUE(shown.ok) << shown.error;
+  EXPECT_EQ(shown.value, (nlohmann::json{{"nativeClick", false}, {"suppressed", false}}));
+  expect_ok(c.call("close_notification", R"({"id": "n-1"})"), "close");
+  ASSERT_TRUE(send(R"(["n_2", "Quiet", "", "", true])").ok);
+  ASSERT_TRUE(send(R"(["n_3", "Four", "elements", "x"])").ok);
+  ASSERT_EQ(c.app->notifications.size(), 3u);
+  EXPECT_EQ(c.app->notifications[0].title, "Title");
+  EXPECT_EQ(c.app->notifications[0].body, "Body");
+  EXPECT_EQ(c.app->notifications[0].icon, "icon.png");
+  EXPECT_TRUE(c.app->notifications[0].sound) << "the default sound unless silent";
+  EXPECT_FALSE(c.app->notifications[1].sound);
+  EXPECT_TRUE(c.app->notifications[2].sound);
+
+  EXPECT_EQ(send(R"({"id": "a b", "title": "", "body": "", "icon": ""})").error,
+            "Notification id must be alphanumeric, '-' or '_'");
+  EXPECT_EQ(c.app->notifications.size(), 3u) << "a refused id shows nothing";
+  c.app->notify_error = "GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: no notification service";
+  EXPECT_EQ(send(R"(["n", "t", "b", "i"])").error,
+            "Failed to show notification: GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: no notification "
+            "service");
+}
+
+TEST(Dispatcher, RevealShowsTheLastFinishedDownload) {
+  Commands c;
+  EXPECT_EQ(c.call("reveal_download").error, "No finished download to show");
+  EXPECT_TRUE(c.app->revealed.empty());
+  norv::last_download_state(*c.app)->path = "/downloads/report-1.pdf";
+  expect_ok(c.call("reveal_download", "{}", "norv-popup-1"), "reveal");
+  EXPECT_EQ(c.app->revealed, std::vector<std::string>{"/downloads/report-1.pdf"});
+  c.app->reveal_error = "No application is registered as handling this file";
+  EXPECT_EQ(c.call("reveal_download").error, "No application is registered as handling this file");
+
+  FakeApp bare(norv::shell::AppSetup{});
+  bare.build_window({.label = "norv"});
+  auto hook = norv::dispatch_command(std::make_shared<norv::shell::AsyncRuntime>());
+  std::string error;
+  hook(bare, *bare.window("norv"), {"reveal_download", nlohmann::json::object(), "norv://localhost", "norv", "{}"},
+       [&](CommandResult r) { error = r.error; });
+  EXPECT_EQ(error, "No finished download to show") << "no download state at all";
+}

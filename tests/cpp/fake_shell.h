@@ -141,6 +141,19 @@ class FakeApp final : public shell::App {
   }
   // Runs at once, one call at a time, as the event-loop thread would.
   std::recursive_mutex loop_mutex;
+  // Notifications and revealed files are recorded; the errors make them fail.
+  std::vector<shell::Notification> notifications;
+  std::string notify_error;
+  void notify(const shell::Notification& n, std::function<void(Status)> done) override {
+    notifications.push_back(n);
+    done(notify_error.empty() ? Status() : Status::failure(notify_error));
+  }
+  std::vector<std::string> revealed;
+  std::string reveal_error;
+  void reveal_file(const std::string& path, std::function<void(Status)> done) override {
+    revealed.push_back(path);
+    done(reveal_error.empty() ? Status() : Status::failure(reveal_error));
+  }
   void dispatch(std::function<void()> fn) override {
     std::lock_guard lock(loop_mutex);
     fn();

@@ -1,9 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { startShell, freshHome, pageErrors } from '../support/shell.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
+import { startSessionBus } from '../support/session_bus.mjs';
 
 // Page results arrive as "result {name, value}" console lines.
 const results = (shell) => Object.fromEntries(shell.lines
@@ -14,12 +16,14 @@ const REPORT = String.raw`
   const report = (name, value) => console.log('result ' + JSON.stringify({ name, value }));
   const call = (command, args) => window.__NORV_NATIVE__.core.invoke(command, args)
     .then((ok) => ({ ok }), (error) => ({ error: String(error) }));
-  const toastText = () => new Promise((resolve) => {
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  // The shell's toast: the last fixed element on top of the page.
+  const savedToast = () => new Promise((resolve) => {
     const deadline = Date.now() + 30000;
     const look = () => {
       const toasts = [...document.body.children].filter((e) => e.style && e.style.zIndex === '999999');
       const last = toasts[toasts.length - 1];
-      if (last && last.textContent.includes('successful')) resolve({ text: last.textContent, cursor: last.style.cursor });
+      if (last && last.textContent.includes('successful')) resolve(last);
       else if (Date.now() > deadline) resolve(null);
       else setTimeout(look, 50);
     };
@@ -35,8 +39,12 @@ function downloadHome() {
   return home;
 }
 
-test('a page downloads with the cookies its web view holds for the address, and the saved toast offers the reveal', async () => {
+// Four page loads or more on a machine that may be busy: generous limits.
+const SLOW = 240000;
+
+test('a page downloads with the cookies its web view holds for the address, and a click on the saved toast reveals the file', async () => {
   const server = await startHttpServer();
+  const bus = await startSessionBus();
   const home = downloadHome();
   // Once the intro has handed over to the game page (which stays), the window
   // visits the server's page, which sets a cookie, then comes back to the game
@@ -47,18 +55,21 @@ test('a page downloads with the cookies its web view holds for the address, and 
     if (location.pathname !== '/game.html' || window.top !== window) return 'skip';
     if (location.search === '') { location.href = server + '/set-cookie?sid=abc123'; return 'away'; }
     (async () => {
+      report('before', await call('reveal_download', {}));
       report('download', await call('download_file', { params: { url: server + '/redirect/2/echo', filename: '../echo.json',
         language: null, user_agent: 'Probe/1.0', page_url: location.href } }));
-      report('toast', await toastText());
+      const toast = await savedToast();
+      report('toast', toast && { text: toast.textContent, cursor: toast.style.cursor });
+      if (toast) toast.click();
       report('bad', await call('download_file', { params: [server + '/status/404', 'x.bin', 'zh-CN', null] }));
     })();
     return 'asked';
   })()`;
-  const shell = startShell({ home, probe, env: { LANG: 'C.UTF-8' } });
+  const shell = startShell({ home, probe, env: { LANG: 'C.UTF-8', ...bus.env } });
   try {
-    // Four page loads on a machine that may be busy: a generous limit.
-    await shell.waitForLine(/CONSOLE LOG result \{"name":"bad"/, 240000);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"bad"/, SLOW);
     const r = results(shell);
+    assert.deepEqual(r.before, { error: 'No finished download to show' });
     assert.deepEqual(r.download, { ok: null });
     assert.deepEqual(r.toast, { text: 'Download successful, click to show in folder~', cursor: 'pointer' });
     assert.match(r.bad.error, /^invalid args `params` for command `download_file`: invalid length 4/);
@@ -67,11 +78,115 @@ test('a page downloads with the cookies its web view holds for the address, and 
     assert.equal(seen.cookie, 'sid=abc123');
     assert.equal(seen['user-agent'], 'Probe/1.0');
     assert.equal(seen.referer, undefined, 'a page of the local origin sends no referrer');
-    // The server's page is a foreign origin: its own bridge calls (the theme
-    // script's) are refused there, which is not this test's business.
+    // The click sent reveal_download: the file manager was asked to show the file.
+    assert.deepEqual(await bus.waitForCall('show-items'), [pathToFileURL(join(home, 'dl', 'echo.json')).href]);
+    // The server's page leaves at once: the theme script's call from it is cut
+    // off by the navigation, which is not this test's business.
     assert.deepEqual(pageErrors(shell).filter((e) => !e.includes('update_theme_mode')), []);
   } finally {
     await shell.stop();
+    await bus.stop();
+    await server.stop();
+  }
+});
+
+test('notifications reach the desktop service; zoom, theme, badge and navigation act on the real window', async () => {
+  const bus = await startSessionBus();
+  const probe = `(() => {${REPORT}
+    if (location.pathname !== '/game.html' || window.top !== window) return 'skip';
+    if (sessionStorage.getItem('norv-e2e') === 'reloading') {
+      sessionStorage.setItem('norv-e2e', 'home');
+      report('reloaded', true);
+      call('webview_navigate', { action: 'home' });
+      return 'home';
+    }
+    if (sessionStorage.getItem('norv-e2e')) return 'done';
+    (async () => {
+      report('notification', await call('send_notification',
+        { params: { id: 'hello-1', title: 'Hello', body: 'From the page', icon: 'dialog-information', silent: true } }));
+      report('bad id', await call('send_notification', { params: ['', 't', 'b', 'i'] }));
+      const before = window.innerWidth;
+      report('zoom', await call('set_zoom', { percent: 200 }));
+      await pause(300);
+      report('zoomed width', window.innerWidth / before);
+      await call('set_zoom', { percent: 100 });
+      const dark = () => matchMedia('(prefers-color-scheme: dark)').matches;
+      report('dark', [await call('update_theme_mode', { mode: 'dark' }), await pause(300), dark()]);
+      report('Dark', [await call('update_theme_mode', { mode: 'Dark' }), await pause(300), dark()]);
+      report('label', await call('set_dock_badge_label', { label: 'seventeen chars!!' }));
+      report('badge', await call('increment_dock_badge', {}));
+      report('colour', await call('set_title_bar_color', { red: 10, green: 20, blue: 300 }));
+      report('action', await call('webview_navigate', { action: 'Home' }));
+      sessionStorage.setItem('norv-e2e', 'reloading');
+      call('webview_navigate', { action: 'reload' });
+    })();
+    return 'asked';
+  })()`;
+  const shell = startShell({ probe, env: bus.env });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"reloaded"/, SLOW);
+    // Home is the first window entry's local page, the intro.
+    await shell.waitForLine(/^load finished norv norv:\/\/localhost\/index\.html visible=true$/, SLOW);
+    const r = results(shell);
+    assert.deepEqual(r.notification, { ok: { nativeClick: false, suppressed: false } });
+    assert.deepEqual(await bus.waitForCall('notify'), { app: 'Murlo Varnek', icon: 'dialog-information',
+      summary: 'Hello', body: 'From the page', hints: { 'suppress-sound': 'true' }, timeout: -1 });
+    assert.equal(bus.calls.filter((c) => c.kind === 'notify').length, 1, 'a refused id reaches no service');
+    assert.deepEqual(r['bad id'], { error: 'Notification id must be 1-64 characters' });
+    assert.deepEqual(r.zoom, { ok: null });
+    assert.ok(Math.abs(r['zoomed width'] - 0.5) < 0.02, `the page is zoomed to 200 %: ${r['zoomed width']}`);
+    assert.deepEqual(r.dark, [{ ok: null }, null, true]);
+    assert.deepEqual(r.Dark, [{ ok: null }, null, false], '"Dark" is no dark mode');
+    assert.deepEqual(r.label, { error: 'Badge label must be 16 characters or fewer' });
+    assert.deepEqual(r.badge, { ok: null });
+    assert.match(r.colour.error, /^invalid args `blue` for command `set_title_bar_color`: invalid value: integer 300/);
+    assert.deepEqual(r.action, { error: "Unknown webview_navigate action 'Home' (expected reload|back|forward|home)" });
+    assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
+  } finally {
+    await shell.stop();
+    await bus.stop();
+  }
+});
+
+test('without a file manager on the bus the folder opens with its default handler; a failing notification service is reported', async () => {
+  const server = await startHttpServer();
+  const bus = await startSessionBus(['--no-file-manager', '--fail-notify']);
+  const home = downloadHome();
+  // A stand-in folder handler that writes down what it was asked to open.
+  const opened = join(home, 'opened.txt');
+  const opener = join(home, 'open-folder.sh');
+  writeFileSync(opener, `#!/bin/sh\nprintf '%s' "$1" > '${opened}'\n`);
+  chmodSync(opener, 0o755);
+  mkdirSync(join(home, 'data', 'applications'), { recursive: true });
+  writeFileSync(join(home, 'data', 'applications', 'norv-test-folders.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Folders\nExec=${opener} %u\nMimeType=inode/directory;\n`);
+  writeFileSync(join(home, 'config', 'mimeapps.list'), '[Default Applications]\ninode/directory=norv-test-folders.desktop\n');
+  const probe = `(() => {${REPORT}
+    if (location.pathname !== '/game.html' || window.top !== window) return 'skip';
+    (async () => {
+      report('notification', await call('send_notification', { params: ['n', 'Title', 'Body', ''] }));
+      report('download', await call('download_file', { params: { url: ${JSON.stringify(server.url('/file/a.bin?size=2000'))},
+        filename: 'a.bin', language: 'zh-CN' } }));
+      report('reveal', await call('reveal_download', {}));
+    })();
+    return 'asked';
+  })()`;
+  const shell = startShell({ home, probe, env: bus.env });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"reveal"/, SLOW);
+    const r = results(shell);
+    assert.deepEqual(r.notification, { error: 'Failed to show notification: '
+      + 'GDBus.Error:org.freedesktop.DBus.Error.Failed: the notification service is unavailable' });
+    assert.deepEqual(r.download, { ok: null });
+    assert.deepEqual(r.reveal, { ok: null });
+    for (const deadline = Date.now() + 30000; !existsSync(opened) && Date.now() < deadline;) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    // The handler gets the folder, as a path or as its file address.
+    assert.ok([join(home, 'dl'), pathToFileURL(join(home, 'dl')).href].includes(readFileSync(opened, 'utf8')));
+  } finally {
+    await shell.stop();
+    await bus.stop();
     await server.stop();
   }
 });

@@ -72,6 +72,12 @@ class OrderMarkingApp final : public norv::shell::App {
   norv::shell::StateStore& state() override { return real_.state(); }
   std::vector<norv::shell::Plugin*> plugins() override { return real_.plugins(); }
   norv::Status open_external(const std::string& url) override { return real_.open_external(url); }
+  void notify(const norv::shell::Notification& n, std::function<void(norv::Status)> done) override {
+    real_.notify(n, std::move(done));
+  }
+  void reveal_file(const std::string& path, std::function<void(norv::Status)> done) override {
+    real_.reveal_file(path, std::move(done));
+  }
   void dispatch(std::function<void()> fn) override { real_.dispatch(std::move(fn)); }
   void exit(int code) override { real_.exit(code); }
   int run(norv::shell::RunEventHook on_run_event) override { return real_.run(std::move(on_run_event)); }

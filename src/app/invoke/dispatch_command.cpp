@@ -40,6 +40,7 @@ shell::CommandHook dispatch_command(std::shared_ptr<shell::AsyncRuntime> runtime
     const invoke::CommandArgs args(name, text);
     auto& badge = state->dock_badge_count;
 
+    // In the order the commands are listed; a name that is none of them is answered as the shell would.
     if (name == "download_file") {
       auto params = args.download_file_params("params");
       if (!params) return reply(CommandResult::failure(params.error()));
@@ -48,7 +49,12 @@ shell::CommandHook dispatch_command(std::shared_ptr<shell::AsyncRuntime> runtime
       runtime->spawn([runtime, download = std::move(download), reply = std::move(reply)] {
         reply(invoke::download_file(*runtime, download));
       });
+    } else if (name == "send_notification") {
+      auto params = args.notification_params("params");
+      if (!params) return reply(CommandResult::failure(params.error()));
+      invoke::send_notification(app, params.value(), std::move(reply));
     } else if (name == "close_notification") {
+      // Only the id is checked: a shown notification stays.
       reply(answer_notification_id(args.text("id")));
     } else if (name == "increment_dock_badge") {
       reply(invoke::increment_dock_badge(app, badge));
@@ -82,6 +88,8 @@ shell::CommandHook dispatch_command(std::shared_ptr<shell::AsyncRuntime> runtime
       reply(CommandResult::success());
     } else if (name == "quit_app") {
       invoke::quit_app(app);
+    } else if (name == "reveal_download") {
+      invoke::reveal_download(app, std::move(reply));
     } else {
       reply(CommandResult::failure("Command " + name + " not found"));
     }

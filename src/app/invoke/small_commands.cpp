@@ -53,6 +53,31 @@ std::optional<std::string> check_notification_id(std::string_view id) {
   return std::nullopt;
 }
 
+nlohmann::json write_notification_outcome(bool native_click, bool suppressed) {
+  return {{"nativeClick", native_click}, {"suppressed", suppressed}};
+}
+
+void send_notification(shell::App& app, const NotificationParams& params, shell::Reply reply) {
+  if (auto refused = check_notification_id(params.id)) return reply(CommandResult::failure(*refused));
+  // The id stays with the page; the desktop gets the text, the icon and whether to sound.
+  app.notify({params.title, params.body, params.icon, !params.silent}, [reply = std::move(reply)](Status shown) {
+    if (!shown) return reply(CommandResult::failure("Failed to show notification: " + shown.error()));
+    reply(CommandResult::success(write_notification_outcome()));
+  });
+}
+
+void reveal_download(shell::App& app, shell::Reply reply) {
+  std::optional<std::string> path;
+  if (auto state = last_download_state(app)) {
+    std::lock_guard lock(state->mutex);
+    path = state->path;
+  }
+  if (!path) return reply(CommandResult::failure("No finished download to show"));
+  app.reveal_file(*path, [reply = std::move(reply)](Status shown) {
+    reply(shown ? CommandResult::success() : CommandResult::failure(shown.error()));
+  });
+}
+
 CommandResult show_badge_text(shell::App& app, const std::optional<std::string>& text) {
   shell::Window* main = app.window("norv");
   if (!main) return CommandResult::failure("Main window not found");

@@ -7,9 +7,20 @@
 #include <string>
 #include <string_view>
 
+#include "app/invoke/command_args.h"
 #include "shell/app.h"
 
 namespace norv::invoke {
+
+// The answer of send_notification: this platform never reports a click on
+// the notification itself, nor suppresses one.
+nlohmann::json write_notification_outcome(bool native_click = false, bool suppressed = false);
+
+// Shows the notification unless its id is refused; `reply` gets the outcome.
+void send_notification(shell::App& app, const NotificationParams& params, shell::Reply reply);
+
+// Shows the last finished download in the file manager.
+void reveal_download(shell::App& app, shell::Reply reply);
 
 // Nothing, or why the page's notification id is refused.
 std::optional<std::string> check_notification_id(std::string_view id);

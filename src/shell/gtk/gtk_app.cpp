@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "shell/gtk/desktop_bus.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/browser_arguments.h"
 #include "shell/gtk/schemes.h"
@@ -187,6 +188,14 @@ Status GtkApp::open_external(const std::string& url) {
   std::string text = error ? error->message : "no handler";
   if (error) g_error_free(error);
   return Status::failure(text);
+}
+
+void GtkApp::notify(const Notification& notification, std::function<void(Status)> done) {
+  show_notification(setup_.context.product_name, notification, std::move(done));
+}
+
+void GtkApp::reveal_file(const std::string& path, std::function<void(Status)> done) {
+  show_file_in_file_manager(path, std::move(done));
 }
 
 void GtkApp::dispatch(std::function<void()> fn) {

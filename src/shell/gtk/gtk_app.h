@@ -28,6 +28,8 @@ class GtkApp final : public App {
   Result<std::string> home_dir() const override;
   std::vector<Plugin*> plugins() override;
   Status open_external(const std::string& url) override;
+  void notify(const Notification& notification, std::function<void(Status)> done) override;
+  void reveal_file(const std::string& path, std::function<void(Status)> done) override;
   void dispatch(std::function<void()> fn) override;
   void exit(int code) override;
   int run(RunEventHook on_run_event) override;
