@@ -14,6 +14,8 @@ import * as grid from './picture/grid.js';
 import * as scene from './picture/scene.js';
 import * as settings from './play/settings.js';
 import * as report from './play/report.js';
+import * as npcs from './play/npcs.js';
+import * as fire from './play/fire.js';
 import { setTheme, drawGear } from './ui/themes.js';
 import { welcomeShow } from './ui/overlay.js';
 import { hudNow } from './ui/hud.js';
@@ -36,6 +38,7 @@ export function exposeTestHandle() {
     get view() { return { viewW, viewH }; },
     get viewFraction() { return viewFraction; },
     get latches() { return { ...state.latches }; },
+    get kit() { return state.kit; },
     takePhoto: () => takePhoto(document.getElementById('c')),
     frameWork,
     grid,
@@ -44,6 +47,9 @@ export function exposeTestHandle() {
     world,
     // what play reports (say, say2, sayCombo, toast...), as play would
     report,
+    // the slope's life: computer skiers, lift riders, fire and the powers
+    npcs,
+    fire,
     setTheme,
     drawGear,
     welcomeShow,

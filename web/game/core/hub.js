@@ -14,7 +14,8 @@
 //   stopMusic ()                     sound: the run's music ends
 //   audioTick ()                     sound: end of player 1's step
 //   rumble (avalanche, dt)           sound: an avalanche advanced; rumble in time
-//   say (text, seconds)              ui: the main pop-up of the current player
+//   say (text, seconds, look)        ui: the main pop-up of the current player
+//                                    (look "kind": narrow and centred)
 //   say2 (text, seconds, placement)  ui: the second pop-up
 //   sayCombo (names, value, count, seconds)  ui: the combo pop-up
 //   hidePopup (id)                   ui: "msg" or "msg2" of the current player

@@ -27,10 +27,10 @@ export function fresh() {
     nearMiss: 0, nearMissTrack: null,
     // Skiers, fire and chainsaw (play/npcs.js, play/fire.js)
     npcs: [], flames: [], chairHits: new Map(), burningTrees: new Map(),
-    ignitions: 0, treesBurnt: 0, treesBurnedTotal: 0, burntEver: false,
+    ignitions: new Map(), treesBurnt: 0, treesBurnedTotal: 0, burntEver: false,
     alarmed: false, burningSigns: new Map(), cookedRun: 0, cutTrees: new Set(),
     stumps: [], woodChips: [], gibs: [], blood: [], sawUsed: 0, robotKills: 0,
-    snowballs: [], snowPuffs: [], lastThrowAt: 0,
+    snowballs: [], snowPuffs: [], lastThrowAt: -1,
     // Pickups, frags, helicopters, birds and fox (play/pickups.js)
     invincible: 0, invBox: null, invBoxY: 0, sawBox: null, sawBoxIndex: -1,
     pepper: null, pepDone: false, fragBox: null, fragBoxIndex: 0,

@@ -10,10 +10,10 @@ import { flameOk, sawLive, snowOk, kosherTry, throwSnow } from './fire.js';
 import { initAudio, sfx, say, padMenu } from './report.js';
 import { crashed } from './skier.js';
 import { byId } from '../core/dom.js';
+import { setLmbDown, setPadSq } from './held.js';
 
-// Global input state read by the powers.
-export let lmbDown = false;
-export let padSq = false;
+// The held buttons the powers read.
+export { lmbDown, padSq } from './held.js';
 
 const inPlay = () => currentRun.mode === 'play';
 
@@ -75,7 +75,7 @@ export function onPointerDown(e) {
     initAudio();
     sfx('bell');
   }
-  lmbDown = true;
+  setLmbDown(true);
   kosherTry();
   if (inPlay() && !run.lift && (flameOk() || sawLive())) latches.firing = true;
   if (ready && snowOk()) throwSnow(e.clientX / cssPixelScale, e.clientY / cssPixelScale);
@@ -83,14 +83,14 @@ export function onPointerDown(e) {
 
 export function onPointerUp() {
   latches.firing = false;
-  lmbDown = false;
+  setLmbDown(false);
 }
 
 // Held keys and buttons are let go with the focus, so nothing stays latched.
 export function onBlur() {
   latches.firing = false;
-  lmbDown = false;
-  padSq = false;
+  setLmbDown(false);
+  setPadSq(false);
   latches.upHeld = false;
   latches.upT = 0;
 }
@@ -170,7 +170,7 @@ function handlePad(p, pad, queue) {
       else if (released(map.x)) upPress(false);
       if (pressed(map.circle)) throwGrenade();
       if (pressed(map.triangle)) toggleFast();
-      padSq = now(map.square);
+      setPadSq(now(map.square));
       if (pressed(map.square)) kosherTry();
       if (now(map.square) && !crashed() && (flameOk() || sawLive())) latches.firing = true;
       else if (released(map.square)) latches.firing = false;

@@ -9,6 +9,7 @@ export function birdStep() {}
 export function pepperStep() {}
 export function invStep() {}
 export function throwGrenade() {}
+export function spawnFireHeli() {}
 // The page-wide thunder: countdown to the next, time since the last, its bolt.
 export const thunderState = { countdown: 30, sinceLast: 9, bolt: null };
 export function thunderInit() {}

@@ -15,9 +15,10 @@ export const audioTick = () => emit('audioTick');
 export const rumble = (avalanche, dt) => emit('rumble', avalanche, dt);
 
 // ---- pop-ups of the player being stepped ----
-export function say(text, seconds) {
+// look: absent, or "kind" for the narrow, centred pop-up of "Be kind.".
+export function say(text, seconds, look) {
   currentRun.msgTimer = seconds;
-  emit('say', text, seconds);
+  emit('say', text, seconds, look);
 }
 
 export function say2(text, seconds, placement) {

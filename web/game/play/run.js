@@ -10,7 +10,7 @@ import { rnd } from '../core/random.js';
 import { appliedLabel } from '../world/seed.js';
 import { seaStart } from '../world/constants.js';
 import { TURBO } from './settings.js';
-import { clearDrunk } from './fire.js';
+import { clearDrunk } from './beer.js';
 import { sfx, stopMusic, unlock, keepRecords, runOver } from './report.js';
 
 // Arms a fresh run for play.

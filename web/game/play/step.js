@@ -5,7 +5,8 @@ import { clampX } from './skier.js';
 import { crashStep } from './crash.js';
 import { avalancheStep } from './avalanche.js';
 import { npcStep } from './npcs.js';
-import { beerStep, fireStep, sawStep, snowStep, signStep, rainStep } from './fire.js';
+import { fireStep, sawStep, snowStep, signStep, rainStep } from './fire.js';
+import { beerStep } from './beer.js';
 import {
   foxStep, rescueWatch, heliStep, rescueStep, grenadeStep, thunderStep, birdStep, pepperStep, invStep,
 } from './pickups.js';

@@ -5,7 +5,7 @@ import { nearest } from '../core/numbers.js';
 import { progression } from '../core/progression.js';
 import { isSurf } from '../core/gear.js';
 import { sfx, say, say2, sayCombo, unlock, saveProfile, renderAch } from './report.js';
-import { isDrunk } from './fire.js';
+import { isDrunk } from './beer.js';
 import { crashed, CLEAR_HEIGHT, hitHalfWidth, hitHalfDepth } from './skier.js';
 
 export const TRICKS = [

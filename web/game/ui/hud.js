@@ -8,6 +8,7 @@ import { nearest } from '../core/numbers.js';
 import { formatTime, runScore } from '../play/score.js';
 import { seaStart } from '../world/constants.js';
 import { flameOk, sawOk, sawLeft, SAWMAX } from '../play/fire.js';
+import { bloodAlcohol, fuzz } from '../play/beer.js';
 import { toggleFast } from '../play/physics.js';
 import { throwGrenade } from '../play/pickups.js';
 import { toggleMute } from '../sound/audio.js';
@@ -137,12 +138,32 @@ function playerLines(suffix) {
 
 const p2Lines = () => playerLines('2');
 
+// Player 1's drunkenness, over the frags button when that is shown, and the
+// blur it puts on the picture.
+let canvasFilter = '';
+function drunkLine() {
+  const el = byId('bac');
+  if (el && bloodAlcohol > 0.0005 && playerRuns[0].mode === 'play') {
+    setText(el, 'Drunkenness ' + bloodAlcohol.toFixed(3));
+    const bottom = isVisible(byId('bG')) ? 'calc(env(safe-area-inset-bottom, 0px) + 53px)' : '';
+    if (el.style.bottom !== bottom) el.style.bottom = bottom;
+    setDisplay(el, 'block');
+  } else setDisplay(el, 'none');
+  const filter = fuzz();
+  const canvas = byId('c');
+  if (canvas && filter !== canvasFilter) {
+    canvasFilter = filter;
+    canvas.style.filter = filter;
+  }
+}
+
 // Called once per frame with the frame's time step.
 export function hud(dt) {
   hudTimer -= dt;
   if (hudTimer > 0) return;
   hudTimer = 0.1;
   playerLines('');
+  drunkLine();
   const two = playerCount === 2;
   setDisplay(byId('hP1'), two ? 'flex' : 'none');
   const p1 = byId('hud');

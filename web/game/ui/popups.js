@@ -63,7 +63,9 @@ function resetMain(el) {
   el.classList.remove('cmb');
   delete el.dataset.top;
   delete el.dataset.left;
+  delete el.dataset.kind;
   el.style.whiteSpace = '';
+  el.style.textWrap = '';
   el.style.maxWidth = '';
   el.style.opacity = '';
   el.style.left = '';
@@ -71,10 +73,19 @@ function resetMain(el) {
   el.style.bottom = bottomAbove(36);
 }
 
-export function showSay(text) {
+// The "kind" look wraps in balanced lines, narrow and centred, a little
+// higher; the next pop-up puts all but the centring back.
+export function showSay(text, seconds, look) {
   const el = popupEl('msg');
   if (!el) return;
   resetMain(el);
+  if (look === 'kind') {
+    el.style.textWrap = 'balance';
+    el.style.maxWidth = 'min(78vw, 300px)';
+    el.style.textAlign = 'center';
+    el.style.bottom = bottomAbove(64);
+    el.dataset.kind = '1';
+  }
   el.textContent = forPlayer(text);
   show(el);
 }
@@ -178,7 +189,7 @@ export function layoutPopups(taken) {
   const main = popupEl('msg');
   const second = popupEl('msg2');
   if (isVisible(main)) {
-    main.style.bottom = bottomAbove(36);
+    main.style.bottom = bottomAbove(main.dataset.kind ? 64 : 36);
     for (let i = 0; i < 4; i++) {
       const r = screenRect(main);
       let hit = null;

@@ -5,22 +5,15 @@ import { currentRun } from '../../core/state.js';
 import { burnFx } from '../slope/flames.js';
 import { figureInputs } from './figure_inputs.js';
 import { skiPair } from './boards.js';
+import { tones } from '../../core/tones.js';
+
+export { tones };
 
 const JACKET_BASES = ['#d62828', '#2f6fe0', '#2fa84f', '#f2b21d', '#8a43c9', '#ee7a1f'];
 const HATS = ['#2f6fe0', '#f2f2f2', '#d62828', '#2a2a2a', '#f2b21d', '#2fa84f'];
 const SKINS = ['#f1c9a5', '#d9a273', '#8c5a3b'];
 const SKIS = ['#1e3a8a', '#b91c1c', '#065f46', '#92400e', '#4c1d95', '#1f2937'];
 const LEGS = '#222233', PLATE = '#565f6b', CHEST = '#8b93a1', RED_EYE = '#ff2a1a';
-const TONE_STEPS = [-0.8, -0.45, 0, 0.3, 0.6];
-
-// Five shades of a colour, darkest first.
-export function tones(hex) {
-  const ch = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
-  return TONE_STEPS.map((k) => '#' + ch.map((v) => {
-    const t = Math.min(255, Math.max(0, rnd(k < 0 ? v * (1 + k) : v + (255 - v) * k)));
-    return t.toString(16).padStart(2, '0');
-  }).join(''));
-}
 const INDEX_TONES = JACKET_BASES.map(tones);
 
 function looks(s) {

@@ -1,0 +1,45 @@
+// The short-lived effects pinned cell by cell: fire-breath flames, thrown
+// rocks and their puffs, chainsaw stumps.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { setDrawCtx } from '../../web/game/picture/grid.js';
+import { drawFlames, drawSnow, drawStump } from '../../web/game/picture/slope/effects.js';
+import { FLC } from '../../web/game/picture/slope/flames.js';
+import { currentRun } from '../../web/game/core/state.js';
+import { RecordingCanvas } from '../support/recording_canvas.mjs';
+
+function record(draw) {
+  const ctx = new RecordingCanvas(100, 100).getContext('2d');
+  const prev = setDrawCtx(ctx);
+  try { draw(); } finally { setDrawCtx(prev); }
+  return ctx;
+}
+const flame = (age, fields = {}) => ({ x: 50, y: 60, height: 10, vx: 0, vy: 0, vh: 0, phase: 0, airborne: false, newborn: false, age, life: 0.4, ...fields });
+
+test('a flame is one pixel, white-yellow when new and grey at the end; past 45 % of its life it breaks up', () => {
+  Object.assign(currentRun, { anim: 1, flames: [flame(0)] });
+  let ctx = record(() => drawFlames(0, 0));
+  assert.deepEqual([...ctx.pixels.entries()], [['50,50', FLC[0]]]);
+  currentRun.flames = [flame(0.39)];
+  ctx = record(() => drawFlames(0, 0));
+  const colours = [...ctx.pixels.values()];
+  assert.ok(ctx.pixels.size >= 2 && ctx.pixels.size <= 4);
+  assert.ok(colours.every((c) => c === FLC[6]));
+});
+
+test('a rock over its shadow, its puffs, and a stump of a tree and of dead wood', () => {
+  Object.assign(currentRun, {
+    snowballs: [{ x: 20, y: 30, height: 8 }],
+    snowPuffs: [{ x: 40, y: 40, height: 2, age: 0.1 }, { x: 42, y: 40, height: 2, age: 0.4 }],
+  });
+  const ctx = record(() => drawSnow(0, 0));
+  assert.deepEqual(['19,20', '20,20', '19,21', '20,21'].map((k) => ctx.pixels.get(k)), ['#9ba0aa', '#7d828c', '#7d828c', '#555a64']);
+  assert.equal(ctx.pixels.get('20,30'), 'rgba(70, 90, 130, 0.22)');
+  assert.deepEqual([ctx.pixels.get('40,38'), ctx.pixels.get('42,38')], ['#9ba0aa', '#6a6f79']);
+  for (const [dead, outline] of [[false, '#4a2c14'], [true, '#2f2118']]) {
+    const s = record(() => drawStump({ dead }, 50, 50));
+    assert.equal(s.pixels.get('48,49'), outline, 'root');
+    assert.equal(s.pixels.get('49,45'), '#e0c08e', 'cut top');
+    assert.equal(s.pixels.get('45,50'), '#c3d3ea', 'shadow');
+  }
+});
