@@ -37,8 +37,9 @@ test('holding the mouse with fire breath lights the tree ahead; the HUD counts b
     // A quiet place far out to the side, with one tree just ahead.
     run.x = 20000;
     run.y = 60;
-    run.dir = 6; // standing still
-    run.pathObstacles.push({ obstacleType: 0, x: 20000, y: 70, obstacleKey: 'test-tree' });
+    // The pointer steers the skier down onto the tree: it must not crash there.
+    run.invincible = 1e9;
+    run.pathObstacles.push({ obstacleType: 0, x: 20000, y: 80, obstacleKey: 'test-tree' });
   });
   assert.equal(await page.evaluate(() => window.__murloTest.kit.gear[3]), 'flame');
   await page.mouse.move(640, 600);
@@ -63,8 +64,9 @@ function busySlope() {
   t.report.unlock('pyro');
   t.start();
   const run = t.run;
+  // Down the middle of the blue lane, which no obstacle crowds.
   run.y = 3000;
-  run.x = t.world.laneB(3000) + 20;
+  run.x = t.world.laneB(3000);
   run.invincible = 0;
   run.speed = 40;
   run.dir = 0;
@@ -82,7 +84,7 @@ function busySlope() {
   for (let cy = Math.floor(run.y / 64); cy < Math.floor(run.y / 64) + 5; cy++) {
     for (let cx = Math.floor((run.x - 280) / 44); cx < Math.floor((run.x + 280) / 44); cx++) {
       const o = t.world.obs(cx, cy);
-      if (o && o.obstacleType === 0 && o.y > run.y + 20) trees.push(o);
+      if (o && o.obstacleType === 0 && o.y > run.y + 20 && Math.abs(o.x - run.x) > 40) trees.push(o);
     }
   }
   trees.sort((a, b) => Math.abs(a.x - run.x) - Math.abs(b.x - run.x));
