@@ -253,6 +253,11 @@ function flameNear(run, x, y) {
   return false;
 }
 
+function anySpreading(run) {
+  for (const b of run.burningTrees.values()) if (b.age >= KINDLING && b.age < BURNT) return true;
+  return false;
+}
+
 function treeCatches(run, s, dt) {
   for (const b of run.burningTrees.values()) {
     if (b.age >= KINDLING && b.age < BURNT && Math.abs(b.x - s.x) < 26 && Math.abs(b.y - s.y) < 26 && rnd() < 0.4 * dt) {
@@ -266,7 +271,7 @@ export function signStep(dt) {
   const run = currentRun;
   if (run.mode !== 'play' && run.mode !== 'crashing') return;
   const map = run.burningSigns;
-  if (run.flames.length > 0 || run.burningTrees.size > 0) {
+  if (run.flames.length > 0 || anySpreading(run)) {
     for (const s of signsNear()) {
       if (map.has(s.key)) continue;
       if (flameNear(run, s.x, s.y) || treeCatches(run, s, dt)) lightSign(run, s);

@@ -174,50 +174,43 @@ function burnToDeath(run, s) {
   renderAch();
 }
 
-// Obstacles in reach: a hit puts the skier down for good; those just ahead
-// steer it aside. Returns the steering (+ left of it, - right) or null when
-// it went down.
-function lookAhead(s) {
+// One pass over the cells round the skier (the 3 columns, one row above to
+// two below): a tree or rock hit puts it down for good, those just ahead
+// steer it aside, and a ramp in the 3 x 3 cells launches it unless it is in
+// the air. Returns the steering (+ left of it, - right), or null when it went
+// down.
+function lookAround(s) {
   const cx = Math.floor(s.x / cellW);
   const cy = Math.floor(s.y / cellH);
+  const grounded = !(s.airHeight > 0);
   let avoid = 0;
+  let down = false;
+  let ramp = null;
   for (let gy = cy - 1; gy <= cy + 2; gy++) {
     for (let gx = cx - 1; gx <= cx + 1; gx++) {
       const o = obs(gx, gy);
       if (!o) continue;
       const t = o.obstacleType;
-      if (t !== TREE && t !== DEAD && t !== ROCK) continue;
       const dx = o.x - s.x;
       const dy = o.y - s.y;
+      if (t === RAMP) {
+        if (grounded && !ramp && gy <= cy + 1 && o.obstacleKey !== s.lastRampKey
+          && Math.abs(dx) < 10 && dy > -1 && dy <= 4) ramp = o;
+        continue;
+      }
+      if (down || (t !== TREE && t !== DEAD && t !== ROCK)) continue;
       const hit = t === ROCK ? dy > -4.5 && dy < 4.5 && Math.abs(dx) < 9 : dy > -3 && dy < 3 && Math.abs(dx) < 7.5;
-      if (hit) {
-        s.crash = DOWN_FOR_GOOD;
-        return null;
-      }
-      if (dy > 0 && dy < 30 && Math.abs(dx) < obstacleHalfWidth(o) + 5) avoid += dx > 0 ? -1 : 1;
+      if (hit) down = true;
+      else if (dy > 0 && dy < 30 && Math.abs(dx) < obstacleHalfWidth(o) + 5) avoid += dx > 0 ? -1 : 1;
     }
   }
-  return avoid;
-}
-
-function rampLaunch(s) {
-  if (s.airHeight > 0) return;
-  const cx = Math.floor(s.x / cellW);
-  const cy = Math.floor(s.y / cellH);
-  for (let gy = cy - 1; gy <= cy + 1; gy++) {
-    for (let gx = cx - 1; gx <= cx + 1; gx++) {
-      const o = obs(gx, gy);
-      if (!o || o.obstacleType !== RAMP || o.obstacleKey === s.lastRampKey) continue;
-      const dx = o.x - s.x;
-      const dy = o.y - s.y;
-      if (Math.abs(dx) < 10 && dy > -1 && dy <= 4) {
-        s.lastRampKey = o.obstacleKey;
-        s.vertSpeed = 120;
-        s.airHeight = 0.01;
-        return;
-      }
-    }
+  if (down) s.crash = DOWN_FOR_GOOD;
+  if (ramp) {
+    s.lastRampKey = ramp.obstacleKey;
+    s.vertSpeed = 120;
+    s.airHeight = 0.01;
   }
+  return down ? null : avoid;
 }
 
 function ski(s, dt) {
@@ -227,8 +220,7 @@ function ski(s, dt) {
     const r = rnd() - 0.5;
     s.target = r * (rnd() < 0.2 ? 2.4 : 1.1);
   }
-  const avoid = lookAhead(s);
-  rampLaunch(s);
+  const avoid = lookAround(s);
   if (avoid === null) return;
   if (avoid !== 0) {
     s.target = avoid > 0 ? 0.85 : -0.85;
