@@ -1,11 +1,14 @@
 // Frame benchmark (run by hand, not a test): a scripted run at 1280 x 800 in
 // headless Chromium, printing p50, p95 and max of the per-frame work time
 // (step + draw) that the test build records (of the last 4,096 frames).
-//   node bench/frame_bench.mjs [--seconds 60] [--players 1|2] [--diff normal|pro] [--invincible]
+//   node bench/frame_bench.mjs [--seconds 60] [--players 1|2] [--diff normal|pro] [--invincible] [--busy]
 // --invincible keeps every run going through the obstacles (ramps still
-// launch tricks), so the whole time is spent skiing at speed.
+// launch tricks), so the whole time is spent skiing at speed. --busy keeps
+// the slope busy (bench/busy_slope.js): computer skiers, riders knocked off
+// the lift, burning trees and fire breath held.
 // Needs a build (scripts/build.sh) for build/web-test/game.html.
-import { serve, launchBrowser, openPage, webTestDir } from '../tests/support/browser.mjs';
+import { readFileSync } from 'node:fs';
+import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../tests/support/browser.mjs';
 
 function arg(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -15,6 +18,7 @@ const seconds = Number(arg('--seconds', 60));
 const players = arg('--players', '1') === '2' ? '2' : '1';
 const diff = arg('--diff', 'normal') === 'pro' ? 'pro' : 'normal';
 const invincible = process.argv.includes('--invincible');
+const busy = process.argv.includes('--busy');
 
 const server = await serve([webTestDir]);
 const browser = await launchBrowser();
@@ -24,11 +28,14 @@ try {
     localStorage.setItem('murloski-players', p);
     localStorage.setItem('murloski-diff2', d);
   }, [players, diff]);
+  await page.addInitScript(returningPlayer);
+  if (busy) await page.addInitScript(readFileSync(new URL('./busy_slope.js', import.meta.url), 'utf8'));
   await page.goto(`${server.origin}/game.html`);
   await page.waitForFunction(() => window.__murloTest);
   const startRuns = async () => {
     await page.keyboard.press('Space');
     if (invincible) await page.evaluate(() => { for (const r of window.__murloTest.runs) r.invincible = 1e9; });
+    if (busy) await page.evaluate(() => window.__busySlope());
   };
   await startRuns();
   await page.evaluate(() => { window.__murloTest.frameWork.clear(); });
@@ -42,6 +49,7 @@ try {
     await page.waitForTimeout(250);
     await page.keyboard.up(keys[k % 2]);
     await page.waitForTimeout(1250);
+    if (busy) await page.evaluate(() => window.__busySlope());
     const anyBusy = await page.evaluate(() => window.__murloTest.runs.some((r) => r.mode === 'play' || r.mode === 'crashing'));
     if (!anyBusy) {
       restarts += 1;
@@ -54,7 +62,7 @@ try {
   }));
   work.sort((a, b) => a - b);
   const at = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))];
-  console.log(`frames ${work.length} over ${seconds} s, players ${players}, ${diff}, restarts ${restarts}, furthest ${Math.floor(far)} m`);
+  console.log(`frames ${work.length} over ${seconds} s, players ${players}, ${diff}${busy ? ', busy' : ''}, restarts ${restarts}, furthest ${Math.floor(far)} m`);
   console.log(`frame work ms: p50 ${at(0.5).toFixed(3)}  p95 ${at(0.95).toFixed(3)}  max ${work[work.length - 1].toFixed(3)}`);
   if (errors.length) console.log('page errors:', errors);
 } finally {
