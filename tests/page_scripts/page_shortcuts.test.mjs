@@ -254,14 +254,16 @@ test('theme markers of the top document reach the shell; a theme without one sen
     // A frame's marker says nothing about the window.
     [`<html><body><iframe src="${other.origin}${htmlPath('<body class="dark">')}"></iframe>`, null],
   ];
+  const scripted = await scriptedContext(browser);
+  const page = await scripted.session({ clock: 'held' });
   for (const [markup, expected] of cases) {
-    const page = await openScripted(browser, `${app.origin}${htmlPath(`<!doctype html>${markup}<p>x</p>`)}`, { clock: 'held' });
+    await page.goto(`${app.origin}${htmlPath(`<!doctype html>${markup}<p>x</p>`)}`);
     await page.page.clock.runFor(600);
     await quiet();
     assert.deepEqual(page.calls.filter((c) => c.command === 'update_theme_mode').map((c) => c.args.mode),
       expected ? [expected] : [], markup);
-    await page.close();
   }
+  await scripted.close();
 });
 
 test('pages with the same global names, their own window.open, bad addresses and a bad pattern', async () => {

@@ -103,7 +103,8 @@ test('keys: Ctrl+F, Ctrl+G, Ctrl+Shift+G, and the field\'s Enter, Shift+Enter an
   await s.page.keyboard.press('Control+f');
   await s.page.waitForFunction(() => document.activeElement && document.activeElement.type === 'search');
   await s.page.keyboard.type('one');
-  await s.page.waitForFunction(() => window.norvFind.getState().matchCount === 3);
+  // Typing searches as it goes ("on" has three matches too): wait for the last.
+  await s.page.waitForFunction(() => window.norvFind.getState().query === 'one');
   await s.page.keyboard.press('Enter');
   assert.equal((await state()).activeIndex, 1);
   await s.page.keyboard.press('Shift+Enter');
