@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { startShell, freshHome, pageErrors } from '../support/shell.mjs';
+import { startShell, downloadHome, pageErrors } from '../support/shell.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
 
@@ -30,14 +30,6 @@ const REPORT = String.raw`
     look();
   });
 `;
-
-// A home whose XDG download folder is its own "dl" folder.
-function downloadHome() {
-  const home = freshHome();
-  mkdirSync(join(home, 'config'), { recursive: true });
-  writeFileSync(join(home, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${join(home, 'dl')}"\n`);
-  return home;
-}
 
 // Four page loads or more on a machine that may be busy: generous limits.
 const SLOW = 240000;

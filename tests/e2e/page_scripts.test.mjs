@@ -1,12 +1,16 @@
 // The page scripts in the real window: links to the system's handler (a
 // stand-in registered for mailto: and tel: in the test's own XDG folders),
-// Ctrl+= zooming the web view, and the game's light theme reaching the window.
+// Ctrl+= zooming the web view, the game's light theme reaching the window,
+// and page notifications and download links reaching a private session bus
+// and a loopback server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startShell, freshHome, findWindow, windowGeometry, pageErrors } from '../support/shell.mjs';
+import { startShell, freshHome, downloadHome, findWindow, windowGeometry, pageErrors } from '../support/shell.mjs';
+import { startHttpServer } from '../support/http_server.mjs';
+import { startSessionBus } from '../support/session_bus.mjs';
 
 const results = (shell) => Object.fromEntries(shell.lines
   .map((l) => /CONSOLE LOG result (.*)$/.exec(l.text)).filter(Boolean)
@@ -129,5 +133,54 @@ test("the game's light theme makes the window light", async () => {
     assert.deepEqual(pageErrors(shell), []);
   } finally {
     await shell.stop();
+  }
+});
+
+test('a page notification reaches the desktop; a file link is saved, and a failed one is reported on the desktop', async () => {
+  const server = await startHttpServer();
+  const bus = await startSessionBus();
+  const home = downloadHome();
+  // Two links at the top left of the game page: a document on another origin,
+  // and a missing file named by its download attribute.
+  const probe = report + String.raw`(() => {
+    if (location.pathname !== '/game.html' || window.top !== window) return location.href;
+    const link = (href, top, name) => {
+      const a = document.createElement('a');
+      a.href = href;
+      if (name) a.download = name;
+      a.textContent = name || href;
+      a.style.cssText = 'position:fixed;left:0;top:' + top + 'px;width:200px;height:80px;z-index:2147483647;display:block;background:#fc0';
+      document.body.appendChild(a);
+    };
+    link(${JSON.stringify(server.url('/file/report.pdf?size=3000'))}, 0);
+    link(${JSON.stringify(server.url('/status/404'))}, 100, 'missing.pdf');
+    const note = new Notification('Run over', { body: 'Score 1200', icon: '/favicon.png' });
+    note.onshow = () => report('shown', Notification.permission);
+    note.onerror = () => report('shown', 'error');
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { LANG: 'C.UTF-8', ...bus.env } });
+  const notified = (summary) => bus.calls.find((c) => c.kind === 'notify' && c.value.summary === summary)?.value;
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"shown"/, 120000);
+    assert.equal(results(shell).shown, 'granted');
+    assert.deepEqual(await until(() => notified('Run over'), 'the page notification'), { app: 'Murlo Varnek',
+      icon: 'norv://localhost/favicon.png', summary: 'Run over', body: 'Score 1200', hints: {}, timeout: -1 });
+
+    const { X, Y } = windowGeometry(findWindow('Murlo Varnek'));
+    const saved = join(home, 'dl', 'report.pdf');
+    click(X + 100, Y + 40);
+    await until(() => existsSync(saved) && statSync(saved).size === 3000, 'the saved document', 120000);
+
+    click(X + 100, Y + 140);
+    assert.deepEqual((await until(() => notified('Download Error'), 'the failure notification', 120000)).body,
+      'Download failed: missing.pdf');
+    assert.deepEqual(readdirSync(join(home, 'dl')), ['report.pdf'], 'the failed download leaves no file');
+    // The failure is logged on the page console as well.
+    assert.deepEqual(pageErrors(shell).map((e) => /Failed to download file: missing\.pdf/.test(e)), [true]);
+  } finally {
+    await shell.stop();
+    await bus.stop();
+    await server.stop();
   }
 });

@@ -1,7 +1,7 @@
 // Harness for the real-window tests: runs the shell under the test's X
 // display with its own XDG folders and reads what it prints.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -10,6 +10,14 @@ export const probeShell = process.env.NORV_PROBE_SHELL ?? 'build/tests/e2e/norv_
 
 export function freshHome() {
   return mkdtempSync(join(tmpdir(), 'norv-e2e-'));
+}
+
+// A fresh home whose XDG download folder is its own "dl" folder.
+export function downloadHome() {
+  const home = freshHome();
+  mkdirSync(join(home, 'config'), { recursive: true });
+  writeFileSync(join(home, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${join(home, 'dl')}"\n`);
+  return home;
 }
 
 // Starts `executable`; `probe` is page script text evaluated after every
