@@ -171,11 +171,13 @@ test('without a file manager on the bus the folder opens with its default handle
       + 'GDBus.Error:org.freedesktop.DBus.Error.Failed: the notification service is unavailable' });
     assert.deepEqual(r.download, { ok: null });
     assert.deepEqual(r.reveal, { ok: null });
-    for (const deadline = Date.now() + 30000; !existsSync(opened) && Date.now() < deadline;) {
+    // The handler's file exists before its text is written: wait for the text.
+    const openedText = () => (existsSync(opened) ? readFileSync(opened, 'utf8') : '');
+    for (const deadline = Date.now() + 30000; openedText() === '' && Date.now() < deadline;) {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
     // The handler gets the folder, as a path or as its file address.
-    assert.ok([join(home, 'dl'), pathToFileURL(join(home, 'dl')).href].includes(readFileSync(opened, 'utf8')));
+    assert.ok([join(home, 'dl'), pathToFileURL(join(home, 'dl')).href].includes(openedText()), openedText());
   } finally {
     await shell.stop();
     await bus.stop();
