@@ -12,11 +12,6 @@ import { views } from './views.js';
 
 export { isUnlocked };
 
-// The panels, as the Settings panel opens them.
-export const renderAch = () => views.renderAch();
-export const renderScarves = () => views.renderScarves();
-export const gearSubTabForSki = () => views.gearSubTabForSki();
-
 const EQUIP = {
   body: wearBody,
   bodyIfEmpty: (id) => { if (kit.gear[BODY] === 'none') wearBody(id); },

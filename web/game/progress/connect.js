@@ -10,12 +10,18 @@ import {
 } from './gear.js';
 import { saveProfile, isBirthday, keepRecords } from './profiles.js';
 import { views } from './views.js';
+import { renderAch } from './achievements_panel.js';
+import { renderScarves, gearSubTabForSki } from './gear_panel.js';
+import { renderFlags } from './flag_panel.js';
+import { renderProf, profMsg } from './profiles_panel.js';
+import { renderHS } from './scores_panel.js';
 
 export function connectProgress() {
   Object.assign(progression, {
     isUnlocked, accessoryOn, skiCol, isBirthday, scarfCol, hxCol, SCS, hatOn, kosherBlock,
   });
   setGearEquipper(equipGear);
+  Object.assign(views, { renderAch, renderScarves, gearSubTabForSki, renderFlags, renderProf, renderHS, profMsg });
   on('unlock', unlock);
   on('checkAch', checkAch);
   on('saveProfile', saveProfile);

@@ -6,10 +6,8 @@ import { FLAG_LIST, FLAG_COUNT, isFlag } from '../core/flag_list.js';
 import { saveProfile } from './record.js';
 import { editingPlayer2 } from './gear.js';
 import { unlock } from './achievements.js';
-import { views } from './views.js';
 
 export { isFlag };
-export const renderFlags = () => views.renderFlags();
 
 // "No flag", "USA", then every other flag by name (locale order): the
 // order of the Flag panel's grid and of the Profiles panel's drop-down.

@@ -24,8 +24,6 @@ import { bdayOk, isBirthday } from './birthday.js';
 import { views } from './views.js';
 
 export { DEFAULT_NAME, saveProfile, isBirthday, profileKey };
-export const renderProf = () => views.renderProf();
-export const renderHS = () => views.renderHS();
 
 // ---- keys of older versions ----
 

@@ -3,9 +3,8 @@
 // Reset Run and the game-over arrangement.
 import { currentRun, playerRuns, PAUSED, QUIT, setPaused, latches, runLive } from '../core/state.js';
 import { byId, show, hide, isShown, makeEl } from '../core/dom.js';
-import {
-  playerName, setPlayerName, SLOTS, renameProf, clearFirstRun, renderProf,
-} from '../progress/profiles.js';
+import { playerName, setPlayerName, SLOTS, renameProf, clearFirstRun } from '../progress/profiles.js';
+import { renderProf } from '../progress/profiles_panel.js';
 import { suspendAudio, resumeAudio } from '../sound/audio.js';
 import { stInfo } from './settings_header.js';
 import { quitClick } from './quit.js';

@@ -1,0 +1,321 @@
+// Profiles, achievements, gear and flags as a player meets them: the
+// Profiles, High Scores, Achievements, Gear and Flag panels and the secret
+// word row, on the test build with Playwright's installed clock. Pictures
+// of the panels go to build/artifacts/progress for people to look at.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { serve, launchBrowser, webTestDir, distDir } from '../support/browser.mjs';
+import { openGame } from '../support/game_page.mjs';
+
+let server, browser;
+before(async () => {
+  server = await serve([webTestDir, distDir]);
+  browser = await launchBrowser();
+});
+after(async () => { await browser?.close(); await server?.close(); });
+
+// Stored values written once, before the first load only, so a reload
+// reads what the game itself stored.
+function seedOnce(entries) {
+  if (sessionStorage.getItem('seeded')) return;
+  sessionStorage.setItem('seeded', '1');
+  for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+}
+const open = (storage = {}, options = {}) => openGame(browser, server.origin, { init: seedOnce, arg: storage, ...options });
+
+const stored = (page, key) => page.evaluate((k) => localStorage.getItem(k), key);
+const storedJSON = async (page, key) => JSON.parse(await stored(page, key));
+const profileOf = async (page, key) => (await storedJSON(page, 'murloski-profiles'))[key];
+
+// From the title: the cog opens Settings, then the panel's button.
+async function openPanel(page, button) {
+  await page.click('#bT');
+  await page.click(button);
+}
+async function reload(g) {
+  await g.page.reload();
+  await g.page.waitForFunction(() => window.__murloTest);
+  await g.frames(3);
+}
+// Holds the primary button on an element for `ms` of game clock.
+async function hold(page, selector, ms) {
+  await page.locator(selector).scrollIntoViewIfNeeded();
+  const box = await page.locator(selector).boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.clock.runFor(ms);
+  await page.mouse.up();
+}
+const rowNames = (page) => page.$$eval('#prl .pn', (buttons) => buttons.map((b) => b.textContent));
+const toastText = (page) => page.evaluate(() => document.getElementById('toast').textContent);
+
+test('profiles: create, pick, delete with two clicks, flag and birthday, all kept over a reload', async () => {
+  const g = await open();
+  const { page } = g;
+  await openPanel(page, '#bPr');
+  assert.deepEqual(await rowNames(page), ['Mr. Murloton']);
+  assert.equal(await page.isDisabled('#prl .pdel'), true, 'the last profile cannot be deleted');
+
+  await page.fill('#pnm', 'Ann');
+  await page.press('#pnm', 'Enter');
+  assert.deepEqual(await rowNames(page), ['Mr. Murloton', 'Ann']);
+  assert.equal(await page.textContent('#prl .pn.sel'), 'Ann');
+  assert.equal(await page.inputValue('#nm'), 'Ann');
+  await page.fill('#pnm', ' ANN ');
+  await page.click('#prl button:text("Create")');
+  assert.equal(await page.textContent('#prm'), 'That name is already taken.');
+  await page.clock.runFor(3600);
+  assert.equal(await page.textContent('#prm'), '', 'the message goes after 3.5 s');
+  await page.fill('#pnm', 'Bo');
+  await page.click('#prl button:text("Create")');
+  assert.equal(await page.textContent('#prl .pn.sel'), 'Bo');
+
+  // the current profile's flag and birthday
+  await page.selectOption('[aria-label="Flag for Bo"]', 'norway');
+  assert.equal((await profileOf(page, 'bo')).flag, 'norway');
+  await page.fill('[aria-label="Birthday for Bo"]', '2001-03-04');
+  assert.equal((await profileOf(page, 'bo')).bday, '2001-03-04');
+  await page.click('#prl button:text("Hide")');
+  assert.match(await page.textContent('#prl .act'), /Hidden/);
+  assert.equal((await profileOf(page, 'bo')).bhide, true);
+
+  await page.click('#prl .pn:text("Ann")');
+  assert.equal(await page.textContent('#prl .pn.sel'), 'Ann');
+  const boDelete = page.locator('#prl .pr', { hasText: 'Bo' }).locator('.pdel');
+  await boDelete.click();
+  assert.equal(await boDelete.textContent(), 'Sure?');
+  await boDelete.click();
+  assert.deepEqual(await rowNames(page), ['Mr. Murloton', 'Ann']);
+  assert.equal(await profileOf(page, 'bo'), undefined);
+
+  await reload(g);
+  await openPanel(page, '#bPr');
+  assert.deepEqual(await rowNames(page), ['Mr. Murloton', 'Ann']);
+  assert.equal(await page.textContent('#prl .pn.sel'), 'Ann');
+  assert.deepEqual(await storedJSON(page, 'murloski-slots'), ['Mr. Murloton', 'Ann', '', '', '']);
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test('while a run is live only the current profile stays open to it', async () => {
+  const g = await open({ 'murloski-slots': '["Ann","Bo"]', 'murloski-name': 'Ann' });
+  const { page } = g;
+  await page.keyboard.press('Space');
+  await g.frames(5);
+  await page.keyboard.press('Escape');
+  await page.click('#bPr');
+  assert.equal(await page.isDisabled('#prl .pn:text("Bo")'), true);
+  assert.equal(await page.isDisabled('#prl .pn:text("Ann")'), false);
+  assert.deepEqual(await page.$$eval('#prl .pdel', (b) => b.map((x) => x.disabled)), [true, true]);
+  await page.click('#prl .pn:text("Ann")');
+  assert.equal(await page.textContent('#prm'), 'Finish your run to switch profiles.');
+  await page.fill('#pnm', 'Cy');
+  await page.press('#pnm', 'Enter');
+  assert.equal(await page.textContent('#prm'), 'Created. Switch after your run.');
+  assert.equal(await page.textContent('#prl .pn.sel'), 'Ann');
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test('the welcome dialog renames the first profile: in other letter case the record stays', async () => {
+  const g = await open({
+    'murloski-slots': '["Mr. Murloton"]', 'murloski-welcome': '1',
+    'murloski-profiles': '{"mr. murloton":{"hat":"wizard","stat":{"tricks":7}}}',
+  });
+  const { page } = g;
+  assert.equal(await g.shown('wlc'), true, 'an unanswered welcome asks again');
+  await page.fill('#wnm', 'MR. murloton');
+  await page.click('#wOk');
+  assert.equal(await g.shown('wlc'), false);
+  const profiles = await storedJSON(page, 'murloski-profiles');
+  assert.deepEqual(Object.keys(profiles), ['mr. murloton']);
+  assert.deepEqual([profiles['mr. murloton'].hat, profiles['mr. murloton'].stat.tricks], ['wizard', 7]);
+  assert.deepEqual(await storedJSON(page, 'murloski-slots'), ['MR. murloton', '', '', '', '']);
+  await reload(g);
+  assert.equal(await g.shown('wlc'), false);
+  assert.equal(await page.inputValue('#nm'), 'MR. murloton');
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test('reset buttons confirm only after 10 s of holding; Reset Achievements keeps secret items, character, flag and birthday', async () => {
+  const g = await open({
+    'murloski-slots': '["Ann"]', 'murloski-name': 'Ann',
+    'murloski-best': '{"dist":900,"style":1200,"name":"Ann"}',
+    'murloski-best-normal': '{"dist":400,"style":500,"name":"Ann"}',
+    'murloski-seedbest': '{"normal|Daily 2026-03-01":{"dist":9,"pts":10,"name":"Ann"}}',
+    'murloski-profiles': JSON.stringify({ ann: { ach: { dingo: 1, legend: 1 }, stat: { tricks: 3 }, char: 'fox', flag: 'japan',
+      bday: '1990-07-04', codes: { cone: 1 }, hat: 'cone', scarf: 'red' } }),
+  });
+  const { page } = g;
+  await openPanel(page, '#bHS');
+  await hold(page, '#bRH', 9900);
+  assert.equal(await page.textContent('#bRH'), 'Reset High Scores');
+  assert.equal((await storedJSON(page, 'murloski-best')).dist, 900, '9.9 s changes nothing');
+  await page.focus('#bRH');
+  for (const key of ['Enter', 'Space']) await page.keyboard.press(key);
+  await page.clock.runFor(11000);
+  assert.equal((await storedJSON(page, 'murloski-best')).dist, 900, 'the keyboard cannot confirm');
+  const box = await page.locator('#bRH').boundingBox();
+  await page.mouse.move(box.x + 5, box.y + 5);
+  await page.mouse.down();
+  await page.clock.runFor(4900);
+  assert.equal(await page.textContent('#bRH'), 'Keep holding... 5.1 s');
+  await page.clock.runFor(5100);
+  await page.mouse.up();
+  assert.deepEqual(await storedJSON(page, 'murloski-best'), { dist: 0, style: 0, name: '' });
+  assert.deepEqual(await storedJSON(page, 'murloski-best-normal'), { dist: 0, style: 0, name: '' });
+  assert.deepEqual(await storedJSON(page, 'murloski-seedbest'), {});
+  assert.equal(await page.$$eval('#hsl .hsbk', (b) => b.length), 2);
+
+  await page.click('#bHB');
+  await page.click('#bA');
+  assert.equal(await page.textContent('#achc'), '2 of 53 unlocked for Ann');
+  await hold(page, '#bRA', 10000);
+  assert.equal(await page.textContent('#achc'), '0 of 53 unlocked for Ann');
+  const rec = await profileOf(page, 'ann');
+  assert.deepEqual(rec.ach, {});
+  assert.deepEqual([rec.char, rec.flag, rec.bday, rec.codes, rec.hat, rec.scarf], ['fox', 'japan', '1990-07-04', { cone: 1 }, 'none', 'none']);
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test('a secret word in upper case with spaces unlocks its item once; other texts never tell', async () => {
+  const g = await open();
+  const { page } = g;
+  await page.click('#bT');
+  await page.fill('#cdi', '  BRAMBLEQ  ');
+  await page.click('#cdb');
+  assert.equal(await page.textContent('#cdm'), 'Unlocked: Kippah!');
+  assert.equal(await page.$eval('#cdm', (m) => m.classList.contains('ok')), true);
+  assert.equal(await page.inputValue('#cdi'), '');
+  assert.equal(await toastText(page), 'Achievement unlocked: Summoner \u2014 Unlock an item with a secret word');
+  await page.fill('#cdi', 'brambleq');
+  await page.press('#cdi', 'Enter');
+  assert.equal(await page.textContent('#cdm'), 'Already unlocked: Kippah.');
+  assert.equal(await page.$eval('#cdm', (m) => m.classList.contains('ok')), false);
+  for (const word of ['toString', '__proto__', 'glimmer fox']) {
+    await page.fill('#cdi', word);
+    await page.press('#cdi', 'Enter');
+    assert.equal(await page.textContent('#cdm'), "That word doesn't unlock anything.", word);
+  }
+  await page.click('#bS');
+  await page.click('#gtabs button:text("Hat")');
+  assert.equal(await page.isVisible('#gll button:has-text("Kippah")'), true);
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test('the 39th different flag unlocks the Flag Collector, the earlier ones chosen on another day', async () => {
+  const g = await open();
+  const { page } = g;
+  await openPanel(page, '#bFl');
+  const flags = await page.$$eval('#fll button', (b) => b.map((x) => x.dataset.flag).filter((id) => id !== 'none'));
+  assert.equal(flags.length, 39);
+  for (const id of flags.slice(0, 20)) await page.click(`#fll button[data-flag="${id}"]`);
+  await page.click(`#fll button[data-flag="${flags[0]}"]`);
+  assert.equal(await page.$eval('#fll .sel', (b) => b.dataset.flag), flags[0]);
+
+  await page.clock.setSystemTime(new Date('2026-03-05T10:00:00'));
+  await reload(g);
+  await openPanel(page, '#bFl');
+  for (const id of flags.slice(20, 38)) await page.click(`#fll button[data-flag="${id}"]`);
+  assert.notEqual(await toastText(page), 'Achievement unlocked: Flag Collector \u2014 Select every flag at least once');
+  await page.click(`#fll button[data-flag="${flags[38]}"]`);
+  assert.equal(await toastText(page), 'Achievement unlocked: Flag Collector \u2014 Select every flag at least once');
+  assert.equal(await stored(page, 'murloski-flag'), flags[38]);
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test('the Gear panel wears usable items only, cycles the characters and edits player 2 apart', async () => {
+  const g = await open({
+    'murloski-slots': '["Ann"]', 'murloski-name': 'Ann', 'murloski-players': '2',
+    'murloski-profiles': JSON.stringify({ ann: { ach: { pyro: 1, dingo: 1, fren: 1 }, codes: { kippah: 1 }, wp: 'flame' } }),
+  });
+  const { page } = g;
+  await openPanel(page, '#bS');
+  assert.equal(await page.textContent('#gpB'), 'Player 1');
+  assert.equal(await page.textContent('#scn'), 'No scarf, blue skis, fire breath');
+  await page.click('#gtabs button:text("Hat")');
+  await page.click('#gll button:has-text("Wizard")');
+  assert.equal((await profileOf(page, 'ann')).hat, 'wizard');
+  assert.equal(await page.textContent('#gll .sel b'), 'Wizard\u00a0Hat');
+  await page.hover('#gll button:has-text("Santa")');
+  assert.equal(await page.textContent('#ghint'), 'Santa Hat \u2014 Locked: Reach 50,000m');
+  await page.click('#gll button:has-text("Santa")');
+  assert.equal((await profileOf(page, 'ann')).hat, 'wizard', 'a locked card does nothing');
+  await page.click('#gll button:has-text("Kippah")');
+  assert.equal(await page.textContent('#scn'), 'No scarf, blue skis, kippah', 'the kippah takes the hat and the fire breath');
+
+  await page.click('#chB');
+  assert.equal(await page.textContent('#chB'), 'Character: Husky');
+  assert.equal(await toastText(page), 'Achievement unlocked: Good Boi \u2014 Change yourself into a dog');
+  await page.click('#chB');
+  await page.click('#chB');
+  assert.equal(await page.textContent('#chB'), 'Character: Murlo', 'the rabbit is not unlocked');
+
+  await page.click('#gpB');
+  assert.equal(await page.textContent('#gpB'), 'Player 2');
+  assert.equal(await page.textContent('#chB'), 'Character: Husky');
+  await page.click('#gtabs button:text("Skis")');
+  await page.click('#gll button:has-text("Red")');
+  assert.deepEqual(await storedJSON(page, 'murloski-p2gear'), ['none', 'red', 'none', 'none', 'husky', 'none']);
+  assert.equal((await profileOf(page, 'ann')).ski, 'blue');
+
+  await reload(g);
+  await openPanel(page, '#bS');
+  await page.click('#gpB');
+  await page.click('#gtabs button:text("Skis")');
+  assert.equal(await page.textContent('#gll .sel b'), 'Red');
+  assert.match(await page.textContent('#scn'), /red skis/);
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test('hostile stored text shows as text, cut to 24 characters', async () => {
+  const markup = '<img src=x onerror="window.__owned=1">';
+  const g = await open({
+    'murloski-slots': JSON.stringify([markup + 'x'.repeat(5000), 'Bo']),
+    'murloski-name': 'Bo',
+    'murloski-best': JSON.stringify({ dist: 5, style: 6, name: '<b>Bold</b> & co' }),
+  });
+  const { page } = g;
+  await openPanel(page, '#bPr');
+  assert.deepEqual(await rowNames(page), [markup.slice(0, 24), 'Bo']);
+  await page.click('#bPB');
+  await page.click('#bHS');
+  assert.equal(await page.textContent('#hsl .hsbk:nth-child(2) .r:nth-child(2) span:last-child'), 'bBold/b  co');
+  assert.equal(await page.$$eval('img', (i) => i.length), 0);
+  assert.equal(await page.evaluate(() => window.__owned), undefined);
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test('pictures of the progression panels', async () => {
+  const dir = resolve('build/artifacts/progress');
+  mkdirSync(dir, { recursive: true });
+  const profiles = JSON.stringify({ ann: {
+    ach: { varnek: 1, legend: 1, peak: 1, pyro: 1, boarders: 1, ouch: 1, dingo: 1, buried: 1, hop: 1 },
+    stat: { tricks: 30, trees: 4, cannon: 7 }, scarf: 'blue', hat: 'beanier', ski: 'surf_red', wp: 'flame', char: 'fox',
+    flag: 'japan', bday: '1990-07-04', codes: { kippah: 1 } } });
+  for (const theme of ['gnomeg', 'classic', 'win10d']) {
+    const g = await open({
+      'murloski-slots': '["Ann","Bo","","",""]', 'murloski-name': 'Ann', 'murloski-profiles': profiles, 'murloski-theme': theme,
+      'murloski-best': '{"dist":12345,"style":54321,"name":"Ann"}',
+      'murloski-seedbest': '{"pro|Daily 2026-03-02":{"dist":1900,"pts":3000,"name":"Bo"}}',
+    });
+    const { page } = g;
+    await g.faded();
+    for (const [button, name] of [['#bS', 'gear'], ['#bFl', 'flag'], ['#bA', 'achievements'], ['#bPr', 'profiles'], ['#bHS', 'scores']]) {
+      await openPanel(page, button);
+      await g.frames(2);
+      await page.screenshot({ path: join(dir, `${theme}-${name}.png`) });
+      await page.click('#bT');
+    }
+    assert.deepEqual(g.errors, []);
+    await g.context.close();
+  }
+});

@@ -1,0 +1,130 @@
+// The Profiles panel: one row per named slot (pick, delete; the current
+// profile's flag and birthday), a row to create a profile in the first
+// empty slot, and the panel's message line.
+import { byId, makeEl } from '../core/dom.js';
+import { kit, runLive } from '../core/state.js';
+import { ovTitle } from '../play/report.js';
+import { flagIcon } from '../picture/flags/flags.js';
+import { current, profileKey } from './record.js';
+import {
+  SLOTS, namedSlots, deleteMark, pickProf, createProf, delProf, setBirthday, setBirthdayHidden,
+} from './profiles.js';
+import { FLAG_ORDER, setFlag } from './flags.js';
+import { bdayOk, localDate } from './birthday.js';
+import { NAME_MAX } from '../core/keys.js';
+
+const MESSAGE_MS = 3500;
+let messageTimer = 0;
+
+// `profMsg(text)`: the message line for 3.5 s; a new text starts afresh.
+export function profMsg(text) {
+  const line = byId('prm');
+  if (!line) return;
+  clearTimeout(messageTimer);
+  line.textContent = text;
+  messageTimer = setTimeout(() => { line.textContent = ''; }, MESSAGE_MS);
+}
+
+// Keys pressed in the panel's fields are the field's alone.
+const keepKeys = (field) => field.addEventListener('keydown', (e) => e.stopPropagation());
+
+function button(text, onClick, className) {
+  const b = makeEl('button', null, className);
+  b.textContent = text;
+  b.addEventListener('click', onClick);
+  return b;
+}
+function caption(text) {
+  const c = makeEl('span', null, 'pcap');
+  c.textContent = text;
+  return c;
+}
+
+function createRow(slot) {
+  const row = makeEl('div', null, 'pr');
+  const field = makeEl('input', 'pnm');
+  Object.assign(field, { type: 'text', maxLength: NAME_MAX, placeholder: 'New profile name', autocomplete: 'off', spellcheck: false });
+  field.setAttribute('autocorrect', 'off');
+  field.setAttribute('autocapitalize', 'off');
+  field.addEventListener('keydown', (e) => {
+    e.stopPropagation();
+    if (e.key === 'Enter' && !e.repeat) createProf(slot, field.value);
+    else if (e.key === 'Escape') renderProf();
+  });
+  const line = makeEl('div', null, 'prh');
+  line.append(field, button('Create', () => createProf(slot, field.value)));
+  row.append(line);
+  return row;
+}
+
+function flagChoice(name) {
+  const wrap = makeEl('div', null, 'pfl');
+  const select = makeEl('select');
+  select.setAttribute('aria-label', 'Flag for ' + name);
+  for (const [id, label] of FLAG_ORDER) {
+    const option = makeEl('option');
+    option.value = id;
+    option.textContent = label;
+    select.append(option);
+  }
+  select.value = kit.flag;
+  keepKeys(select);
+  select.addEventListener('change', () => {
+    setFlag(select.value);
+    renderProf();
+  });
+  wrap.append(caption('Flag'), flagIcon(kit.flag), select);
+  return wrap;
+}
+
+function birthdayChoice(name) {
+  const wrap = makeEl('div', null, 'pbd');
+  wrap.append(caption('Birthday'));
+  if (current.bhide) {
+    const hidden = makeEl('span');
+    hidden.textContent = 'Hidden';
+    wrap.append(hidden, button('Show', () => setBirthdayHidden(false)));
+    return wrap;
+  }
+  const field = makeEl('input');
+  Object.assign(field, { type: 'date', min: '1900-01-01', max: localDate(new Date()), title: 'Birthday' });
+  field.setAttribute('aria-label', 'Birthday for ' + name);
+  if (bdayOk(current.bday)) field.value = current.bday;
+  keepKeys(field);
+  field.addEventListener('change', () => setBirthday(field.value));
+  const hide = button('Hide', () => setBirthdayHidden(true));
+  hide.title = 'Hide your birthday on this screen';
+  wrap.append(field, hide);
+  return wrap;
+}
+
+function namedRow(slot, name) {
+  const isCurrent = !!current.key && profileKey(name) === current.key;
+  const live = runLive();
+  const row = makeEl('div', null, isCurrent ? 'pr act' : 'pr');
+  const pick = button(name, () => pickProf(name), isCurrent ? 'pn sel' : 'pn');
+  pick.disabled = live && !isCurrent;
+  const del = button(deleteMark === slot ? 'Sure?' : 'Delete', () => delProf(slot), 'pdel');
+  del.disabled = live || namedSlots() < 2;
+  const line = makeEl('div', null, 'prh');
+  line.append(pick, del);
+  row.append(line);
+  if (isCurrent) {
+    const extra = makeEl('div', null, 'pex');
+    extra.append(flagChoice(name), birthdayChoice(name));
+    row.append(extra);
+  }
+  return row;
+}
+
+// `renderProf()`: the title and Settings header first, then the rows.
+export function renderProf() {
+  ovTitle();
+  const list = byId('prl');
+  if (!list) return;
+  const rows = [];
+  SLOTS.forEach((name, slot) => { if (name) rows.push(namedRow(slot, name)); });
+  const empty = SLOTS.indexOf('');
+  if (empty >= 0) rows.push(createRow(empty));
+  list.replaceChildren(...rows);
+}
