@@ -308,7 +308,9 @@ test('pictures of the progression panels', async () => {
       'murloski-seedbest': '{"pro|Daily 2026-03-02":{"dist":1900,"pts":3000,"name":"Bo"}}',
     });
     const { page } = g;
-    await g.faded();
+    // The black cover fades on the browser's own clock; it is not what these
+    // pictures show.
+    await g.read(() => document.getElementById('fadeIn')?.remove());
     for (const [button, name] of [['#bS', 'gear'], ['#bFl', 'flag'], ['#bA', 'achievements'], ['#bPr', 'profiles'], ['#bHS', 'scores']]) {
       await openPanel(page, button);
       await g.frames(2);
