@@ -1,0 +1,179 @@
+// Frame benchmark of the real window (run by hand, not a test): the game in
+// the shell's own web view (WebKitGTK) beside headless Chromium, in one run,
+// engines alternating, the same scripted play in both (bench/frame_driver.js).
+// For each workload and engine: the script time per animation-frame callback
+// (mean, p50, p95, p99, max), callbacks over 16.7 ms, the longest gap between
+// two callbacks, the frame rate, and the CPU time the engine's processes
+// spent per frame; with several runs, medians and ranges.
+//   scripts/build.sh && cmake --build build --target norv_frame_shell
+//   xvfb-run -a -s "-screen 0 1600x1000x24" node bench/window_frame_bench.mjs \
+//     [--seconds 60] [--runs 1] [--workloads one,one-busy,two,two-busy] [--engines webkit,chromium]
+//     [--pages name=dir,...] [--events]
+// --pages compares test builds of the game page in the same run, paired (say
+// a copy of build/web-test from before a change, and build/web-test); the
+// default is build/web-test alone. --events lists, per run, every gap over
+// 50 ms and every change of the runs' modes, in seconds from the start.
+// The machine should be otherwise quiet, or the figures mean little.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { serve, launchBrowser, openPage, webTestDir } from '../tests/support/browser.mjs';
+
+function arg(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+}
+const seconds = Number(arg('--seconds', 60));
+const runs = Number(arg('--runs', 1));
+const build = resolve(process.env.NORV_BINARY_DIR ?? 'build');
+const driver = readFileSync(new URL('./frame_driver.js', import.meta.url), 'utf8');
+
+const WORKLOADS = {
+  one: { players: 1, busy: false, label: 'one player, normal play' },
+  'one-busy': { players: 1, busy: true, label: 'one player, busy slope' },
+  two: { players: 2, busy: false, label: 'two players, normal play' },
+  'two-busy': { players: 2, busy: true, label: 'two players, busy slope' },
+};
+const workloads = arg('--workloads', Object.keys(WORKLOADS).join(',')).split(',');
+const engines = arg('--engines', 'webkit,chromium').split(',');
+const pages = arg('--pages', `current=${webTestDir}`).split(',').map((p) => {
+  const [name, dir] = p.split('=');
+  return { name, dir: resolve(dir) };
+});
+for (const w of workloads) if (!WORKLOADS[w]) throw new Error(`unknown workload ${w}`);
+
+// CPU seconds used so far by a process and everything it started, all threads.
+function cpuSeconds(pid) {
+  let ticks = 0;
+  const walk = (p) => {
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+      for (const c of readFileSync(`/proc/${p}/task/${p}/children`, 'utf8').trim().split(/\s+/).filter(Boolean)) walk(Number(c));
+    } catch { /* gone */ }
+  };
+  walk(pid);
+  return ticks / 100;
+}
+
+// The CPU the engine's processes spent per frame, and how many cores that kept busy.
+const withCpu = (result, cpu) => ({ ...result, cpuPerFrame: (cpu * 1000) / result.frames, cores: cpu / result.seconds });
+
+// One run in the shell's web view: a fresh data folder each time, the driver
+// started by the shell's probe once game.html has loaded (the intro leads there).
+function webkitRun(options, page) {
+  const home = mkdtempSync(join(tmpdir(), 'norv-frame-bench-'));
+  const probe = join(home, 'probe.js');
+  writeFileSync(probe, `${driver}
+if (location.pathname.endsWith('/game.html')) {
+  window.__frameBench(${JSON.stringify(options)}).then(
+    (r) => console.log('frame-bench ' + JSON.stringify(r)),
+    (e) => console.log('frame-bench-error ' + e));
+}
+0;`);
+  const env = { ...process.env, XDG_CONFIG_HOME: join(home, 'c'), XDG_DATA_HOME: join(home, 'd'),
+    XDG_CACHE_HOME: join(home, 'k'), XDG_RUNTIME_DIR: home, NORV_PROBE_SCRIPT: probe,
+    NORV_BENCH_GAME_PAGE: join(page.dir, 'game.html') };
+  // The engine writes page console messages to standard error.
+  const child = spawn('stdbuf', ['-eL', join(build, 'bench/norv_frame_shell')], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  return new Promise((ok, fail) => {
+    let text = '';
+    let cpuAtStart = 0;
+    let settled = false;
+    const settle = (result, error) => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      child.stderr.removeAllListeners('data');
+      child.stderr.resume();
+      child.kill('SIGTERM');
+      const clean = () => {
+        try { rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }); } catch { /* tmp */ }
+        if (error) fail(error); else ok(result);
+      };
+      if (child.exitCode !== null) clean(); else child.on('exit', clean);
+    };
+    const timer = setTimeout(() => settle(null, new Error('no result from the shell')), (seconds + 60) * 1000);
+    child.stderr.on('data', (chunk) => {
+      text += chunk;
+      if (!cpuAtStart && text.includes('frame-bench-start')) cpuAtStart = cpuSeconds(child.pid);
+      const error = /frame-bench-error (.*)/.exec(text);
+      if (error) settle(null, new Error(error[1]));
+      const done = /frame-bench (\{.*\})/.exec(text);
+      if (done) settle(withCpu(JSON.parse(done[1]), cpuSeconds(child.pid) - cpuAtStart));
+    });
+    child.on('exit', (code) => settle(null, new Error(`the shell ended (${code}) without a result`)));
+  });
+}
+
+// Chromium's processes: the children of this one (the shells are gone by then).
+const chromiumCpu = () => readFileSync(`/proc/${process.pid}/task/${process.pid}/children`, 'utf8').trim().split(/\s+/)
+  .filter(Boolean).map(Number).reduce((sum, p) => sum + cpuSeconds(p), 0);
+
+const servers = new Map();
+let browser = null;
+async function chromiumRun(options, page) {
+  if (!servers.has(page.dir)) servers.set(page.dir, await serve([page.dir]));
+  browser ??= await launchBrowser();
+  const { context, page: tab, errors } = await openPage(browser);
+  try {
+    await tab.goto(`${servers.get(page.dir).origin}/game.html`);
+    await tab.waitForFunction(() => window.__murloTest);
+    await tab.evaluate(driver);
+    let cpuAtStart = 0;
+    tab.on('console', (m) => { if (m.text() === 'frame-bench-start') cpuAtStart = chromiumCpu(); });
+    const result = await tab.evaluate((o) => window.__frameBench(o), options);
+    if (errors.length) console.error('chromium page errors:', errors);
+    return withCpu(result, chromiumCpu() - cpuAtStart);
+  } finally {
+    await context.close();
+  }
+}
+
+const RUNNERS = { webkit: webkitRun, chromium: chromiumRun };
+const subjects = engines.flatMap((engine) => pages.map((page) => ({ engine, page, name: pages.length > 1 ? `${engine} ${page.name}` : engine })));
+const results = {};
+try {
+  for (let r = 0; r < runs; r++) {
+    for (const w of workloads) {
+      // Alternate the order, so neither side always runs first.
+      const order = (r + workloads.indexOf(w)) % 2 ? [...subjects].reverse() : subjects;
+      for (const s of order) {
+        const { players, busy } = WORKLOADS[w];
+        const result = await RUNNERS[s.engine]({ seconds, players, busy }, s.page);
+        (results[`${w} ${s.name}`] ??= []).push(result);
+        const f = (v) => v.toFixed(2);
+        console.error(`  run ${r + 1} ${w} ${s.name}: mean ${f(result.mean)} ms, p95 ${f(result.p95)}, max ${f(result.max)}, over 16.7 ms ${result.over16}, gap ${f(result.longestGap)}, ${f(result.fps)} fps, CPU ${f(result.cpuPerFrame)} ms a frame on ${f(result.cores)} cores, ${result.furthest} m, ${result.view}`);
+        if (process.argv.includes('--events')) console.error(`    ${result.events.map(([at, what]) => `${at}s ${what}`).join(', ')}`);
+      }
+    }
+  }
+} finally {
+  await browser?.close();
+  for (const server of servers.values()) await server.close();
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
+const cell = (list, field, digits) => {
+  const xs = list.map((r) => r[field]);
+  const m = median(xs).toFixed(digits);
+  return xs.length > 1 ? `${m} (${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)})` : m;
+};
+console.log(`${seconds} s runs, ${runs} per cell${runs > 1 ? ', medians (ranges)' : ''}; times in ms`);
+console.log(['workload', 'subject', 'mean', 'p50', 'p95', 'p99', 'max', 'over 16.7 ms', 'longest gap', 'fps', 'CPU per frame', 'cores', 'furthest m'].join(' | '));
+for (const w of workloads) {
+  for (const s of subjects) {
+    const list = results[`${w} ${s.name}`];
+    console.log([WORKLOADS[w].label, s.name, cell(list, 'mean', 2), cell(list, 'p50', 2), cell(list, 'p95', 2), cell(list, 'p99', 2),
+      cell(list, 'max', 1), cell(list, 'over16', 0), cell(list, 'longestGap', 0), cell(list, 'fps', 1),
+      cell(list, 'cpuPerFrame', 1), cell(list, 'cores', 2), cell(list, 'furthest', 0)].join(' | '));
+  }
+  for (const page of pages) {
+    const name = (engine) => (pages.length > 1 ? `${engine} ${page.name}` : engine);
+    const wk = results[`${w} ${name('webkit')}`];
+    const ch = results[`${w} ${name('chromium')}`];
+    if (wk && ch) console.log(`  ${WORKLOADS[w].label}${pages.length > 1 ? ', ' + page.name : ''}: WebKitGTK p95 / Chromium p95 = ${(median(wk.map((r) => r.p95)) / median(ch.map((r) => r.p95))).toFixed(2)}x`);
+  }
+}
