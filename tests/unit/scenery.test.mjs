@@ -20,7 +20,12 @@ function drawn(o) {
   } finally {
     grid.useContext(prev);
   }
-  const keyOf = new Map([...grid.spriteCache].map(([k, e]) => [e.canvas, k]));
+  // A swaying tree is stamped from one of its bends.
+  const keyOf = new Map();
+  for (const [k, e] of grid.spriteCache) {
+    keyOf.set(e.canvas, k);
+    for (const b of e.bends?.values() ?? []) keyOf.set(b.image, k);
+  }
   return { keys: view.images.map((i) => keyOf.get(i.image)), view };
 }
 
@@ -110,18 +115,39 @@ test('a tree set alight by the other player burns in both views', () => {
   }
 });
 
-test('trees sway in strips above the foot, and with Tree Sway off are stamped in one copy', () => {
+test('a swaying tree is one copy of a bend cut once in two-row strips; with Tree Sway off the sprite itself is stamped', () => {
   const t = withVariant(0, 0, 3200);
   currentRun.burningTrees = new Map();
   currentRun.anim = 1.3;
-  const swaying = drawn(t).view.images;
-  assert.ok(swaying.length > 1, 'several strips');
+  const sprite = grid.spriteCache.get('tree0') ?? (drawn(t), grid.spriteCache.get('tree0'));
+  const copies = drawn(t).view.images;
+  assert.equal(copies.length, 1, 'one copy into the view');
+  const bent = copies[0].image;
+  assert.notEqual(bent, sprite.canvas);
+
+  // The strips: two rows each, shifted most at the top and not at all from the anchor row down.
+  const bs = grid.backingScale;
+  const strips = bent.getContext().images;
+  assert.equal(strips.length, Math.ceil(sprite.canvas.height / 2));
+  const wind = grid.windAt(1.3, 0.045 * 100 + 0.01 * 150);
+  const shiftOf = (s) => s.args[4] - strips.at(-1).args[4];
+  const top = wind * 1.7 * bs * ((sprite.oy - 1) / sprite.oy) ** 2;
+  assert.ok(Math.abs(shiftOf(strips[0]) - top) <= grid.bendStep(bs) / 2 + 0.1, `top shifted ${shiftOf(strips[0])}, about ${top}`);
+  for (let i = 1; i < strips.length; i++) assert.ok(Math.abs(shiftOf(strips[i])) <= Math.abs(shiftOf(strips[i - 1])) + 1e-9);
+  for (const s of strips.filter((s) => s.args[1] >= sprite.oy - 1)) assert.equal(shiftOf(s), 0, `row ${s.args[1]} stays put`);
+  for (const s of strips) assert.deepEqual([s.args[3], s.args[7]], [s.args[1] === sprite.canvas.height - 1 ? 1 : 2, s.args[3]]);
+
+  // The same wind again reuses the bend; the image is stamped at the sprite's place.
+  assert.equal(drawn(t).view.images[0].image, bent);
+  assert.equal(bent.getContext().images.length, strips.length);
+  assert.equal(copies[0].args[1], 150 - sprite.oy / bs);
+
   setSceneSettings({ sway: false });
   try {
     const still = drawn(t).view.images;
     assert.equal(still.length, 1);
-    const { ox, oy } = grid.spriteCache.get('tree0');
-    assert.deepEqual(still[0].args.slice(0, 2), [100 - ox / grid.backingScale, 150 - oy / grid.backingScale]);
+    assert.equal(still[0].image, sprite.canvas);
+    assert.deepEqual(still[0].args.slice(0, 2), [100 - sprite.ox / bs, 150 - sprite.oy / bs]);
   } finally {
     setSceneSettings({ sway: true });
   }

@@ -330,40 +330,51 @@ export function blitF(entry, x, y) {
 }
 
 // Trees bend in the wind on the drawn run's clock: rows above the anchor
-// shift right, more toward the top.
+// shift right, more toward the top, in two-row strips each shifted by its
+// own amount and smoothed. The bends are cut once per step of the top's
+// shift, each into an image of its own, so a tree costs one copy a frame
+// however many strips it has. The step is half a device pixel, or an eighth
+// of a logical pixel on large scales, which keeps a tree to about twenty
+// bends whatever the scale.
+export const bendStep = (bs) => Math.max(0.5, bs / 8);
+
+export const windAt = (t, phase) => 0.55 * Math.sin(1.3 * t + phase) + 0.2 * Math.sin(2.7 * t + 1.7 * phase) + 0.4;
+
+// The sprite bent so that its top row moves `shift` device pixels, and the
+// device x of the bent image's left edge relative to the sprite's.
+function bend(entry, shift) {
+  entry.bends ??= new Map();
+  let b = entry.bends.get(shift);
+  if (b) return b;
+  const { canvas: cv, oy } = entry;
+  const W = cv.width;
+  const H = cv.height;
+  const padLeft = shift < 0 ? Math.ceil(-shift) : 0;
+  const image = newCanvas(W + Math.ceil(Math.abs(shift)) + 1, H);
+  const c = image.getContext('2d');
+  c.imageSmoothingEnabled = true;
+  for (let r = 0; r < H; r += 2) {
+    const f = Math.max(0, (oy - r - 1) / oy);
+    const h = Math.min(2, H - r);
+    c.drawImage(cv, 0, r, W, h, padLeft + shift * f * f, r, W, h);
+  }
+  b = { image, dx: -padLeft };
+  entry.bends.set(shift, b);
+  return b;
+}
+
 export function blitSway(entry, x, y, phase) {
   if (!SWAY) {
     blit(entry, x, y);
     return;
   }
-  const t = currentRun ? currentRun.anim : 0;
-  const wind = 0.55 * Math.sin(1.3 * t + phase) + 0.2 * Math.sin(2.7 * t + 1.7 * phase) + 0.4;
   const bs = backingScale;
-  const { canvas: cv, ox, oy } = entry;
-  const W = cv.width;
-  const H = cv.height;
-  const left = x * bs - ox;
-  const top = nearest(y * bs - oy);
-  ctx.imageSmoothingEnabled = true;
-  const k = wind * 1.7 * bs;
-  const shiftAt = (r) => {
-    const f = Math.max(0, (oy - r - 1) / oy);
-    return k * f * f;
-  };
-  // Two-row strips shifted by their own amount; neighbouring strips whose
-  // shifts differ by less than a quarter of a device pixel go out as one
-  // copy (it looks the same and saves most of the copies). Everything from
-  // the anchor row down stays put.
-  let r0 = 0;
-  while (r0 < H) {
-    const s0 = shiftAt(r0);
-    let r1 = r0 + 2;
-    if (s0 === 0) r1 = H;
-    else while (r1 < H && Math.abs(shiftAt(r1) - s0) < 0.25) r1 += 2;
-    const h = Math.min(r1, H) - r0;
-    const dx = left + shiftAt(r0 + ((h >> 1) & ~1));
-    ctx.drawImage(cv, 0, r0, W, h, dx / bs, (top + r0) / bs, W / bs, h / bs);
-    r0 += h;
-  }
-  ctx.imageSmoothingEnabled = false;
+  const wind = windAt(currentRun ? currentRun.anim : 0, phase);
+  const step = bendStep(bs);
+  const shift = Math.round((wind * 1.7 * bs) / step) * step;
+  const b = bend(entry, shift);
+  const image = b.image;
+  const left = nearest(x * bs - entry.ox) + b.dx;
+  const top = nearest(y * bs - entry.oy);
+  ctx.drawImage(image, left / bs, top / bs, image.width / bs, image.height / bs);
 }
