@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as grid from '../../web/game/picture/grid.js';
-import { drawObs } from '../../web/game/picture/slope/scenery.js';
+import { drawObs, mogul, ramp, prepareSlopeSprites, xmasOn } from '../../web/game/picture/slope/scenery.js';
 import { currentRun, playerRuns, setPlayerCount, withP } from '../../web/game/core/state.js';
 import { setSceneSettings } from '../../web/game/play/settings.js';
 import { hash } from '../../web/game/world/hash.js';
@@ -151,4 +151,26 @@ test('a swaying tree is one copy of a bend cut once in two-row strips; with Tree
   } finally {
     setSceneSettings({ sway: true });
   }
+});
+
+test('the slope\'s sprites painted ahead are the ones its obstacles use: meeting them paints nothing more', () => {
+  grid.spriteCache.clear();
+  prepareSlopeSprites();
+  const painted = [...grid.spriteCache.keys()].sort();
+  const trees = ['tree0', 'tree1', 'tree2', 'tree3'].flatMap((k) => (xmasOn() ? [k, k + 'x'] : [k]));
+  assert.deepEqual(painted, ['dead120', 'dead121', 'dead12stump', 'mogul0', 'mogul1', 'ramp3', 'rock0', 'rock1', 'rock3', ...trees]);
+  const entries = new Map(grid.spriteCache);
+  currentRun.burningTrees = new Map();
+  for (let x = 0; x < 400; x += 7) for (const type of [0, 1, 2]) drawn({ obstacleType: type, x, y: 3000 + x, obstacleKey: `p${type}.${x}` });
+  const view = new RecordingCanvas(200, 200).getContext();
+  const prev = grid.useContext(view);
+  try {
+    mogul(50, 50, 0);
+    mogul(50, 50, 1);
+    ramp(50, 50);
+  } finally {
+    grid.useContext(prev);
+  }
+  assert.deepEqual([...grid.spriteCache.keys()].sort(), painted);
+  for (const [key, entry] of grid.spriteCache) assert.equal(entry, entries.get(key), key);
 });

@@ -6,6 +6,7 @@ import { fresh, p2, setPlayerRun, setPlayerCount, setPaused, playerCount } from 
 import { storeGet } from './core/storage.js';
 import { attachCanvas, resize } from './picture/grid.js';
 import { readTheme } from './picture/colours.js';
+import { prepareSlopeSprites } from './picture/slope/scenery.js';
 import { loadViewSetting } from './core/view.js';
 import { applyWorld } from './world/seed.js';
 import { buildLift } from './world/lift.js';
@@ -48,7 +49,8 @@ function boot() {
   resize();
   readTheme();
   placeCog();
-  window.addEventListener('resize', () => { resize(); placeCog(); });
+  // A new scale repaints the slope's sprites at once, not one by one on the way down.
+  window.addEventListener('resize', () => { resize(); placeCog(); prepareSlopeSprites(); });
   window.addEventListener('load', placeCog);
   setTimeout(placeCog, 300);
   const best = byId('hi');
@@ -92,9 +94,10 @@ function boot() {
   initOverlay({ start });
   byId('go').addEventListener('click', () => { byId('go').blur(); start(); });
 
-  // 8. The world and the clocks.
+  // 8. The world, the slope's sprites and the clocks.
   buildLift();
   applyWorld();
+  prepareSlopeSprites();
   setLastFrameTime(performance.now());
   thunderInit();
 

@@ -90,12 +90,11 @@ function paintTree(px, variant, star) {
 
 const treePainters = [0, 1, 2, 3].map((v) => [(px) => paintTree(px, v, false), (px) => paintTree(px, v, true)]);
 
+const treeSprite = (v, withStar) =>
+  getSprite(withStar ? TREE_KEYS_STAR[v] : TREE_KEYS[v], 40, 84, 20, 74, treePainters[v][withStar ? 1 : 0]);
+
 export function tree(x, y, variant, star) {
-  const v = variant & 3;
-  const withStar = !!star && xmasOn();
-  const key = withStar ? TREE_KEYS_STAR[v] : TREE_KEYS[v];
-  const e = getSprite(key, 40, 84, 20, 74, treePainters[v][withStar ? 1 : 0]);
-  blitSway(e, x, y, 0.045 * x + 0.01 * y);
+  blitSway(treeSprite(variant & 3, !!star && xmasOn()), x, y, 0.045 * x + 0.01 * y);
 }
 const TREE_KEYS = ['tree0', 'tree1', 'tree2', 'tree3'];
 const TREE_KEYS_STAR = ['tree0x', 'tree1x', 'tree2x', 'tree3x'];
@@ -218,8 +217,11 @@ function paintStump(px) {
 const DEAD_KEYS = ['dead120', 'dead121'];
 const deadPainters = [(px) => paintDead(px, 0), (px) => paintDead(px, 1)];
 
+const stumpSprite = () => getSprite('dead12stump', 44, 30, 22, 22, paintStump);
+const deadSprite = (i) => getSprite(DEAD_KEYS[i], 44, 60, 22, 52, deadPainters[i]);
+
 export function deadStump(x, y) {
-  blit(getSprite('dead12stump', 44, 30, 22, 22, paintStump), x, y);
+  blit(stumpSprite(), x, y);
 }
 
 // Variant 2 is variant 0 mirrored, variant 3 the stump.
@@ -229,8 +231,7 @@ export function dead(x, y, variant) {
     deadStump(x, y);
     return;
   }
-  const i = v === 1 ? 1 : 0;
-  const e = getSprite(DEAD_KEYS[i], 44, 60, 22, 52, deadPainters[i]);
+  const e = deadSprite(v === 1 ? 1 : 0);
   if (v === 2) blitF(e, x, y);
   else blit(e, x, y);
 }
@@ -311,12 +312,12 @@ function paintRock3(px) {
 
 const rockPainters = [(px) => paintRock(px, 0), (px) => paintRock(px, 1)];
 
+const rockSprite = (v) => (v === 2
+  ? getSprite('rock3', 48, 28, 24, 22, paintRock3)
+  : getSprite(v === 1 ? 'rock1' : 'rock0', 40, 28, 20, 22, rockPainters[v === 1 ? 1 : 0]));
+
 export function rock(x, y, variant) {
-  const v = variant | 0;
-  const e = v === 2
-    ? getSprite('rock3', 48, 28, 24, 22, paintRock3)
-    : getSprite(v === 1 ? 'rock1' : 'rock0', 40, 28, 20, 22, rockPainters[v === 1 ? 1 : 0]);
-  blit(e, x, y);
+  blit(rockSprite(variant | 0), x, y);
 }
 
 const mogulPainters = [0, 1].map((v) => (px) => {
@@ -324,9 +325,10 @@ const mogulPainters = [0, 1].map((v) => (px) => {
   standing(px, 18 + (v === 0 ? -1 : 1), 10, MOGUL, 5 + 3 * v, false, SNP);
 });
 
+const mogulSprite = (v) => getSprite(v ? 'mogul1' : 'mogul0', 36, 16, 18, 10, mogulPainters[v]);
+
 export function mogul(x, y, variant) {
-  const v = variant & 1;
-  blit(getSprite(v ? 'mogul1' : 'mogul0', 36, 16, 18, 10, mogulPainters[v]), x, y);
+  blit(mogulSprite(variant & 1), x, y);
 }
 
 // ---- ramp ----
@@ -387,8 +389,28 @@ function paintRamp(px) {
   }
 }
 
+const rampSprite = () => getSprite('ramp3', 56, 34, 28, 28, paintRamp);
+
 export function ramp(x, y) {
-  blit(getSprite('ramp3', 56, 34, 28, 28, paintRamp), x, y);
+  blit(rampSprite(), x, y);
+}
+
+// Paints every sprite of the slope's obstacles that is not painted yet at
+// this scale, so that the first of each met on the way down costs nothing
+// (the boats, met only past 100,000 m, are left to their first sight).
+export function prepareSlopeSprites() {
+  const xmas = xmasOn();
+  for (let v = 0; v < 4; v++) {
+    treeSprite(v, false);
+    if (xmas) treeSprite(v, true);
+  }
+  deadSprite(0);
+  deadSprite(1);
+  stumpSprite();
+  for (let v = 0; v < 3; v++) rockSprite(v);
+  mogulSprite(0);
+  mogulSprite(1);
+  rampSprite();
 }
 
 // ---- obstacles ----
