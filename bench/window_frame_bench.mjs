@@ -18,7 +18,7 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { serve, launchBrowser, openPage, webTestDir } from '../tests/support/browser.mjs';
+import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../tests/support/browser.mjs';
 
 function arg(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -66,7 +66,10 @@ const withCpu = (result, cpu) => ({ ...result, cpuPerFrame: (cpu * 1000) / resul
 function webkitRun(options, page) {
   const home = mkdtempSync(join(tmpdir(), 'norv-frame-bench-'));
   const probe = join(home, 'probe.js');
+  // The intro stores a profile before it leads to the game, so the game opens
+  // as for a returning player, without the first start's welcome dialog.
   writeFileSync(probe, `${driver}
+(${returningPlayer})();
 if (location.pathname.endsWith('/game.html')) {
   window.__frameBench(${JSON.stringify(options)}).then(
     (r) => console.log('frame-bench ' + JSON.stringify(r)),
@@ -118,6 +121,7 @@ async function chromiumRun(options, page) {
   if (!servers.has(page.dir)) servers.set(page.dir, await serve([page.dir]));
   browser ??= await launchBrowser();
   const { context, page: tab, errors } = await openPage(browser);
+  await tab.addInitScript(returningPlayer);
   try {
     await tab.goto(`${servers.get(page.dir).origin}/game.html`);
     await tab.waitForFunction(() => window.__murloTest);
@@ -144,7 +148,7 @@ try {
         const { players, busy } = WORKLOADS[w];
         const result = await RUNNERS[s.engine]({ seconds, players, busy }, s.page);
         (results[`${w} ${s.name}`] ??= []).push(result);
-        const f = (v) => v.toFixed(2);
+        const f = (v) => (v ?? NaN).toFixed(2);
         console.error(`  run ${r + 1} ${w} ${s.name}: mean ${f(result.mean)} ms, p95 ${f(result.p95)}, max ${f(result.max)}, over 16.7 ms ${result.over16}, gap ${f(result.longestGap)}, ${f(result.fps)} fps, CPU ${f(result.cpuPerFrame)} ms a frame on ${f(result.cores)} cores, ${result.furthest} m, ${result.view}`);
         if (process.argv.includes('--events')) console.error(`    ${result.events.map(([at, what]) => `${at}s ${what}`).join(', ')}`);
       }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "shell/browser_arguments.h"
 #include "shell/gtk/gtk_app.h"
@@ -34,6 +35,22 @@ void enable_feature(WebKitSettings* settings, std::string_view identifier) {
   webkit_feature_list_unref(features);
 }
 
+// The frame benchmark compares these two settings in the real window:
+// NORV_BENCH_CANVAS_ACCELERATION=on|off and NORV_BENCH_COMPOSITING=always|never
+// override the defaults above; anything else leaves them.
+std::string env_text(const char* name) {
+  const char* value = g_getenv(name);
+  return value ? value : "";
+}
+
+void apply_bench_overrides(WebKitSettings* settings) {
+  const std::string canvas = env_text("NORV_BENCH_CANVAS_ACCELERATION");
+  if (canvas == "on" || canvas == "off") webkit_settings_set_enable_2d_canvas_acceleration(settings, canvas == "on");
+  const std::string compositing = env_text("NORV_BENCH_COMPOSITING");
+  if (compositing == "always") webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  if (compositing == "never") webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 int whole(double v) { return std::max(1, static_cast<int>(std::lround(v))); }
 
 }  // namespace
@@ -50,6 +67,16 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   webkit_settings_set_enable_developer_extras(settings, TRUE);
   if (app.console_to_stdout()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   if (has_browser_argument(spec.browser_arguments, "--enable-unsafe-webgpu")) enable_feature(settings, "WebGPU");
+  // Pages are composited on the GPU (or Mesa's software renderer without
+  // one): turning that off paints every frame of the whole page on the CPU and
+  // costs more than it saves. A 2D canvas is drawn on the CPU: the game's
+  // canvas is many small pixel-art copies and rectangles a frame, cheap on
+  // the CPU, while on the GPU each is a draw call, copies from other canvases
+  // are uploads, and without a GPU every new kind of drawing compiles a shader
+  // in the middle of play.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
+  apply_bench_overrides(settings);
 
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                            scripts, "settings", settings, "is-ephemeral",
