@@ -35,6 +35,13 @@ const PAGE_HELPERS = () => {
     const d = c2d.getImageData(x * bs + 1, y * bs + 1, 1, 1).data;
     return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');
   };
+  // The view's ground alone (snow, lanes and grain) for the camera at
+  // (camX, camY), read at the given points.
+  window.groundAt = (camX, camY, points) => {
+    t.grid.fillPx(0, 0, t.grid.fullViewW, t.grid.viewH, t.themeColors.snow);
+    t.markings.drawGround(camX, camY);
+    return points.map(([x, y]) => window.px(x, y));
+  };
   window.row = (y, x0, x1) => {
     const out = [];
     for (let x = x0; x < x1; x++) out.push(window.px(x, y));
@@ -94,13 +101,13 @@ test('the camera puts the skier at the View height and shakes behind an avalanch
   await context.close();
 });
 
-// Pairs [opaque, seen] of a figure's pixels that are not the opaque colour
-// at `alpha` over the snow.
+// Triples [opaque, seen, ground] of a figure's pixels that are not the
+// opaque colour at `alpha` over the ground it stands on.
 function unblended(pairs, alpha) {
   const bytes = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
-  const snow = bytes('#f4f8ff');
-  return pairs.filter(([own, seen]) => {
-    const want = bytes(own).map((v, k) => alpha * v + (1 - alpha) * snow[k]);
+  return pairs.filter(([own, seen, ground]) => {
+    const under = bytes(ground);
+    const want = bytes(own).map((v, k) => alpha * v + (1 - alpha) * under[k]);
     return !bytes(seen).every((v, k) => Math.abs(v - want[k]) <= 2);
   });
 }
@@ -114,13 +121,13 @@ test('the invincible blink shows the whole figure at 45 %, in every pose', async
     const run = t.run;
     const { viewW, viewH } = t.grid;
     const foot = [Math.round(viewW / 2), Math.round(viewH * 0.3)];
+    const points = [];
+    for (let dy = -40; dy <= 12; dy++) {
+      for (let dx = -20; dx <= 20; dx++) points.push([foot[0] + dx, foot[1] + dy]);
+    }
     const figure = () => {
       t.scene.draw();
-      const out = [];
-      for (let dy = -40; dy <= 12; dy++) {
-        for (let dx = -20; dx <= 20; dx++) out.push(window.px(foot[0] + dx, foot[1] + dy));
-      }
-      return out;
+      return points.map(([x, y]) => window.px(x, y));
     };
     const poses = {
       straight: { dir: 0 },
@@ -135,7 +142,8 @@ test('the invincible blink shows the whole figure at 45 %, in every pose', async
       const opaque = figure();
       run.invincible = 5; // anim 0: the faded half of the blink
       const faded = figure();
-      out[name] = opaque.map((own, i) => [own, faded[i]]).filter(([own]) => own !== '#f4f8ff');
+      const ground = window.groundAt(t.scene.camera.x, t.scene.camera.y, points);
+      out[name] = opaque.map((own, i) => [own, faded[i], ground[i]]).filter(([own], i) => own !== ground[i]);
     }
     Object.assign(run, { mode: 'idle', invincible: 0, trick: null });
     return out;
@@ -182,15 +190,19 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
     // Player 2's figure in its own view and, 30 pixels right of player 1, in
     // player 1's view: the same pixels, there at 70 % over the snow.
     const foot = [Math.round(viewW / 2), Math.round(t.grid.viewH * 0.3)];
-    const pairs = [];
+    // Both are read over the same world pixels, so the ground under them is
+    // the same: player 1's view with its camera.
+    const seenAt = [];
+    const taken = [];
     for (let dy = -14; dy <= 0; dy++) {
       for (let dx = -4; dx <= 4; dx++) {
-        const own = window.px(fullViewW - viewW + foot[0] + dx, foot[1] + dy);
-        if (own !== '#f4f8ff') pairs.push([own, window.px(foot[0] + 30 + dx, foot[1] + dy)]);
+        seenAt.push([foot[0] + 30 + dx, foot[1] + dy]);
+        taken.push([window.px(fullViewW - viewW + foot[0] + dx, foot[1] + dy), window.px(foot[0] + 30 + dx, foot[1] + dy)]);
       }
     }
-    near.pairs = pairs;
     near.marker = window.px(foot[0] + 30, foot[1] - 27);
+    const ground = window.groundAt(Math.round(p1.x) - Math.round(viewW / 2), Math.round(p1.y) - Math.round(t.grid.viewH * 0.3), seenAt);
+    near.pairs = taken.map(([own, seen], i) => [own, seen, ground[i]]).filter(([own], i) => own !== ground[i]);
     t.setPlayers(1);
     return { split, far, near };
   });
@@ -216,7 +228,7 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
   assert.notEqual(r.near.marker, '#f4f8ff', 'a marker 25 pixels above the other player');
   assert.ok(r.near.pairs.length > 10, 'player 2 is drawn');
   // The figure fades as a whole: every pixel of it is its own colour at 70 %
-  // over the snow, also where its parts overlap.
+  // over the ground, also where its parts overlap.
   assert.deepEqual(unblended(r.near.pairs, 0.7), []);
   assert.deepEqual([r.near.ind1.shown, r.near.ind2.shown], [false, false]);
   assert.deepEqual(errors, []);

@@ -12,6 +12,7 @@ import { viewW, viewH } from './picture/grid.js';
 import { takePhoto } from './play/photo.js';
 import * as grid from './picture/grid.js';
 import * as scene from './picture/scene.js';
+import * as markings from './picture/slope/markings.js';
 import * as settings from './play/settings.js';
 import * as report from './play/report.js';
 import * as npcs from './play/npcs.js';
@@ -43,6 +44,7 @@ export function exposeTestHandle() {
     frameWork,
     grid,
     scene,
+    markings,
     settings,
     world,
     // what play reports (say, say2, sayCombo, toast...), as play would

@@ -11,7 +11,7 @@ import { drawBackdrop, drawEdge } from './walls.js';
 import { drawFog, drawRain, drawNight, drawAurora, drawBolt, drawFlash } from './weather.js';
 import { drawBird } from './figures/birds.js';
 import {
-  drawLanes, drawGrain, inMark, pole, winnerFlag, trailSign, cabin, drawPicnic, drawCake, drawFlag,
+  drawGround, inMark, pole, winnerFlag, trailSign, cabin, drawPicnic, drawCake, drawFlag,
   liftTowers, bldgShadow, liftSprite, spinWheel, chairSprite, drawLiftCables,
 } from './slope/markings.js';
 import {
@@ -355,8 +355,7 @@ export function drawOne() {
   const camX = camera.x;
   const camY = camera.y;
   if (camY + viewH >= beachStart) drawBackdrop(camX, camY);
-  drawLanes(camX, camY);
-  drawGrain(camX, camY);
+  drawGround(camX, camY);
   drawEdge(camX, camY);
   drawTracks(run, camX, camY);
   if (other) drawTracks(other, camX, camY);

@@ -7,7 +7,7 @@ import { latches } from '../../core/state.js';
 import { progression } from '../../core/progression.js';
 import { flameOk, sawOk, eyeNo } from '../../play/fire.js';
 import { beerUp } from '../../play/beer.js';
-import { robotOf } from '../../play/npcs.js';
+import { robotOf, robotLift } from '../../play/npcs.js';
 import { headingAngle } from '../../play/skier.js';
 import { themeColors } from '../colours.js';
 
@@ -33,4 +33,5 @@ export const figureInputs = {
   headingAngle,
   trailColour: () => themeColors.trail,
   robotOf,
+  robotLift,
 };

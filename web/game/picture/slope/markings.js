@@ -1,8 +1,8 @@
 // Course markings, signs, buildings and the chairlift: the painters the
-// scene calls in its depth order. They draw nothing yet.
-export function drawLanes(camX, camY) {}
-export function drawGrain(camX, camY) {}
-export function inMark(x, y) { return false; }
+// scene calls in its depth order. The signs, buildings and lift draw
+// nothing yet.
+export { drawGround, inMark, markSpacing } from './ground.js';
+export { markBits } from './mark_font.js';
 export function pole(x, y, colour) {}
 export function trailSign(x, y, kind, burning) {}
 export function winnerFlag(x, y, side, colour) {}
