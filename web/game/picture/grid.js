@@ -303,6 +303,25 @@ export function getSprite(key, w, h, ax, ay, paint) {
   return entry;
 }
 
+// A sprite painted in plain logical pixels (no grit), w x h of them with
+// the anchor (ax, ay): for lettering and overlays that must keep their
+// colours exactly. paint gets fill(x, y, w, h, colour).
+export function plainSprite(key, w, h, ax, ay, paint) {
+  const bs = backingScale;
+  const cached = spriteCache.get(key);
+  if (cached && cached.scale === bs) return cached;
+  const canvas = newCanvas(w * bs, h * bs);
+  const c = canvas.getContext('2d');
+  c.setTransform(bs, 0, 0, bs, 0, 0);
+  paint((x, y, pw, ph, colour) => {
+    c.fillStyle = colour;
+    c.fillRect(x, y, pw, ph);
+  });
+  const entry = { canvas, scale: bs, ox: ax * bs, oy: ay * bs };
+  spriteCache.set(key, entry);
+  return entry;
+}
+
 // Centred rows of a sprite's shadow or snow, one per width, from row `top`
 // down; px is the cell painter that getSprite hands to a paint procedure.
 export function shadowRows(px, cx, top, widths, colours) {

@@ -1,11 +1,9 @@
 // Course markings, signs, buildings and the chairlift: the painters the
-// scene calls in its depth order. The signs, buildings and lift draw
-// nothing yet.
+// scene calls in its depth order. The buildings and the lift draw nothing
+// yet.
 export { drawGround, inMark, markSpacing } from './ground.js';
 export { markBits } from './mark_font.js';
-export function pole(x, y, colour) {}
-export function trailSign(x, y, kind, burning) {}
-export function winnerFlag(x, y, side, colour) {}
+export { pole, trailSign, winnerFlag } from './course.js';
 export function bldgShadow(x, y, halfWidth, length, depth) {}
 export function cabin(x, y) {}
 export function drawPicnic(x, y) {}

@@ -1,0 +1,75 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import * as grid from '../../web/game/picture/grid.js';
+import { setViewSize } from '../../web/game/core/view.js';
+import { currentRun } from '../../web/game/core/state.js';
+import { trailSign, winnerFlag } from '../../web/game/picture/slope/course.js';
+import { markBits } from '../../web/game/picture/slope/mark_font.js';
+import { RecordingCanvas } from '../support/recording_canvas.mjs';
+
+grid.setCanvasFactory((w, h) => new RecordingCanvas(w, h));
+const S = 2;
+setViewSize({ DPR: 1, cssPixelScale: 2, backingScale: S, fullViewW: 200, viewW: 200, viewH: 150 });
+
+// Draws into a fresh recording view at time t; returns the keys of the
+// sprites stamped and a reader of the logical pixels painted directly.
+function drawn(t, paint) {
+  const view = new RecordingCanvas(200 * S, 150 * S).getContext();
+  view.setTransform(S, 0, 0, S, 0, 0);
+  const prev = grid.useContext(view);
+  currentRun.anim = t;
+  try {
+    paint();
+  } finally {
+    grid.useContext(prev);
+  }
+  const keyOf = new Map([...grid.spriteCache].map(([k, e]) => [e.canvas, k]));
+  return { keys: view.images.map((i) => keyOf.get(i.image)), at: (x, y) => view.at(x * S, y * S), view };
+}
+
+test('a trail sign standing, burning, burnt and smoking until 14 s', () => {
+  const fire = new Set(['#fcf4a8', '#f8b800', '#f87800', '#c83008', '#a81000']);
+  const smoke = new Set(['#6a6a70', '#9a9aa2']);
+  const count = (r, colours) => {
+    let n = 0;
+    for (let y = 40; y <= 102; y++) for (let x = 80; x <= 120; x++) if (colours.has(r.at(x, y))) n++;
+    return n;
+  };
+  for (const [age, sprites, flames, smokes] of [
+    [null, ['trailsign1'], false, false],
+    [0.5, ['trailsign1', 'signchar4'], true, false],
+    [5.9, ['trailsign1', 'signchar40'], true, false],
+    [6, ['trailsignB'], false, true],
+    [13.9, ['trailsignB'], false, true],
+    [14, ['trailsignB'], false, false],
+  ]) {
+    const r = drawn(3.3, () => trailSign(100, 100, 1, age === null ? null : { age }));
+    assert.deepEqual(r.keys, sprites, `age ${age}`);
+    assert.equal(count(r, fire) > 0, flames, `age ${age}: flames`);
+    assert.equal(count(r, smoke) > 0, smokes, `age ${age}: smoke`);
+    assert.equal(r.at(94, 100), 'rgba(70,90,130,.22)', `age ${age}: the flat shadow`);
+  }
+});
+
+test('finish banners: "WINNER" in white on the lane colour, left or right of the pole; fireworks half of each 1.6 s', () => {
+  for (const side of [-1, 1]) {
+    const r = drawn(0, () => winnerFlag(100, 100, side, '#9fd0ad'));
+    const sprite = grid.spriteCache.get('winner' + side + '#9fd0ad');
+    const px = (x, y) => sprite.canvas.getContext().at((sprite.ox / S + x) * S, (sprite.oy / S + y) * S);
+    assert.equal(px(0, -10), '#2a1808', 'the pole');
+    assert.equal(px(0, -28), '#f8d020', 'its tip');
+    const left = side > 0 ? 1 : -31;
+    assert.equal(px(left, -25), '#2a1808', 'banner outline');
+    assert.equal(px(left + 1, -23), '#9fd0ad', 'the lane colour');
+    const text = markBits('WINNER').map((row, r) => [...row].map((_, c) => (px(left + 2 + c, -22 + r) === '#ffffff' ? '#' : '.')).join(''));
+    assert.deepEqual(text, markBits('WINNER'));
+    assert.equal(r.keys.length, 1);
+  }
+  // Sparks or a rocket while the phase is below 0.5, nothing after.
+  const o = 0.7 + 0.37 * '#9fd0ad'.charCodeAt(2);
+  for (const [p, lit] of [[0.05, true], [0.3, true], [0.49, true], [0.55, false], [0.9, false]]) {
+    const t = 1.6 * (10 + p) - o;
+    const r = drawn(t, () => winnerFlag(100, 120, 1, '#9fd0ad'));
+    assert.equal(r.view.pixels.size > 0, lit, `phase ${p}`);
+  }
+});
