@@ -4,6 +4,7 @@ import * as grid from '../../web/game/picture/grid.js';
 import { setViewSize } from '../../web/game/core/view.js';
 import { currentRun } from '../../web/game/core/state.js';
 import { trailSign, winnerFlag } from '../../web/game/picture/slope/course.js';
+import { drawCake } from '../../web/game/picture/slope/cabin.js';
 import { markBits } from '../../web/game/picture/slope/mark_font.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
 
@@ -72,4 +73,23 @@ test('finish banners: "WINNER" in white on the lane colour, left or right of the
     const r = drawn(t, () => winnerFlag(100, 120, 1, '#9fd0ad'));
     assert.equal(r.view.pixels.size > 0, lit, `phase ${p}`);
   }
+});
+
+test('the birthday cake: outline blocks take the colour beside them, the candle changes eight times a second', () => {
+  const frames = [0, 0.1, 0.13, 0.24, 0.26].map((t) => drawn(t, () => drawCake(50, 50)).keys);
+  assert.deepEqual(frames.map((k) => k[1]), ['cakef80', 'cakef80', 'cakef81', 'cakef81', 'cakef80']);
+  assert.ok(frames.every((k) => k[0] === 'cakebd13'));
+  // Cells of the sprite: the outline block left of the icing's first white
+  // block (row 1, column 2) is white with a one-cell outline above and left.
+  const sprite = grid.spriteCache.get('cakebd13');
+  const cell = (cx, cy) => sprite.canvas.getContext().at(cx, cy);
+  const near = (colour, want) => {
+    const v = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
+    return v(colour).every((b, i) => Math.abs(b - v(want)[i]) < 40);
+  };
+  assert.ok(near(cell(4, 2), '#2a1808'), 'outline above');
+  assert.ok(near(cell(5, 3), '#fff4e0'), 'the icing inside');
+  // The bottom row's second block: the plate's colour, outlined below and left only.
+  assert.ok(near(cell(3, 14), '#dfe3ea'), 'plate colour');
+  assert.ok(near(cell(2, 14), '#2a1808') && near(cell(3, 15), '#2a1808'), 'outline towards the air');
 });
