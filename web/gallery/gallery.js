@@ -20,6 +20,12 @@ import { drawOneBird } from '../game/picture/figures/birds.js';
 import { drawObs } from '../game/picture/slope/scenery.js';
 import { drawRider } from '../game/picture/scene.js';
 import { FLAGS } from '../game/picture/flags/flags.js';
+import {
+  pole, trailSign, winnerFlag, cabin, drawPicnic, drawCake, drawFlag, liftSprite, spinWheel, chairSprite, drawLiftRider,
+} from '../game/picture/slope/markings.js';
+import { blit } from '../game/picture/grid.js';
+import { kit } from '../game/core/state.js';
+import { rider, riderOn } from '../game/world/lift.js';
 
 const CHARACTERS = ['murlo', 'husky', 'fox', 'rabbit'];
 const SKI_SETUPS = ['#2f6fe0', '#2fa84f', '#ee7a1f', '#1c1c28', '#d62828', '#8a43c9', '#f2c91d', 'stripe',
@@ -240,6 +246,44 @@ function sceneryItems() {
   return out;
 }
 
+// The furniture of the mountain, each with its foot near the bottom of its cell.
+function courseItems() {
+  const at = (label, w, h, draw, run = {}) => item(label, (x, y) => withState({ ...calm, ...run }, {},
+    () => draw(x + (w >> 1), y + h - 9)), w, h);
+  const out = [];
+  for (const [name, colour] of [['green', '#9fd0ad'], ['blue', '#9fbbe8'], ['lift', '#6b7686']]) {
+    out.push(at(`pole ${name}`, 24, 40, (x, y) => pole(x, y, colour)));
+  }
+  for (const kind of [0, 1, 2]) out.push(at(`sign ${kind}`, 30, 46, (x, y) => trailSign(x, y, kind, null)));
+  for (const [kind, age] of [[0, 1.5], [1, 4], [2, 8]]) {
+    out.push(at(`sign burnt ${age} s`, 30, 46, (x, y) => trailSign(x, y, kind, { age }), { anim: 2.3 }));
+  }
+  for (const [side, colour, anim] of [[-1, '#9fd0ad', 0.3], [1, '#9fbbe8', 1.05]]) {
+    out.push(at(`winner ${side}`, 48, 64, (x, y) => winnerFlag(x - 14 * side, y, side, colour), { anim }));
+  }
+  out.push(at('picnic', 40, 34, (x, y) => drawPicnic(x, y)));
+  out.push(at('cake', 24, 30, (x, y) => drawCake(x, y)));
+  out.push(at('cake flame 2', 24, 30, (x, y) => drawCake(x, y), { anim: 0.15 }));
+  const flagId = [...FLAGS.keys()].find((id) => id !== 'none');
+  out.push(at(`flag ${flagId}`, 40, 50, (x, y) => {
+    const saved = kit.flag;
+    kit.flag = flagId;
+    try { drawFlag(x - 8, y); } finally { kit.flag = saved; }
+  }, { anim: 0.7 }));
+  out.push(at('cabin', 120, 110, (x, y) => cabin(x, y), { anim: 0.6 }));
+  out.push(at('tower', 24, 46, (x, y) => blit(liftSprite(false), x, y)));
+  out.push(at('station', 60, 66, (x, y) => { blit(liftSprite(true), x, y); spinWheel(x, y - 31); }, { anim: 0.4 }));
+  // Chairs with riders: two people, a robot, a burning one, an empty chair.
+  const seeds = [];
+  for (let s = 1; seeds.length < 2; s++) if (riderOn(rider(s)) && rider(s).robotRoll >= 0.3) seeds.push(s);
+  const chairCell = (label, draw) => at(label, 24, 40, (x, y) => { blit(chairSprite(), x, y - 4); draw(x, y - 4); });
+  out.push(...seeds.map((seed) => chairCell(`rider ${seed}`, (x, y) => drawLiftRider(rider(seed), x, y, seed, false))));
+  out.push(chairCell('robot rider', (x, y) => drawLiftRider(rider(seeds[0]), x, y, 3, true)));
+  out.push(chairCell('burning rider', (x, y) => { drawLiftRider(rider(seeds[1]), x, y, 5, false); burnFx(x, y + 8, 5); }));
+  out.push(chairCell('empty chair', () => {}));
+  return out;
+}
+
 // The flags pixel by pixel at a cloth size and at the panels' icon size.
 function flagItems(w, h) {
   return [...FLAGS].map(([id, flag]) => item(flag.displayName, (x, y) => {
@@ -261,6 +305,7 @@ function buildSections() {
     () => murloStand(x + 17, y + FOOT, Math.sin(0.36), Math.cos(0.36), null, s, null, [])))));
   section('computer skiers', npcItems());
   section('obstacles', sceneryItems());
+  section('course, buildings and the chairlift', courseItems());
   section('creatures, saws and debris', [...creatureItems(), ...birdItems()]);
   section('flags', flagItems(36, 24));
   section('flag icons', flagItems(18, 12));
