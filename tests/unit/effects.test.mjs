@@ -2,11 +2,15 @@
 // rocks and their puffs, chainsaw stumps.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { setDrawCtx } from '../../web/game/picture/grid.js';
+import { setDrawCtx, setCanvasFactory } from '../../web/game/picture/grid.js';
 import { drawFlames, drawSnow, drawStump } from '../../web/game/picture/slope/effects.js';
 import { FLC } from '../../web/game/picture/slope/flames.js';
 import { currentRun } from '../../web/game/core/state.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
+import { setViewSize } from '../../web/game/core/view.js';
+
+setViewSize({ DPR: 1, cssPixelScale: 1, backingScale: 1, fullViewW: 100, viewW: 100, viewH: 100 });
+setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 
 function record(draw) {
   const ctx = new RecordingCanvas(100, 100).getContext('2d');
@@ -16,15 +20,30 @@ function record(draw) {
 }
 const flame = (age, fields = {}) => ({ x: 50, y: 60, height: 10, vx: 0, vy: 0, vh: 0, phase: 0, airborne: false, newborn: false, age, life: 0.4, ...fields });
 
+// The flames are stamped as one image: the pixels it holds, in view
+// coordinates of logical pixels.
+function flamePixels() {
+  const ctx = record(() => drawFlames(0, 0));
+  assert.equal(ctx.images.length, 1);
+  const { image, args } = ctx.images[0];
+  const [, , w, h, x0, y0] = args;
+  const out = new Map();
+  for (const [key, colour] of image.getContext().pixels) {
+    const [x, y] = key.split(',').map(Number);
+    if (x < w && y < h) out.set(x + x0 + ',' + (y + y0), colour);
+  }
+  return out;
+}
+
 test('a flame is one pixel, white-yellow when new and grey at the end; past 45 % of its life it breaks up', () => {
   Object.assign(currentRun, { anim: 1, flames: [flame(0)] });
-  let ctx = record(() => drawFlames(0, 0));
-  assert.deepEqual([...ctx.pixels.entries()], [['50,50', FLC[0]]]);
+  assert.deepEqual([...flamePixels()], [['50,50', FLC[0]]]);
   currentRun.flames = [flame(0.39)];
-  ctx = record(() => drawFlames(0, 0));
-  const colours = [...ctx.pixels.values()];
-  assert.ok(ctx.pixels.size >= 2 && ctx.pixels.size <= 4);
-  assert.ok(colours.every((c) => c === FLC[6]));
+  const px = flamePixels();
+  assert.ok(px.size >= 2 && px.size <= 4);
+  assert.ok([...px.values()].every((c) => c === FLC[6]));
+  currentRun.flames = [flame(0), flame(0, { x: 53, y: 62 })];
+  assert.deepEqual([...flamePixels().keys()].sort(), ['50,50', '53,52'], 'the previous stream is gone');
 });
 
 test('a rock over its shadow, its puffs, and a stump of a tree and of dead wood', () => {
