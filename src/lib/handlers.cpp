@@ -1,9 +1,9 @@
 #include "lib/handlers.h"
 
+#include "app/invoke/small_commands.h"
 #include "app/window/last_url.h"
-#include "app/window/window_builder.h"
+#include "app/window/popups.h"
 #include "app/window/window_ops.h"
-#include "util/shared_state.h"
 
 namespace norv {
 
@@ -46,15 +46,6 @@ shell::RunEventHook handle_run_event(bool remember_last_url) {
   };
 }
 
-shell::SetupHook setup_app(AppConfig app_config, NorvConfig config) {
-  return [app_config = std::move(app_config), config = std::move(config)](shell::App& app) -> Status {
-    manage_shared_state(app, app_config, config);
-    auto main = window::create_app_window(app, config, app_config, "norv");
-    if (!main) return Status::failure(main.error());
-    return {};
-  };
-}
-
 shell::SecondInstanceHandler handle_second_instance(VisibilityFlag visibility_handled, bool multi_window) {
   return [visibility_handled, multi_window](shell::App& app, const std::vector<std::string>& args,
                                             const std::string&) {
@@ -64,8 +55,10 @@ shell::SecondInstanceHandler handle_second_instance(VisibilityFlag visibility_ha
       if (arg.size() > kExtensionSettings.size()) return;
       break;
     }
-    // Numbered further windows are not built yet; a second launch then leaves the windows alone.
-    if (multi_window) return;
+    if (multi_window) {
+      window::spawn_new_window(app);
+      return;
+    }
     shell::Window* main = app.window("norv");
     if (!main) return;
     visibility_handled->store(true);
@@ -73,6 +66,50 @@ shell::SecondInstanceHandler handle_second_instance(VisibilityFlag visibility_ha
     main->show();
     window::reapply_window_icon(app, *main);
     main->set_focus();
+  };
+}
+
+std::function<void(shell::App&, const std::string&)> handle_tray_menu_event(VisibilityFlag visibility_handled) {
+  return [visibility_handled](shell::App& app, const std::string& id) {
+    if (id == "tray_new_window") {
+      window::spawn_new_window(app);
+    } else if (id == "hide_app") {
+      visibility_handled->store(true);
+      window::hide_all_windows(app);
+    } else if (id == "show_app") {
+      visibility_handled->store(true);
+      window::show_all_windows(app);
+    } else if (id == "quit") {
+      // The quit path the quit_app command takes too.
+      invoke::quit_app(app);
+    }
+  };
+}
+
+std::function<void(shell::App&, const shell::TrayIconEvent&)> handle_tray_icon_event(VisibilityFlag visibility_handled) {
+  return [visibility_handled](shell::App& app, const shell::TrayIconEvent& event) {
+    using E = shell::TrayIconEvent;
+    if (event.kind != E::Kind::Click || event.button != E::Button::Left || !event.released) return;
+    visibility_handled->store(true);
+    window::toggle_all_windows(app);
+  };
+}
+
+shell::ShortcutHandler handle_activation_shortcut(std::shared_ptr<ShortcutTrigger> trigger,
+                                                  VisibilityFlag visibility_handled, shell::Shortcut shortcut,
+                                                  std::function<ShortcutTrigger::Clock::time_point()> now) {
+  return [trigger, visibility_handled, shortcut = std::move(shortcut), now = std::move(now)](
+             shell::App& app, const shell::ShortcutEvent& event) {
+    // Key down and key up alike: the 300 ms rule keeps a quick press from toggling twice.
+    {
+      std::lock_guard lock(trigger->mutex);
+      const auto at = now();
+      if (at - trigger->last < std::chrono::milliseconds(300)) return;
+      trigger->last = at;
+    }
+    if (!(event.shortcut == shortcut)) return;
+    visibility_handled->store(true);
+    window::toggle_all_windows(app);
   };
 }
 

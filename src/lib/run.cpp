@@ -8,6 +8,8 @@
 #include "context/app_context.h"
 #include "context/assets.h"
 #include "lib/handlers.h"
+#include "lib/remote_origins.h"
+#include "lib/setup_app.h"
 #include "lib/startup_values.h"
 #include "shell/async_runtime.h"
 #include "shell/gtk/gtk_backend.h"
@@ -29,12 +31,24 @@ shell::ShellContext shell_context(const AppConfig& app_config, AppContext app_co
   context.product_name = app_config.product_name;
   context.identifier = app_config.identifier;
   context.assets = std::move(app_context.assets);
+  // Read and changed only on the event-loop thread (the bridge, setup).
   auto model = std::make_shared<permissions::PermissionModel>(std::move(app_context.permissions));
   context.permits = [model](std::string_view command, std::string_view label, std::string_view origin) {
     return !model->check_command(command, label, origin).has_value();
   };
+  context.add_capability = [model](const permissions::Capability& capability) -> Status {
+    for (const std::string& pattern : capability.remote_urls)
+      if (auto error = remote_pattern_error(pattern)) return Status::failure(*error);
+    model->add_capability(capability);
+    return {};
+  };
   for (auto image : app_context.default_window_icon)
     context.window_icons.emplace_back(reinterpret_cast<const char*>(image.data()), image.size());
+  if (app_context.config.tray) {
+    const RgbaImage& image = app_context.tray_icon;
+    shell::Picture picture{image.width, image.height, {image.pixels.begin(), image.pixels.end()}};
+    context.tray = std::make_pair(app_context.config.tray->id, std::move(picture));
+  }
   return context;
 }
 
@@ -71,7 +85,9 @@ int run_startup(const StartupDocuments& documents, const shell::Backend& backend
   builder.on_page_load(handle_page_load(visibility_handled, values.start_in_tray));
   auto runtime = std::make_shared<shell::AsyncRuntime>();
   builder.on_command(dispatch_command(runtime));
-  builder.on_setup(setup_app(app_config.value(), clone_norv_config(config.value())));
+  builder.on_setup(setup_app(app_config.value(), clone_norv_config(config.value()),
+                             SetupValues{values.activation_shortcut, visibility_handled, values.tray_on,
+                                         values.fullscreen, values.multi_window, values.start_in_tray}));
   builder.on_window_event(handle_window_event(visibility_handled, values.remember_last_url, values.hide_on_close));
 
   auto app = builder.build(std::move(context));

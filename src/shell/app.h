@@ -1,6 +1,7 @@
 #pragma once
 // The window-shell layer: the platform the rest of the shell codes against.
 // Nothing here names GTK, GLib or WebKit; src/shell/gtk implements it.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,10 +16,14 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/result.h"
+#include "shell/shortcut.h"
 
 namespace norv {
 class AssetProvider;
+namespace permissions {
+struct Capability;
 }
+}  // namespace norv
 
 namespace norv::shell {
 
@@ -71,6 +76,34 @@ struct WebAddress {
   static WebAddress local(std::string text) { return {Kind::Local, std::move(text)}; }
 };
 
+// A picture as 8-bit RGBA, row by row (width * height * 4 bytes).
+struct Picture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+class Window;
+class App;
+
+// The web view the engine made for a page's popup, waiting for its window.
+// Only the layer knows what is inside.
+class PopupView;
+
+// A page's request for a new window (a script's window.open, a link into a
+// new window), with the window features it named.
+struct NewWindowRequest {
+  std::string url;
+  std::optional<Size> size;
+  std::optional<Point> position;
+  // Build the popup's window with this in its spec: it becomes the page's popup.
+  std::shared_ptr<PopupView> view;
+};
+// Gives the window built for the request, or null to refuse it.
+using NewWindowHook = std::function<Window*(App&, Window& opener, const NewWindowRequest&)>;
+// The page of the window changed its document title.
+using TitleHook = std::function<void(Window&, const std::string& title)>;
+
 // Everything a window and its web view are built from.
 struct WindowSpec {
   std::string label;
@@ -92,6 +125,11 @@ struct WindowSpec {
   std::string browser_arguments;
   std::optional<std::string> proxy_url;
   std::optional<Point> position;
+  // New-window requests of the page; without a hook every one is refused.
+  NewWindowHook on_new_window;
+  // Popups: the page's title changes, and the web view the engine made.
+  TitleHook on_title_changed;
+  std::shared_ptr<PopupView> popup_view;
 };
 
 // A call that a page sent through the page bridge. The origin and the label
@@ -155,6 +193,36 @@ struct Cookie {
   std::string value;
 };
 
+// A download the web view starts itself (a link with a download attribute,
+// a blob: or data: address, an attachment), before anything is written.
+class DownloadRequest {
+ public:
+  virtual ~DownloadRequest() = default;
+  // The file name the web view would use; may be empty.
+  virtual std::string suggested_name() const = 0;
+  // The web view downloads the file to `path`, replacing what is there.
+  virtual Status set_destination(const std::string& path) = 0;
+  virtual void cancel() = 0;
+};
+using DownloadHandler = std::function<void(DownloadRequest&)>;
+
+// Why a web view's page process went away: it ended unexpectedly (a crash,
+// a kill, its memory limit), or anything else (ended on purpose).
+enum class ProcessFailure { RendererExited, Other };
+
+// What reaches past the window into its web view. Handlers registered here
+// stay for the life of the web view and run on the event-loop thread.
+class WebViewAccess {
+ public:
+  virtual ~WebViewAccess() = default;
+  virtual Status set_password_autosave(bool on) = 0;
+  virtual Status on_download(DownloadHandler handler) = 0;
+  virtual Status on_process_failed(std::function<void(ProcessFailure)> handler) = 0;
+  // The page asked to close its own window (a popup's window.close()).
+  virtual Status on_close_requested(std::function<void()> handler) = 0;
+  virtual void navigate(const std::string& url) = 0;
+};
+
 // One window with its web view. Owned by the App; references stay valid
 // until the window is destroyed.
 class Window {
@@ -162,6 +230,11 @@ class Window {
   virtual ~Window() = default;
   virtual const std::string& label() const = 0;
 
+  // Runs the hook with the web view, on the event-loop thread; fails when the
+  // web view cannot be reached (the window is gone).
+  virtual Status with_web_view(const std::function<void(WebViewAccess&)>& hook) = 0;
+
+  virtual Status set_title(const std::string& title) = 0;
   virtual void show() = 0;
   virtual void hide() = 0;
   virtual void set_focus() = 0;
@@ -223,9 +296,35 @@ struct ShellContext {
   std::function<bool(std::string_view command, std::string_view label, std::string_view origin)> permits;
   // The application's window icon as PNG images, largest first.
   std::vector<std::string_view> window_icons;
+  // Adds a capability to the permission model (the remote-origin one made at setup).
+  std::function<Status(const permissions::Capability&)> add_capability;
+  // The tray icon the layer shows from start, before setup: its id and picture.
+  std::optional<std::pair<std::string, Picture>> tray;
 };
 
-class App;
+// Told of every bound shortcut's key going down and up.
+using ShortcutHandler = std::function<void(App&, const ShortcutEvent&)>;
+
+// The tray: its menu, and what the user does with its icon.
+struct TrayMenuItem {
+  std::string id;
+  std::string text;
+};
+struct TrayIconEvent {
+  enum class Kind { Click, DoubleClick, Enter, Move, Leave };
+  enum class Button { Left, Right, Middle, Other };
+  Kind kind = Kind::Click;
+  Button button = Button::Left;
+  bool released = false;  // a click: the button went up, else down
+};
+struct TraySpec {
+  std::vector<TrayMenuItem> menu;
+  std::function<void(App&, const std::string& item_id)> on_menu;
+  std::function<void(App&, const TrayIconEvent&)> on_icon;
+  // The icon: a picture, else PNG images of one icon (largest first), else none.
+  std::optional<Picture> picture;
+  std::vector<std::string_view> png_images;
+};
 
 // The typed state store: one shared value per type, for the state that
 // handlers and commands share across threads. A value, once put in, stays
@@ -319,6 +418,22 @@ class App {
   // Shows the file selected in the system's file manager, or opens its
   // folder where no file manager answers; `done` as for notify.
   virtual void reveal_file(const std::string& path, std::function<void(Status)> done) = 0;
+
+  // A tray icon with its menu; gives the id the layer made for it.
+  virtual Result<std::string> build_tray(TraySpec spec) = 0;
+  // Removes the tray icon `id`; false when there is none.
+  virtual bool remove_tray(std::string_view id) = 0;
+  // Reads and decodes an image file (PNG, ICO, ...).
+  virtual Result<Picture> read_picture(const std::string& path) const = 0;
+
+  // The global-shortcut facility: one handler for every bound shortcut,
+  // told of its key going down and up; then the shortcuts to bind.
+  virtual Status register_shortcut_handler(ShortcutHandler handler) = 0;
+  virtual Status bind_shortcut(const Shortcut& shortcut) = 0;
+
+  // Runs fn on the event-loop thread once `delay` has passed (a timer of
+  // the loop: nothing waits for it).
+  virtual void run_after(std::chrono::milliseconds delay, std::function<void()> fn) = 0;
 
   // Runs fn on the event-loop thread; callable from any thread. Called on
   // that thread while the loop runs, fn runs at once.

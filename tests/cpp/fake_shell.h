@@ -1,6 +1,7 @@
 #pragma once
 // A test double of the window-shell layer: windows that remember what was
 // asked of them, an App that builds them and never runs a loop.
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,9 +12,26 @@
 
 namespace norv::fakes {
 
-class FakeWindow final : public shell::Window {
+// A download the fake web view started: what the handler decided.
+class FakeDownload final : public shell::DownloadRequest {
  public:
-  explicit FakeWindow(shell::WindowSpec spec) : spec(std::move(spec)) {}
+  explicit FakeDownload(std::string name) : name(std::move(name)) {}
+  std::string name;
+  std::string destination_error;  // makes set_destination fail
+  std::optional<std::string> destination;
+  bool cancelled = false;
+  std::string suggested_name() const override { return name; }
+  Status set_destination(const std::string& path) override {
+    if (!destination_error.empty()) return Status::failure(destination_error);
+    destination = path;
+    return {};
+  }
+  void cancel() override { cancelled = true; }
+};
+
+class FakeWindow final : public shell::Window, public shell::WebViewAccess {
+ public:
+  explicit FakeWindow(shell::WindowSpec spec) : spec(std::move(spec)), title(this->spec.title) {}
   shell::WindowSpec spec;
   std::vector<std::string> calls;
   bool visible = false, minimized = false, maximized = false, fullscreen = false, decorations = true;
@@ -22,6 +40,54 @@ class FakeWindow final : public shell::Window {
   std::optional<std::string> url;
 
   const std::string& label() const override { return spec.label; }
+
+  // The web view: `hand_over_error` makes with_web_view fail; `hook_error`
+  // makes the registrations fail.
+  std::string hand_over_error, hook_error;
+  std::optional<bool> password_autosave;
+  shell::DownloadHandler download_handler;
+  std::function<void(shell::ProcessFailure)> process_failed;
+  std::function<void()> close_requested;
+  std::vector<std::string> navigations;
+  Status with_web_view(const std::function<void(shell::WebViewAccess&)>& hook) override {
+    calls.push_back("with_web_view");
+    if (!hand_over_error.empty()) return Status::failure(hand_over_error);
+    hook(*this);
+    return {};
+  }
+  Status hook_status() const { return hook_error.empty() ? Status() : Status::failure(hook_error); }
+  Status set_password_autosave(bool on) override {
+    if (!hook_error.empty()) return hook_status();
+    password_autosave = on;
+    return {};
+  }
+  Status on_download(shell::DownloadHandler handler) override {
+    if (!hook_error.empty()) return hook_status();
+    download_handler = std::move(handler);
+    return {};
+  }
+  Status on_process_failed(std::function<void(shell::ProcessFailure)> handler) override {
+    if (!hook_error.empty()) return hook_status();
+    process_failed = std::move(handler);
+    return {};
+  }
+  Status on_close_requested(std::function<void()> handler) override {
+    if (!hook_error.empty()) return hook_status();
+    close_requested = std::move(handler);
+    return {};
+  }
+  void navigate(const std::string& url) override {
+    navigations.push_back(url);
+    calls.push_back("navigate " + url);
+  }
+
+  std::string title;
+  std::string title_error;
+  Status set_title(const std::string& t) override {
+    if (!title_error.empty()) return Status::failure(title_error);
+    title = t;
+    return {};
+  }
   void show() override { visible = true; calls.push_back("show"); }
   void hide() override { visible = false; calls.push_back("hide"); }
   void set_focus() override { calls.push_back("focus"); }
@@ -158,7 +224,60 @@ class FakeApp final : public shell::App {
     std::lock_guard lock(loop_mutex);
     fn();
   }
-  void exit(int code) override { loop_exit_code = code; }
+  void exit(int code) override {
+    loop_exit_code = code;
+    exits.push_back(code);
+  }
+  std::vector<int> exits;
+
+  // Trays by id; `tray_error` makes building one fail.
+  std::map<std::string, shell::TraySpec> trays;
+  std::string tray_error;
+  int trays_built = 0;
+  Result<std::string> build_tray(shell::TraySpec spec) override {
+    if (!tray_error.empty()) return Result<std::string>::failure(tray_error);
+    std::string id = "tray-" + std::to_string(++trays_built);
+    trays[id] = std::move(spec);
+    return Result<std::string>::success(id);
+  }
+  std::vector<std::string> removed_trays;
+  bool remove_tray(std::string_view id) override {
+    removed_trays.emplace_back(id);
+    return trays.erase(std::string(id)) > 0;
+  }
+  // Pictures by path; any other path does not read.
+  std::map<std::string, shell::Picture> pictures;
+  Result<shell::Picture> read_picture(const std::string& path) const override {
+    auto it = pictures.find(path);
+    if (it == pictures.end()) return Result<shell::Picture>::failure("No such file or directory");
+    return Result<shell::Picture>::success(it->second);
+  }
+
+  std::string shortcut_plugin_error, shortcut_bind_error;
+  shell::ShortcutHandler shortcut_handler;
+  std::vector<shell::Shortcut> bound_shortcuts;
+  Status register_shortcut_handler(shell::ShortcutHandler handler) override {
+    if (!shortcut_plugin_error.empty()) return Status::failure(shortcut_plugin_error);
+    shortcut_handler = std::move(handler);
+    return {};
+  }
+  Status bind_shortcut(const shell::Shortcut& shortcut) override {
+    if (!shortcut_bind_error.empty()) return Status::failure(shortcut_bind_error);
+    bound_shortcuts.push_back(shortcut);
+    return {};
+  }
+
+  // Timers wait here until the test runs them.
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+  void run_after(std::chrono::milliseconds delay, std::function<void()> fn) override {
+    timers.emplace_back(delay, std::move(fn));
+  }
+  // Runs the timers set so far (and not those they set).
+  void run_timers() {
+    auto due = std::move(timers);
+    timers.clear();
+    for (auto& [delay, fn] : due) fn();
+  }
   int run(shell::RunEventHook) override {
     int code = loop_exit_code;
     if (setup.hooks.setup) {

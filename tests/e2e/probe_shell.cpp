@@ -7,7 +7,8 @@
 // visible=<bool>". With $NORV_PROBE_ORDER set, a marker script follows each
 // page script and appends [script name, the page globals that stand] to
 // window.__probeOrder, in every frame it runs in. SIGUSR2 asks every window
-// to close, as its close button does.
+// to close, as its close button does. $NORV_PROBE_CONFIG names a norv.json
+// file that replaces the embedded one.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -26,14 +27,15 @@
 
 namespace {
 
-std::string probe_script() {
-  const char* path = std::getenv("NORV_PROBE_SCRIPT");
+std::string file_text(const char* path) {
   if (!path) return {};
   std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
 }
+
+std::string probe_script() { return file_text(std::getenv("NORV_PROBE_SCRIPT")); }
 
 // Page globals the markers look for, in the order the page scripts set them.
 constexpr const char* kMarkedGlobals =
@@ -77,6 +79,18 @@ class OrderMarkingApp final : public norv::shell::App {
   }
   void reveal_file(const std::string& path, std::function<void(norv::Status)> done) override {
     real_.reveal_file(path, std::move(done));
+  }
+  norv::Result<std::string> build_tray(norv::shell::TraySpec spec) override { return real_.build_tray(std::move(spec)); }
+  bool remove_tray(std::string_view id) override { return real_.remove_tray(id); }
+  norv::Result<norv::shell::Picture> read_picture(const std::string& path) const override {
+    return real_.read_picture(path);
+  }
+  norv::Status register_shortcut_handler(norv::shell::ShortcutHandler handler) override {
+    return real_.register_shortcut_handler(std::move(handler));
+  }
+  norv::Status bind_shortcut(const norv::shell::Shortcut& shortcut) override { return real_.bind_shortcut(shortcut); }
+  void run_after(std::chrono::milliseconds delay, std::function<void()> fn) override {
+    real_.run_after(delay, std::move(fn));
   }
   void dispatch(std::function<void()> fn) override { real_.dispatch(std::move(fn)); }
   void exit(int code) override { real_.exit(code); }
@@ -147,11 +161,15 @@ int main() {
       setup.hooks.setup = [setup_app = setup.hooks.setup](norv::shell::App& app) {
         running_app = &app;
         if (!std::getenv("NORV_PROBE_ORDER")) return setup_app(app);
-        OrderMarkingApp marking(app);
+        // Setup's handlers and timers keep the App they were given: it lives as long as the real one.
+        static OrderMarkingApp marking(app);
         return setup_app(marking);
       };
     }
     return norv::shell::gtk::build_app(std::move(setup));
   };
-  return norv::run_startup({norv::norv_json_text(), norv::app_config_text()}, backend);
+  // $NORV_PROBE_CONFIG names a norv.json to start with instead of the embedded one.
+  const std::string config = file_text(std::getenv("NORV_PROBE_CONFIG"));
+  return norv::run_startup({config.empty() ? norv::norv_json_text() : std::string_view(config), norv::app_config_text()},
+                           backend);
 }

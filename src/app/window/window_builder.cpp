@@ -2,9 +2,12 @@
 
 #include <filesystem>
 
+#include "app/recovery/crash_recovery.h"
 #include "app/window/last_url.h"
-#include "util/address.h"
+#include "app/window/popups.h"
+#include "app/window/webview_hooks.h"
 #include "app/window/window_rules.h"
+#include "util/address.h"
 #include "util/log.h"
 
 namespace norv::window {
@@ -75,9 +78,12 @@ Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& con
   spec.decorations = !entry.hide_window_decorations;
   spec.browser_arguments = browser_arguments(entry, config.proxy_url);
   spec.proxy_url = web_view_proxy(config.proxy_url);
+  spec.on_new_window = handle_new_window_request(app_config, clone_norv_config(config), entry.new_window);
   if (request.popup_features) {
     if (request.popup_features->size) spec.inner_size = *request.popup_features->size;
     spec.position = request.popup_features->position;
+    spec.popup_view = request.popup_features->view;
+    spec.on_title_changed = update_popup_title;
   }
   return R::success(std::move(spec));
 }
@@ -87,12 +93,29 @@ Result<shell::Window*> build_webview_window(shell::App& app, const NorvConfig& c
   std::optional<std::string> held_back;
   auto spec = window_spec_for(app, config, app_config, request, &held_back);
   if (!spec) return Result<shell::Window*>::failure(spec.error());
-  auto window = app.build_window(std::move(spec.value()));
-  if (!window) return window;
-  // The remote first address opens once the web view's download handling is
-  // in place; until that handler exists, it opens straight away.
-  if (held_back) window.value()->load(shell::WebAddress::url(*held_back));
-  return window;
+  const WindowConfig& entry = config.windows.front();
+  const bool popup = request.popup_features.has_value();
+  auto built = app.build_window(std::move(spec.value()));
+  if (!built) return built;
+  shell::Window& window = *built.value();
+
+  Status handed = window.with_web_view(
+      [&](shell::WebViewAccess& web_view) { configure_password_autosave(web_view, entry.password_autosave && !entry.incognito); });
+  if (!handed) log_line("Failed to access WebView2 for password autosave: " + handed.error());
+  // The remote first address opens only once the download handler stands.
+  handed = window.with_web_view(
+      [&](shell::WebViewAccess& web_view) { install_download_handler(app, web_view, window, held_back); });
+  if (!handed) {
+    window.close();  // nobody would hold this window
+    return Result<shell::Window*>::failure(handed.error());
+  }
+  handed = window.with_web_view([&](shell::WebViewAccess& web_view) { recovery::watch_renderer_crash(web_view, window); });
+  if (!handed) log_line("Failed to access the web view for crash recovery: " + handed.error());
+  if (popup) {
+    handed = window.with_web_view([&](shell::WebViewAccess& web_view) { watch_popup_close(web_view, window); });
+    if (!handed) log_line("Failed to access WebView2 for its popup close: " + handed.error());
+  }
+  return built;
 }
 
 Result<shell::Window*> create_app_window(shell::App& app, const NorvConfig& config, const AppConfig& app_config,

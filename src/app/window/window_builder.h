@@ -1,6 +1,7 @@
 #pragma once
 // Builds every window of the program and its web view from the first window
 // entry of norv.json.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace norv::window {
 struct PopupFeatures {
   std::optional<shell::Size> size;
   std::optional<shell::Point> position;
+  // The web view the engine made for the page's popup.
+  std::shared_ptr<shell::PopupView> view;
 };
 
 struct WindowRequest {
@@ -32,6 +35,10 @@ Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& con
                                           const WindowRequest& request,
                                           std::optional<std::string>* held_back_url = nullptr);
 
+// Builds the window, then hands its web view the hooks in their order:
+// password autosave, downloads (which then opens a held-back remote first
+// address), crash recovery and, for popups, the page closing its window.
+// A window whose download hook cannot be handed over is closed again.
 Result<shell::Window*> build_webview_window(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
                                             const WindowRequest& request);
 

@@ -25,6 +25,9 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
 GtkApp::GtkApp(AppSetup setup) : setup_(std::move(setup)) { loop_ = g_main_loop_new(nullptr, FALSE); }
 
 GtkApp::~GtkApp() {
+  for (guint timer : timers_) g_source_remove(timer);
+  shortcuts_.reset();
+  trays_.clear();
   windows_.clear();
   for (auto& [key, context] : web_contexts_) g_object_unref(context);
   for (auto& [key, icons] : decoded_icons_) g_list_free_full(icons, g_object_unref);
@@ -57,6 +60,13 @@ WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
                                                  cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
   g_object_unref(data);
+  // Downloads the web views start themselves go to their window's handler.
+  g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     WebKitWebView* view = webkit_download_get_web_view(download);
+                     if (GtkWebWindow* window = view ? GtkWebWindow::from_web_view(view) : nullptr)
+                       window->download_started(download);
+                   }),
+                   nullptr);
   register_schemes(context, *this);
   web_contexts_.emplace(std::move(key), context);
   return context;
@@ -198,6 +208,75 @@ void GtkApp::reveal_file(const std::string& path, std::function<void(Status)> do
   show_file_in_file_manager(path, std::move(done));
 }
 
+Result<std::string> GtkApp::build_tray(TraySpec spec) {
+  std::string id = "tray-" + std::to_string(++trays_made_);
+  trays_.emplace(id, std::make_unique<GtkTray>(*this, std::move(spec)));
+  return Result<std::string>::success(std::move(id));
+}
+
+bool GtkApp::remove_tray(std::string_view id) {
+  auto it = trays_.find(id);
+  if (it == trays_.end()) return false;
+  trays_.erase(it);
+  return true;
+}
+
+Result<Picture> GtkApp::read_picture(const std::string& path) const {
+  GError* error = nullptr;
+  GdkPixbuf* read = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (!read) {
+    std::string text = error ? error->message : "the image does not decode";
+    if (error) g_error_free(error);
+    return Result<Picture>::failure(text);
+  }
+  GdkPixbuf* rgba = gdk_pixbuf_add_alpha(read, FALSE, 0, 0, 0);
+  g_object_unref(read);
+  Picture picture;
+  picture.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba));
+  picture.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(rgba));
+  const int stride = gdk_pixbuf_get_rowstride(rgba);
+  const guint8* pixels = gdk_pixbuf_read_pixels(rgba);
+  picture.rgba.reserve(std::size_t{picture.width} * picture.height * 4);
+  for (std::uint32_t row = 0; row < picture.height; ++row) {
+    const guint8* line = pixels + std::size_t(row) * static_cast<std::size_t>(stride);
+    picture.rgba.insert(picture.rgba.end(), line, line + std::size_t{picture.width} * 4);
+  }
+  g_object_unref(rgba);
+  return Result<Picture>::success(std::move(picture));
+}
+
+Status GtkApp::register_shortcut_handler(ShortcutHandler handler) {
+  if (shortcuts_) return Status::failure("a shortcut handler is registered already");
+  auto shortcuts = X11Shortcuts::create(*this, std::move(handler));
+  if (!shortcuts) return Status::failure(shortcuts.error());
+  shortcuts_ = std::move(shortcuts.value());
+  return {};
+}
+
+Status GtkApp::bind_shortcut(const Shortcut& shortcut) {
+  if (!shortcuts_) return Status::failure("no shortcut handler is registered");
+  return shortcuts_->bind(shortcut);
+}
+
+void GtkApp::run_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+  struct Timer {
+    GtkApp* app;
+    std::function<void()> fn;
+    guint id = 0;
+  };
+  auto* timer = new Timer{this, std::move(fn)};
+  timer->id = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+      [](gpointer p) {
+        auto* t = static_cast<Timer*>(p);
+        t->app->timers_.erase(t->id);
+        t->fn();
+        return G_SOURCE_REMOVE;
+      },
+      timer, [](gpointer p) { delete static_cast<Timer*>(p); });
+  timers_.insert(timer->id);
+}
+
 void GtkApp::dispatch(std::function<void()> fn) {
   auto* task = new std::function<void()>(std::move(fn));
   g_main_context_invoke_full(
@@ -219,6 +298,11 @@ int GtkApp::run(RunEventHook on_run_event) {
   for (auto& plugin : setup_.plugins)
     if (auto code = plugin->on_start(*this)) return *code;
   if (on_run_event) on_run_event(*this, RunEvent::Ready);
+  if (setup_.context.tray) {
+    TraySpec tray;
+    tray.picture = setup_.context.tray->second;
+    trays_.emplace(setup_.context.tray->first, std::make_unique<GtkTray>(*this, std::move(tray)));
+  }
   if (setup_.hooks.setup) {
     // Setup runs inside the loop, so that the quit a failure asks for ends it.
     g_idle_add_full(

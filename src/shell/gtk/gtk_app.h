@@ -4,9 +4,12 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "shell/app.h"
+#include "shell/gtk/gtk_shortcut.h"
+#include "shell/gtk/gtk_tray.h"
 #include "shell/gtk/gtk_window.h"
 
 namespace norv::shell::gtk {
@@ -30,6 +33,12 @@ class GtkApp final : public App {
   Status open_external(const std::string& url) override;
   void notify(const Notification& notification, std::function<void(Status)> done) override;
   void reveal_file(const std::string& path, std::function<void(Status)> done) override;
+  Result<std::string> build_tray(TraySpec spec) override;
+  bool remove_tray(std::string_view id) override;
+  Result<Picture> read_picture(const std::string& path) const override;
+  Status register_shortcut_handler(ShortcutHandler handler) override;
+  Status bind_shortcut(const Shortcut& shortcut) override;
+  void run_after(std::chrono::milliseconds delay, std::function<void()> fn) override;
   void dispatch(std::function<void()> fn) override;
   void exit(int code) override;
   int run(RunEventHook on_run_event) override;
@@ -51,6 +60,10 @@ class GtkApp final : public App {
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;
   std::map<std::string, WebKitWebContext*> web_contexts_;
   std::map<std::vector<std::pair<const char*, std::size_t>>, GList*> decoded_icons_;
+  std::map<std::string, std::unique_ptr<GtkTray>, std::less<>> trays_;
+  int trays_made_ = 0;
+  std::unique_ptr<X11Shortcuts> shortcuts_;
+  std::set<guint> timers_;
   GMainLoop* loop_ = nullptr;
   int exit_code_ = 0;
   // An exit asked for before the loop runs must not be lost.

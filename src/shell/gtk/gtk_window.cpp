@@ -56,15 +56,27 @@ int whole(double v) { return std::max(1, static_cast<int>(std::lround(v))); }
 }  // namespace
 
 GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext* context)
-    : app_(app), label_(spec.label) {
-  WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-  // The bridge internals object comes first: every other script may use it.
-  add_script(scripts, bridge_internals_script(spec.label));
-  for (const auto& script : spec.page_scripts) add_script(scripts, script.source);
+    : app_(app), label_(spec.label), new_window_hook_(spec.on_new_window), title_hook_(spec.on_title_changed) {
+  // A popup's web view was made by the engine for its opener and runs the
+  // opener's page scripts (the engine shares them between related views).
+  // Only the page configuration differs: it is set again on each of the
+  // popup's documents as it commits.
+  WebKitUserContentManager* scripts = nullptr;
+  if (spec.popup_view) {
+    if (!spec.page_scripts.empty()) popup_config_script_ = spec.page_scripts.front().source;
+  } else {
+    scripts = webkit_user_content_manager_new();
+    // The bridge internals object comes first: every other script may use it.
+    add_script(scripts, bridge_internals_script(spec.label));
+    for (const auto& script : spec.page_scripts) add_script(scripts, script.source);
+  }
 
   WebKitSettings* settings = webkit_settings_new();
   if (!spec.user_agent.empty()) webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
   webkit_settings_set_enable_developer_extras(settings, TRUE);
+  // Every window.open reaches the program's popup policy, also one that
+  // does not follow a click (a sign-in page after a redirect, say).
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (app.console_to_stdout()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   if (has_browser_argument(spec.browser_arguments, "--enable-unsafe-webgpu")) enable_feature(settings, "WebGPU");
   // Pages are composited on the GPU (or Mesa's software renderer without
@@ -78,10 +90,15 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
   apply_bench_overrides(settings);
 
-  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                           scripts, "settings", settings, "is-ephemeral",
-                                           spec.incognito ? TRUE : FALSE, nullptr));
-  g_object_unref(scripts);
+  if (spec.popup_view) {
+    web_view_ = spec.popup_view->view();
+    webkit_web_view_set_settings(web_view_, settings);
+  } else {
+    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                             scripts, "settings", settings, "is-ephemeral",
+                                             spec.incognito ? TRUE : FALSE, nullptr));
+    g_object_unref(scripts);
+  }
   g_object_unref(settings);
   g_object_set_data(G_OBJECT(web_view_), kWindowKey, this);
 
@@ -111,10 +128,15 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(web_view_, "notify::title", G_CALLBACK(on_title), this);
+  g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
+  g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 }
 
 void GtkWebWindow::start(const WindowSpec& spec) {
-  load(spec.address);
+  // A popup's opener loads its page into it.
+  if (!spec.popup_view) load(spec.address);
   if (spec.visible) show();
 }
 
@@ -197,11 +219,189 @@ void GtkWebWindow::report_settled_change() {
 }
 
 void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   auto* window = static_cast<GtkWebWindow*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED && !window->popup_config_script_.empty()) {
+    const std::string& script = window->popup_config_script_;
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   PageLoad load{uri ? uri : "", event == WEBKIT_LOAD_FINISHED};
   if (const auto& hook = window->app_.hooks().page_load) hook(window->app_, *window, load);
+}
+
+namespace {
+
+// What the new-window hook needs until the engine says the popup is ready.
+struct PendingPopup {
+  GtkApp* app;
+  std::string opener;
+  NewWindowHook hook;
+  std::string url;
+  // The size and position the page named. The engine applies them to the
+  // new view's window properties while it creates it, before the loop turns
+  // again; later changes are its own defaults (the opener's size).
+  std::optional<GdkRectangle> features;
+  bool created = false;
+};
+using PendingPtr = std::shared_ptr<PendingPopup>;
+
+void delete_pending(gpointer p, GClosure*) { delete static_cast<PendingPtr*>(p); }
+
+void popup_geometry(WebKitWindowProperties* properties, GParamSpec*, gpointer data) {
+  PendingPopup& pending = **static_cast<PendingPtr*>(data);
+  if (pending.created) return;
+  GdkRectangle geometry{};
+  webkit_window_properties_get_geometry(properties, &geometry);
+  pending.features = geometry;
+}
+
+void popup_ready(WebKitWebView* view, gpointer data) {
+  PendingPtr pending = *static_cast<PendingPtr*>(data);
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(popup_ready), data);
+  g_signal_handlers_disconnect_matched(webkit_web_view_get_window_properties(view), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                       reinterpret_cast<gpointer>(popup_geometry), nullptr);
+  NewWindowRequest request;
+  request.url = pending->url;
+  if (const auto& g = pending->features) {
+    if (g->width > 0 && g->height > 0) request.size = Size{double(g->width), double(g->height)};
+    if (g->x != 0 || g->y != 0) request.position = Point{double(g->x), double(g->y)};
+  }
+  request.view = std::make_shared<PopupView>(view);
+  Window* opener = pending->app->window(pending->opener);
+  Window* popup = opener ? pending->hook(*pending->app, *opener, request) : nullptr;
+  // Refused: the page's popup closes at once, and no window stands for it.
+  if (!popup) gtk_widget_destroy(GTK_WIDGET(view));
+}
+
+}  // namespace
+
+GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  if (!window->new_window_hook_) return nullptr;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  // The window features are known only once the engine calls the popup
+  // ready; the hook decides then. A related view runs its opener's page
+  // scripts: the engine gives it the opener's script set.
+  GtkWidget* popup = GTK_WIDGET(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr));
+  auto pending = std::make_shared<PendingPopup>(
+      PendingPopup{&window->app_, window->label_, window->new_window_hook_, uri && *uri ? uri : "about:blank", std::nullopt, false});
+  g_signal_connect_data(webkit_web_view_get_window_properties(WEBKIT_WEB_VIEW(popup)), "notify::geometry",
+                        G_CALLBACK(popup_geometry), new PendingPtr(pending), delete_pending, GConnectFlags(0));
+  g_idle_add_full(
+      G_PRIORITY_HIGH, [](gpointer p) { (*static_cast<PendingPtr*>(p))->created = true; return G_SOURCE_REMOVE; },
+      new PendingPtr(pending), [](gpointer p) { delete static_cast<PendingPtr*>(p); });
+  g_signal_connect_data(popup, "ready-to-show", G_CALLBACK(popup_ready), new PendingPtr(pending), delete_pending,
+                        GConnectFlags(0));
+  return popup;
+}
+
+void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  if (!window->title_hook_) return;
+  const char* title = webkit_web_view_get_title(view);
+  window->title_hook_(*window, title ? title : "");
+}
+
+void GtkWebWindow::on_page_close(WebKitWebView*, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  if (window->page_close_) window->page_close_();
+}
+
+void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  if (!window->process_failed_) return;
+  // A crash, a kill or the memory limit: the page's process exited; an end
+  // the program asked for is something else.
+  const ProcessFailure failure =
+      reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? ProcessFailure::Other : ProcessFailure::RendererExited;
+  auto handler = window->process_failed_;
+  handler(failure);
+}
+
+namespace {
+
+class GtkDownloadRequest final : public DownloadRequest {
+ public:
+  GtkDownloadRequest(WebKitDownload* download, std::string suggested)
+      : download_(download), suggested_(std::move(suggested)) {}
+  bool decided = false;
+  std::string suggested_name() const override { return suggested_; }
+  Status set_destination(const std::string& path) override {
+    if (path.empty() || path.front() != '/') return Status::failure("the destination is not an absolute path: " + path);
+    // The program reserved the name by creating the file; the download replaces it.
+    webkit_download_set_allow_overwrite(download_, TRUE);
+    webkit_download_set_destination(download_, path.c_str());
+    decided = true;
+    return {};
+  }
+  void cancel() override {
+    webkit_download_cancel(download_);
+    decided = true;
+  }
+
+ private:
+  WebKitDownload* download_;
+  std::string suggested_;
+};
+
+}  // namespace
+
+void GtkWebWindow::download_started(WebKitDownload* download) {
+  if (!download_handler_) return;  // the engine's own choice of folder
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
+}
+
+gboolean GtkWebWindow::on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  GtkWebWindow* window = view ? from_web_view(view) : nullptr;
+  GtkDownloadRequest request(download, suggested ? suggested : "");
+  if (window && window->download_handler_) {
+    auto handler = window->download_handler_;
+    handler(request);
+  }
+  // Nothing decided (the window went meanwhile): nothing is written.
+  if (!request.decided) webkit_download_cancel(download);
+  return TRUE;
+}
+
+Status GtkWebWindow::with_web_view(const std::function<void(WebViewAccess&)>& hook) {
+  if (!window_ || !web_view_) return Status::failure("the window is closed");
+  hook(*this);
+  return {};
+}
+
+Status GtkWebWindow::set_password_autosave(bool on) {
+  password_autosave_ = on;
+  // WebKitGTK keeps no passwords of its own: "off" is what it does anyway.
+  if (on) return Status::failure("this web view has no password store, so it cannot save passwords");
+  return {};
+}
+
+Status GtkWebWindow::on_download(DownloadHandler handler) {
+  download_handler_ = std::move(handler);
+  return {};
+}
+
+Status GtkWebWindow::on_process_failed(std::function<void(ProcessFailure)> handler) {
+  process_failed_ = std::move(handler);
+  return {};
+}
+
+Status GtkWebWindow::on_close_requested(std::function<void()> handler) {
+  page_close_ = std::move(handler);
+  return {};
+}
+
+void GtkWebWindow::navigate(const std::string& url) { load(WebAddress::url(url)); }
+
+Status GtkWebWindow::set_title(const std::string& title) {
+  if (!window_) return Status::failure("the window is closed");
+  gtk_window_set_title(window_, title.c_str());
+  return {};
 }
 
 void GtkWebWindow::show() {
@@ -279,6 +479,8 @@ void GtkWebWindow::set_inner_size(Size size) {
   gtk_window_resize(window_, whole(size.width), whole(size.height));
 }
 Point GtkWebWindow::outer_position() const {
+  // A hidden window has no place on the desktop; it is where it was last seen.
+  if (window_ && !gtk_widget_get_visible(GTK_WIDGET(window_))) return reported_position_;
   int x = 0, y = 0;
   if (window_) gtk_window_get_position(window_, &x, &y);
   return {static_cast<double>(x), static_cast<double>(y)};

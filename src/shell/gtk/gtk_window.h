@@ -4,12 +4,30 @@
 
 #include "shell/app.h"
 
+namespace norv::shell {
+
+// The web view the engine made for a page's popup (a related view of the
+// opener's), until a window adopts it. Holds one reference to it.
+class PopupView {
+ public:
+  explicit PopupView(WebKitWebView* view) : view_(view) { g_object_ref_sink(view_); }
+  ~PopupView() { g_object_unref(view_); }
+  PopupView(const PopupView&) = delete;
+  PopupView& operator=(const PopupView&) = delete;
+  WebKitWebView* view() const { return view_; }
+
+ private:
+  WebKitWebView* view_;
+};
+
+}  // namespace norv::shell
+
 namespace norv::shell::gtk {
 
 class GtkApp;
 
 // One GtkWindow holding one WebKitWebView.
-class GtkWebWindow final : public Window {
+class GtkWebWindow final : public Window, public WebViewAccess {
  public:
   GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext* context);
   ~GtkWebWindow() override;
@@ -19,7 +37,17 @@ class GtkWebWindow final : public Window {
   WebKitWebView* web_view() const { return web_view_; }
   static GtkWebWindow* from_web_view(WebKitWebView* view);
 
+  // A download this window's web view started.
+  void download_started(WebKitDownload* download);
+
   const std::string& label() const override { return label_; }
+  Status with_web_view(const std::function<void(WebViewAccess&)>& hook) override;
+  Status set_password_autosave(bool on) override;
+  Status on_download(DownloadHandler handler) override;
+  Status on_process_failed(std::function<void(ProcessFailure)> handler) override;
+  Status on_close_requested(std::function<void()> handler) override;
+  void navigate(const std::string& url) override;
+  Status set_title(const std::string& title) override;
   void show() override;
   void hide() override;
   void set_focus() override;
@@ -62,6 +90,11 @@ class GtkWebWindow final : public Window {
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static void on_title(WebKitWebView*, GParamSpec*, gpointer self);
+  static void on_page_close(WebKitWebView*, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer);
   // Moves, resizes and state changes are reported once GTK has taken them in,
   // coalesced into one report per main-loop turn.
   void report_change_when_settled();
@@ -77,6 +110,13 @@ class GtkWebWindow final : public Window {
   Size reported_size_{};
   GdkWindowState reported_state_ = GdkWindowState(0);
   bool devtools_open_ = false;
+  NewWindowHook new_window_hook_;
+  std::string popup_config_script_;
+  TitleHook title_hook_;
+  bool password_autosave_ = false;
+  DownloadHandler download_handler_;
+  std::function<void(ProcessFailure)> process_failed_;
+  std::function<void()> page_close_;
   std::optional<std::int64_t> badge_count_;
 };
 
