@@ -11,6 +11,7 @@ APT_PACKAGES=(
   vorbis-tools
   chromium xvfb xauth xdotool x11-utils imagemagick
   dbus-x11 dbus-daemon dbus-session-bus-common fonts-dejavu-core curl
+  openbox trayer
 )
 
 missing=()

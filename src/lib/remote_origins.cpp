@@ -9,17 +9,35 @@
 
 namespace norv {
 
+namespace {
+
+// Whether the address's host holds a wildcard or pattern character. The URL
+// parser here refuses such hosts outright; they are no literal origin.
+bool host_has_pattern(std::string_view url) {
+  const std::size_t start = url.find("://");
+  if (start == std::string_view::npos) return false;
+  std::string_view authority = url.substr(start + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#\\"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  return authority.find_first_of("*(){}") != std::string_view::npos;
+}
+
+constexpr const char* kNotLiteral = "Remote IPC requires a literal HTTP or HTTPS origin";
+
+}  // namespace
+
 Result<std::vector<std::string>> remote_origin_patterns(const NorvConfig& config) {
   using R = Result<std::vector<std::string>>;
   std::vector<std::string> patterns;
   for (const WindowConfig& entry : config.windows) {
     if (entry.url_type != "web") continue;
+    if (host_has_pattern(entry.url)) return R::failure(kNotLiteral);
     auto url = address::parse_url(entry.url);
     if (!url) return R::failure(url.error());
     const address::Url& u = url.value();
     if (u.host.empty()) return R::failure("Remote IPC requires a hostname");
     if ((u.scheme != "http" && u.scheme != "https") || u.host.find_first_of("*?(){}\\") != std::string::npos)
-      return R::failure("Remote IPC requires a literal HTTP or HTTPS origin");
+      return R::failure(kNotLiteral);
     std::string host;
     for (char c : u.host) {
       if (c == ':') host += '\\';
