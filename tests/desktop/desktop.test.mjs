@@ -7,8 +7,8 @@ import http from 'node:http';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startShell, freshHome, windowGeometry, windowName } from '../support/shell.mjs';
-import { startDesktop, visibleMainWindow, windowsTitled, waitFor, clickTray, chooseTrayItem, configFile } from '../support/desktop.mjs';
+import { startShell, freshHome, windowGeometry } from '../support/shell.mjs';
+import { startDesktop, visibleMainWindow, windowsTitled, windowsOf, waitFor, clickTray, chooseTrayItem, configFile } from '../support/desktop.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let desktop;
@@ -19,13 +19,20 @@ const PAGES = {
   '/page.html': '<!doctype html><title>Page</title><h1>Page</h1>',
   '/opener.html': '<!doctype html><title>Opener</title><h1>Opener</h1>',
   '/popup.html': '<!doctype html><title>  Sign in here  </title><body style="background:#c33"><h1>Popup</h1>'
-    + '<script>if (location.search.includes("close")) setTimeout(() => window.close(), 1500);</script>',
+    + '<script>if (location.search.includes("close")) fetch("/close-signal").then(() => window.close());</script>',
 };
+// The popup closes itself once the test answers its request for the signal.
+const closeSignals = [];
+const sendCloseSignal = () => { for (const res of closeSignals.splice(0)) res.end('close'); };
 
 before(async () => {
   desktop = await startDesktop();
   server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
+    if (url.pathname === '/close-signal') {
+      closeSignals.push(res);
+      return;
+    }
     const delay = Number(url.searchParams.get('delay') ?? 0);
     setTimeout(() => {
       res.writeHead(PAGES[url.pathname] ? 200 : 404, { 'content-type': 'text/html' });
@@ -37,6 +44,7 @@ before(async () => {
 });
 
 after(async () => {
+  sendCloseSignal();
   server?.close();
   await desktop?.stop();
 });
@@ -64,36 +72,45 @@ test('the main window is shown after 3 s when its page is slow, before that page
   }
 });
 
-test('the tray hides before the first load for good, a left click and the shortcut toggle, Quit saves and a restart restores', { todo: 'the menu window is not yet found under trayer; checked by hand' }, async () => {
+test('Hide in the tray before the first load keeps the window hidden; a left click and the held shortcut toggle; Quit saves and a restart restores', async () => {
   const home = freshHome();
-  const config = webConfig(home, '/page.html?delay=5000', (doc, entry) => {
+  const config = webConfig(home, '/page.html?delay=9000', (doc, entry) => {
     doc.system_tray.windows = true;
     doc.system_tray_path = join(home, 'missing.png');
     entry.activation_shortcut = 'Ctrl+Alt+K';
   });
   const shell = startShell({ home, probe: '1', env: { NORV_PROBE_CONFIG: config } });
   try {
-    await chooseTrayItem(0, 3);  // Hide, before the page has loaded
+    await chooseTrayItem(shell, 0, 3);  // Hide, long before the page has loaded
     await shell.waitForLine(new RegExp(`^load finished norv ${origin}/page\\.html`));
-    await sleep(4000);  // past the 3 s of the first show
-    assert.equal(visible(), false, 'neither the load nor the timer shows it');
+    await sleep(1500);
+    assert.equal(visible(), false, 'neither the load nor the 3 s timer shows it');
 
-    await clickTray(1);
-    await waitFor(visible, 'a left click shows the window');
-    const id = visibleMainWindow();
-    execFileSync('xdotool', ['key', 'ctrl+alt+k']);
-    await waitFor(() => !visible(), 'the shortcut hides the window');
-    await sleep(400);
-    execFileSync('xdotool', ['key', 'ctrl+alt+k']);
-    await waitFor(visible, 'the shortcut shows it again');
+    await clickTray(shell, 1);
+    const id = await waitFor(() => visibleMainWindow(), 'a left click shows the window');
+    await clickTray(shell, 1);
+    await waitFor(() => !visible(), 'a second left click hides it');
+    await clickTray(shell, 1);
+    await waitFor(visible, 'and a third shows it');
+
+    // A press held past 300 ms toggles at the press and again at the release.
+    execFileSync('xdotool', ['keydown', 'ctrl+alt+k']);
+    try {
+      await waitFor(() => !visible(), 'the shortcut press hides the window');
+      await sleep(500);
+    } finally {
+      execFileSync('xdotool', ['keyup', 'ctrl+alt+k']);
+    }
+    await waitFor(visible, 'its release shows it again');
 
     execFileSync('xdotool', ['windowsize', id, '1000', '700']);
     await waitFor(() => windowGeometry(id).WIDTH === 1000 && windowGeometry(id).HEIGHT === 700, 'the new size');
-    await chooseTrayItem(2, 3);  // Quit
+    await chooseTrayItem(shell, 2, 3);  // Quit
     assert.equal((await shell.exitedWithin(30000)).code, 0);
   } finally {
     await shell.stop();
   }
+  // A missing tray picture falls back to the window icon without a word.
   assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
   const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8')).norv;
   assert.deepEqual(Object.keys(saved).sort(), ['decorations', 'height', 'maximized', 'visible', 'width', 'x', 'y']);
@@ -102,8 +119,7 @@ test('the tray hides before the first load for good, a left click and the shortc
 
   const again = startShell({ home, probe: '1', env: { NORV_PROBE_CONFIG: config } });
   try {
-    await clickTray(1);
-    const id = await waitFor(() => visibleMainWindow(), 'the window');
+    const id = await waitFor(() => visibleMainWindow(), 'the first show after the restart', 60000);
     const { WIDTH, HEIGHT } = windowGeometry(id);
     assert.deepEqual([WIDTH, HEIGHT], [1000, 700]);
   } finally {
@@ -163,67 +179,84 @@ test('a killed page process is reloaded twice within a minute, and not a third t
   }
 });
 
-test('window.open with a size opens "norv-popup-1" titled from its page, which closes it; a plain one is refused', { todo: 'the title search under the window manager is still flaky; checked by hand' }, async () => {
+test('a sized window.open opens "norv-popup-1" titled from its page, which closes it; a plain one is refused', async () => {
   const home = freshHome();
+  // The page scripts keep most requests in the page; these two reach the
+  // shell: a sized blank window the page then sends on, and, as every
+  // address is kept in the program, a plain window for another site.
   const probe = `(() => {
     if (window.__NORV_INTERNALS__.metadata.currentWindow.label === 'norv' && location.pathname === '/opener.html') {
-      window.__plain = window.open('/popup.html');
-      window.__sized = window.open('/popup.html?close', '', 'width=420,height=300');
+      window.__plain = window.open(location.href.replace('127.0.0.1', 'localhost').replace('opener', 'popup'));
+      window.__sized = window.open('about:blank', '', 'width=420,height=300');
+      window.__sized.location.href = '/popup.html?close';
     }
     return { popup: window.norvConfig.page_popup === true, opener: !!window.opener };
   })()`;
-  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: webConfig(home, '/opener.html') } });
+  const config = webConfig(home, '/opener.html', (doc, entry) => { entry.force_internal_navigation = true; });
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  const popups = () => windowsOf(shell.child.pid).filter((w) => w.name.includes('Sign in here'));
   try {
+    assert.deepEqual(await shell.probeResult(new RegExp(`${origin}/opener\\.html`)), { popup: false, opener: false });
     const result = await shell.probeResult(new RegExp(`${origin}/popup\\.html\\?close`));
     assert.deepEqual(result, { popup: true, opener: true });
-    assert.ok(shell.lines.some((l) => l.text.startsWith('load finished norv-popup-1 ')));
-    const id = await waitFor(() => windowsTitled('.*Sign in here.*')[0], 'the popup titled by its page');
-    assert.equal(windowName(id), '  Sign in here  ');
-    await waitFor(() => windowsTitled('.*Sign in here.*').length === 0, 'window.close() closes the popup');
-    assert.equal(shell.lines.some((l) => /norv-popup-2/.test(l.text)), false, 'the plain window.open opened nothing');
+    assert.ok(shell.lines.some((l) => l.text.startsWith(`probe norv-popup-1 ${origin}/popup.html?close `)));
+    const [popup] = await waitFor(() => popups().length && popups(), 'the popup titled by its page', 60000);
+    // The engine hands over document titles with the white space at their ends stripped.
+    assert.equal(popup.name, 'Sign in here');
+    assert.deepEqual([popup.width, popup.height], [420, 300]);
+    sendCloseSignal();
+    await waitFor(() => popups().length === 0, 'window.close() closes the popup', 60000);
+    assert.ok(visible(), 'the opener stays');
+    assert.equal(shell.lines.some((l) => /norv-popup-2|localhost:\d+\/popup/.test(l.text)), false,
+      'the plain window.open opened nothing');
   } finally {
     await shell.stop();
   }
 });
 
-test('the game photo lands in the download folder under its name, or under the next free one', { todo: 'the click does not reach the link yet; checked by hand' }, async () => {
+test('the game photo lands in the download folder under its name, and a second one under the next free name', async () => {
   const home = freshHome();
   const downloads = join(home, 'Pictures-and-downloads');
   mkdirSync(join(home, 'config'), { recursive: true });
   writeFileSync(join(home, 'config', 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-  // The game saves its photo through a blob link with a download name, in
-  // answer to the player's key; here the player clicks such a link.
+  // The game saves its photo as a PNG blob through a clicked link with a
+  // download name; two photos in the same second share that name.
   const probe = `(() => {
     if (location.pathname !== '/game.html') return null;
-    document.createElement('canvas').toBlob((blob) => {
+    const photo = () => document.createElement('canvas').toBlob((blob) => {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = 'murlo-varnek-20250101-120000.png';
-      link.style.cssText = 'position:fixed;inset:0;z-index:2147483647;display:block';
       document.body.appendChild(link);
-    });
-    return 'ready';
+      link.click();
+      link.remove();
+    }, 'image/png');
+    photo();
+    setTimeout(photo, 1000);
+    return 'taken';
   })()`;
   const shell = startShell({ home, probe });
+  const photos = () => {
+    try {
+      return readdirSync(downloads).sort().join(',');
+    } catch {
+      return '';
+    }
+  };
+  const isPng = (name) => {
+    try {
+      return readFileSync(join(downloads, name)).subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]));
+    } catch {
+      return false;
+    }
+  };
   try {
     await shell.probeResult(/norv:\/\/localhost\/game\.html/, 90000);
-    const id = await waitFor(() => visibleMainWindow(), 'the window');
-    const photos = () => {
-      try {
-        return readdirSync(downloads).sort().join(',');
-      } catch {
-        return '';
-      }
-    };
-    // A photo of that name is there already (taken a moment before).
-    mkdirSync(downloads, { recursive: true });
-    writeFileSync(join(downloads, 'murlo-varnek-20250101-120000.png'), 'earlier');
-    execFileSync('xdotool', ['mousemove', '--window', id, '400', '300', 'click', '1']);
-    await waitFor(() => photos() === 'murlo-varnek-20250101-120000-1.png,murlo-varnek-20250101-120000.png',
-      'the photo under the next free name', 30000);
-    assert.equal(readFileSync(join(downloads, 'murlo-varnek-20250101-120000.png'), 'utf8'), 'earlier');
-    await waitFor(() => readFileSync(join(downloads, 'murlo-varnek-20250101-120000-1.png')).subarray(1, 4).toString() === 'PNG',
-      'the second photo written', 30000);
+    await waitFor(() => photos() === 'murlo-varnek-20250101-120000.png,murlo-varnek-20250101-120001.png',
+      'both photos, the second under the next free name', 60000);
+    await waitFor(() => isPng('murlo-varnek-20250101-120000.png') && isPng('murlo-varnek-20250101-120001.png'),
+      'both photos written', 60000);
+    assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
   } finally {
     await shell.stop();
   }

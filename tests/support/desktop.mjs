@@ -20,7 +20,7 @@ function until(check, what, timeoutMs = 30000) {
 
 function run(cmd, args) {
   try {
-    return execFileSync(cmd, args, { encoding: 'utf8', timeout: 15000 }).trim();
+    return execFileSync(cmd, args, { encoding: 'utf8', timeout: 15000, stdio: ['ignore', 'pipe', 'ignore'] }).trim();
   } catch {
     return '';
   }
@@ -56,34 +56,56 @@ export function visibleMainWindow(title = 'Murlo Varnek') {
 
 export const waitFor = until;
 
-// The centre of the program's tray icon: the right end of the tray host.
-export async function trayIcon() {
-  const panel = await until(() => run('xdotool', ['search', '--onlyvisible', '--classname', 'panel']).split('\n')[0],
-    'the tray host');
-  // The icon is embedded once the program has built it: a child window named by the product.
-  await until(() => run('xwininfo', ['-id', panel, '-tree']).includes('"Murlo Varnek"'), 'the tray icon');
-  const g = Object.fromEntries(run('xdotool', ['getwindowgeometry', '--shell', panel]).split('\n')
+// The centre of the program's own tray icon, once setup has put it in place
+// of the one the shell starts with (the first page load starts after setup).
+export async function trayIcon(shell) {
+  await shell.waitForLine(/^load started norv /);
+  const icon = await until(() => {
+    const icons = windowsOf(shell.child.pid).filter((w) => w.name === 'Murlo Varnek' && w.width <= 64 && w.height <= 64);
+    return icons.length === 1 && icons[0];
+  }, 'the tray icon');
+  const g = Object.fromEntries(run('xdotool', ['getwindowgeometry', '--shell', icon.id]).split('\n')
     .map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
-  return { x: g.X + g.WIDTH - 16, y: g.Y + 16 };
+  return { x: g.X + Math.round(g.WIDTH / 2), y: g.Y + Math.round(g.HEIGHT / 2) };
 }
 
-export async function clickTray(button) {
-  const { x, y } = await trayIcon();
+export async function clickTray(shell, button) {
+  const { x, y } = await trayIcon(shell);
   execFileSync('xdotool', ['mousemove', String(x), String(y), 'click', String(button)], { timeout: 15000 });
 }
 
-// Opens the tray menu and clicks its `index`th item of `count` (0 is the first).
-export async function chooseTrayItem(index, count) {
-  await clickTray(3);
-  // The menu: a small window of the shell's own near the tray.
-  const menu = await until(() => run('xwininfo', ['-root', '-tree']).split('\n')
-    .map((l) => /^\s*(0x[0-9a-f]+) "norv_probe_shell".*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(\d+)\+(\d+)/.exec(l))
-    .filter(Boolean).map((m) => ({ id: m[1], w: +m[2], h: +m[3], x: +m[4], y: +m[5] }))
-    .find((w) => w.w > 40 && w.w < 400 && w.h > 20 * count && w.h < 60 * count
-      && run('xwininfo', ['-id', w.id]).includes('IsViewable')), 'the tray menu');
-  const row = (menu.h - 8) / count;
-  execFileSync('xdotool', ['mousemove', String(menu.x + Math.round(menu.w / 2)),
-    String(menu.y + 4 + Math.round(row * (index + 0.5))), 'click', '1'], { timeout: 15000 });
+// The window's name as it stands (white space at its ends included), or ''.
+function windowName(id) {
+  try {
+    return execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8', timeout: 15000, stdio: ['ignore', 'pipe', 'ignore'] })
+      .replace(/\n$/, '');
+  } catch {
+    return '';
+  }
+}
+
+// The visible windows of the process `pid`, with their names and sizes.
+export function windowsOf(pid) {
+  return run('xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).split('\n').filter(Boolean).map((id) => {
+    const g = run('xdotool', ['getwindowgeometry', '--shell', id]);
+    return { id, name: windowName(id), width: Number(/WIDTH=(\d+)/.exec(g)?.[1] ?? 0),
+      height: Number(/HEIGHT=(\d+)/.exec(g)?.[1] ?? 0) };
+  });
+}
+
+// Opens the program's tray menu with a right click and chooses its `index`th
+// item of `count` (0 is the first) by keyboard, as the open menu holds the
+// keyboard.
+export async function chooseTrayItem(shell, index, count) {
+  const pid = shell.child.pid;
+  await clickTray(shell, 3);
+  // The menu: a small unnamed window of the program's, a row per item.
+  await until(() => windowsOf(pid).find((w) => w.name !== 'Murlo Varnek' && w.width > 40 && w.width < 400
+    && w.height > 20 * count && w.height < 60 * count), 'the tray menu');
+  await sleep(300);
+  execFileSync('xdotool', ['key', ...Array(index + 1).fill('Down'), 'Return'], { timeout: 15000 });
+  await until(() => !windowsOf(pid).some((w) => w.name !== 'Murlo Varnek' && w.height > 20 * count
+    && w.height < 60 * count), 'the menu closing');
 }
 
 // A norv.json for the probe shell: the embedded one with `edit` applied.
