@@ -34,9 +34,12 @@ test('the intro page hands over to the game page, both without page errors', asy
   try {
     const intro = await shell.probeResult(/norv:\/\/localhost\/index\.html/);
     assert.equal(intro.title, 'Murlo Varnek');
-    // Created hidden; the first finished load shows it.
-    await shell.waitForLine(/^load started norv norv:\/\/localhost\/index\.html visible=false$/);
-    await shell.waitForLine(/^load finished norv norv:\/\/localhost\/index\.html visible=false$/);
+    // Created hidden; the first finished load shows it, or 3 s after setup
+    // when that load is slower (as on a busy machine).
+    const started = await shell.waitForLine(/^load started norv norv:\/\/localhost\/index\.html visible=/);
+    const finished = await shell.waitForLine(/^load finished norv norv:\/\/localhost\/index\.html visible=/);
+    const finishedAt = Number((await shell.waitForLine(/^load_finished_s /)).split(' ')[1]);
+    if (finishedAt < 3) assert.deepEqual([started, finished].map((l) => l.endsWith('visible=false')), [true, true]);
     const { WIDTH, HEIGHT } = windowGeometry(findWindow('Murlo Varnek'));
     assert.deepEqual([WIDTH, HEIGHT], [1280, 800]);
     const game = await shell.probeResult(/norv:\/\/localhost\/game\.html/);

@@ -1,6 +1,6 @@
 // A desktop for the real window: a window manager and a system tray host on
 // the test's X display, and the helpers that reach the tray icon as a user
-// does (clicks, the menu by keyboard).
+// does, with the mouse.
 import { spawn, execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -28,11 +28,16 @@ function run(cmd, args) {
 
 // Starts openbox and trayer (a tray at the top right); stop() ends both.
 export async function startDesktop() {
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-  await until(() => run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'), 'the window manager');
+  const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let wmErrors = '';
+  wm.stderr.setEncoding('utf8').on('data', (text) => { wmErrors += text; });
+  await until(() => {
+    if (wm.exitCode !== null) throw new Error(`the window manager ended with ${wm.exitCode}: ${wmErrors}`);
+    return run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id');
+  }, 'the window manager', 90000);
   const tray = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '120',
     '--heighttype', 'pixel', '--height', '32', '--SetDockType', 'true', '--transparent', 'false'], { stdio: 'ignore' });
-  await until(() => run('xdotool', ['search', '--onlyvisible', '--classname', 'panel']), 'the tray host');
+  await until(() => run('xdotool', ['search', '--onlyvisible', '--classname', 'panel']), 'the tray host', 90000);
   return {
     async stop() {
       for (const child of [tray, wm]) if (child.exitCode === null) child.kill('SIGTERM');
@@ -93,19 +98,23 @@ export function windowsOf(pid) {
   });
 }
 
-// Opens the program's tray menu with a right click and chooses its `index`th
-// item of `count` (0 is the first) by keyboard, as the open menu holds the
-// keyboard.
+// Opens the program's tray menu with a right click and clicks its `index`th
+// item of `count` (0 is the first). The mouse, not the keyboard: a key held
+// down by a slow machine would repeat and move past the item.
 export async function chooseTrayItem(shell, index, count) {
   const pid = shell.child.pid;
+  const isMenu = (w) => w.name !== 'Murlo Varnek' && w.width > 40 && w.width < 400
+    && w.height > 20 * count && w.height < 60 * count;
   await clickTray(shell, 3);
-  // The menu: a small unnamed window of the program's, a row per item.
-  await until(() => windowsOf(pid).find((w) => w.name !== 'Murlo Varnek' && w.width > 40 && w.width < 400
-    && w.height > 20 * count && w.height < 60 * count), 'the tray menu');
-  await sleep(300);
-  execFileSync('xdotool', ['key', ...Array(index + 1).fill('Down'), 'Return'], { timeout: 15000 });
-  await until(() => !windowsOf(pid).some((w) => w.name !== 'Murlo Varnek' && w.height > 20 * count
-    && w.height < 60 * count), 'the menu closing');
+  // The menu: a small unnamed window of the program's, a row per item
+  // between a few pixels of padding.
+  const menu = await until(() => windowsOf(pid).find(isMenu), 'the tray menu');
+  const g = Object.fromEntries(run('xdotool', ['getwindowgeometry', '--shell', menu.id]).split('\n')
+    .map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
+  const row = (g.HEIGHT - 8) / count;
+  execFileSync('xdotool', ['mousemove', String(g.X + Math.round(g.WIDTH / 2)),
+    String(g.Y + 4 + Math.round(row * (index + 0.5))), 'click', '1'], { timeout: 15000 });
+  await until(() => !windowsOf(pid).some(isMenu), 'the menu closing');
 }
 
 // A norv.json for the probe shell: the embedded one with `edit` applied.
