@@ -21,16 +21,22 @@ const PAGES = {
   '/popup.html': '<!doctype html><title>  Sign in here  </title><body style="background:#c33"><h1>Popup</h1>'
     + '<script>if (location.search.includes("close")) fetch("/close-signal").then(() => window.close());</script>',
 };
-// The popup closes itself once the test answers its request for the signal.
+// The popup closes itself once the test answers its request for the signal;
+// a request that comes after the signal is answered at once.
 const closeSignals = [];
-const sendCloseSignal = () => { for (const res of closeSignals.splice(0)) res.end('close'); };
+let closeSent = false;
+const sendCloseSignal = () => {
+  closeSent = true;
+  for (const res of closeSignals.splice(0)) res.end('close');
+};
 
 before(async () => {
   desktop = await startDesktop();
   server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
     if (url.pathname === '/close-signal') {
-      closeSignals.push(res);
+      if (closeSent) res.end('close');
+      else closeSignals.push(res);
       return;
     }
     const delay = Number(url.searchParams.get('delay') ?? 0);
