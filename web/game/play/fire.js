@@ -13,7 +13,7 @@ import { flameOk, kosherBlock } from './powers.js';
 import { chairsNear, dropRider } from './npcs.js';
 import { RAIN } from './settings.js';
 import { sfx, say, say2, unlock } from './report.js';
-import { spawnFireHeli } from './pickups.js';
+import { spawnFireHeli } from './helicopters.js';
 import { lmbDown, padSq } from './held.js';
 
 export {
