@@ -17,6 +17,7 @@ import * as settings from './play/settings.js';
 import * as report from './play/report.js';
 import * as npcs from './play/npcs.js';
 import * as fire from './play/fire.js';
+import * as pickups from './play/pickups.js';
 import { setTheme, drawGear } from './ui/themes.js';
 import { welcomeShow } from './ui/overlay.js';
 import { hudNow } from './ui/hud.js';
@@ -52,6 +53,8 @@ export function exposeTestHandle() {
     // the slope's life: computer skiers, lift riders, fire and the powers
     npcs,
     fire,
+    // pickups, frags, helicopters, birds, the fox and thunder
+    pickups,
     setTheme,
     drawGear,
     welcomeShow,
