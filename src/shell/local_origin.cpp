@@ -60,4 +60,10 @@ std::string_view content_type_for(std::string_view key) {
   return "application/octet-stream";
 }
 
+bool is_local_asset_url(std::string_view url) {
+  return url.starts_with(kAssetOrigin) &&
+         (url.size() == kAssetOrigin.size() || url[kAssetOrigin.size()] == '/' || url[kAssetOrigin.size()] == '?' ||
+          url[kAssetOrigin.size()] == '#');
+}
+
 }  // namespace norv::shell

@@ -15,6 +15,9 @@ inline constexpr std::string_view kBridgeScheme = "norv-ipc";
 // becomes "norv://localhost/index.html").
 std::string local_asset_url(std::string_view text);
 
+// Whether an address is on the local asset origin.
+bool is_local_asset_url(std::string_view url);
+
 // The asset-table key for a path of the local asset origin: percent escapes
 // decoded; nothing when the path is not absolute or decodes to a NUL byte.
 std::string asset_key_for_path(std::string_view path);

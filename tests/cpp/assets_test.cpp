@@ -1,10 +1,13 @@
 #include "context/assets.h"
+#include "shell/shared_assets.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -174,6 +177,61 @@ TEST_F(BrokenEntries, AnUnsortedOrRepeatedTableIsRefused) {
   const EmbeddedAsset repeated[] = {{"/a", whole_}, {"/a", whole_}};
   EXPECT_THROW(AssetProvider(unsorted, {}), std::invalid_argument);
   EXPECT_THROW(AssetProvider(repeated, {}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace norv
+
+namespace norv {
+namespace {
+
+// The decodes SharedAssets hands off, run when the test says.
+struct ManualOffload {
+  std::vector<std::pair<std::function<shell::SharedAssets::Bytes()>, std::function<void(shell::SharedAssets::Bytes)>>>
+      queued;
+  shell::SharedAssets::Offload offload() {
+    return [this](auto work, auto done) { queued.emplace_back(std::move(work), std::move(done)); };
+  }
+  void run_all() {
+    auto jobs = std::move(queued);
+    queued.clear();
+    for (auto& [work, done] : jobs) done(work());
+  }
+};
+
+TEST(SharedAssets, EveryRequestOfAnEntrySharesOneDecode) {
+  ManualOffload decodes;
+  auto provider = std::make_shared<const AssetProvider>(asset_table(), csp_hashes());
+  // Entries up to 1 MiB stay decoded within 1 MiB; the music does not.
+  shell::SharedAssets shared(provider, decodes.offload(), 1 << 20, 1 << 20);
+
+  std::vector<shell::SharedAssets::Bytes> music, page, missing;
+  for (int i = 0; i < 40; ++i)
+    shared.get("/fresh_powder_loop_3min.wav", [&](auto bytes) { music.push_back(std::move(bytes)); });
+  shared.get("/index.html", [&](auto bytes) { page.push_back(std::move(bytes)); });
+  shared.get("/no-such-file", [&](auto bytes) { missing.push_back(std::move(bytes)); });
+  EXPECT_EQ(decodes.queued.size(), 3u) << "one decode per entry";
+  decodes.run_all();
+  ASSERT_EQ(music.size(), 40u);
+  EXPECT_EQ(music.front()->size(), 35712044u);
+  EXPECT_TRUE(std::all_of(music.begin(), music.end(), [&](auto& b) { return b == music.front(); }));
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_EQ(missing.front(), nullptr);
+
+  // While a response holds the music, a new request gets the same bytes at once.
+  shared.get("/fresh_powder_loop_3min.wav", [&](auto bytes) { music.push_back(std::move(bytes)); });
+  EXPECT_TRUE(decodes.queued.empty());
+  EXPECT_EQ(music.back(), music.front());
+
+  // Once every response let go, the music is gone; the small page is kept.
+  std::weak_ptr<const std::vector<std::uint8_t>> music_alive = music.front();
+  music.clear();
+  EXPECT_TRUE(music_alive.expired());
+  page.clear();
+  shared.get("/index.html", [&](auto bytes) { page.push_back(std::move(bytes)); });
+  EXPECT_TRUE(decodes.queued.empty()) << "the page stays decoded";
+  shared.get("/fresh_powder_loop_3min.wav", [&](auto bytes) { music.push_back(std::move(bytes)); });
+  EXPECT_EQ(decodes.queued.size(), 1u) << "the music is decoded again";
 }
 
 }  // namespace

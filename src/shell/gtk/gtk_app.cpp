@@ -22,7 +22,42 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   return Result<std::unique_ptr<App>>::success(std::unique_ptr<App>(new GtkApp(std::move(setup))));
 }
 
-GtkApp::GtkApp(AppSetup setup) : setup_(std::move(setup)) { loop_ = g_main_loop_new(nullptr, FALSE); }
+namespace {
+
+// Small entries (the pages, the font) stay decoded; the music is shared only
+// while some response still reads it.
+constexpr std::size_t kKeptAssetBudget = 4 << 20;
+constexpr std::size_t kKeptAssetLimit = 1 << 20;
+
+// Runs work on GLib's thread pool and hands its result back on the event-loop thread.
+void offload(std::function<SharedAssets::Bytes()> work, std::function<void(SharedAssets::Bytes)> done) {
+  struct Job {
+    std::function<SharedAssets::Bytes()> work;
+    std::function<void(SharedAssets::Bytes)> done;
+    SharedAssets::Bytes result;
+  };
+  GTask* task = g_task_new(nullptr, nullptr,
+                           [](GObject*, GAsyncResult* result, gpointer) {
+                             auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+                             job->done(std::move(job->result));
+                           },
+                           nullptr);
+  g_task_set_task_data(task, new Job{std::move(work), std::move(done), nullptr},
+                       [](gpointer p) { delete static_cast<Job*>(p); });
+  g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* job = static_cast<Job*>(data);
+    job->result = job->work();
+    g_task_return_boolean(task, TRUE);
+  });
+  g_object_unref(task);
+}
+
+}  // namespace
+
+GtkApp::GtkApp(AppSetup setup) : setup_(std::move(setup)) {
+  shared_assets_ = std::make_unique<SharedAssets>(setup_.context.assets, offload, kKeptAssetBudget, kKeptAssetLimit);
+  loop_ = g_main_loop_new(nullptr, FALSE);
+}
 
 GtkApp::~GtkApp() {
   for (guint timer : timers_) g_source_remove(timer);

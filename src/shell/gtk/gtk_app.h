@@ -10,7 +10,9 @@
 #include "shell/app.h"
 #include "shell/gtk/gtk_shortcut.h"
 #include "shell/gtk/gtk_tray.h"
+#include "shell/shared_assets.h"
 #include "shell/gtk/gtk_window.h"
+#include "shell/gtk/schemes.h"
 
 namespace norv::shell::gtk {
 
@@ -46,6 +48,9 @@ class GtkApp final : public App {
   // Called by windows.
   const AppHooks& hooks() const { return setup_.hooks; }
   bool console_to_stdout() const { return setup_.console_to_stdout; }
+  // The decoded asset entries the local asset origin serves.
+  SharedAssets& shared_assets() { return *shared_assets_; }
+  LargeReads& large_reads() { return large_reads_; }
   // Tells the plug-ins, then the window-event hook.
   void window_event(GtkWebWindow& window, WindowEvent& event);
   void window_destroyed(GtkWebWindow* window);
@@ -57,6 +62,8 @@ class GtkApp final : public App {
   WebKitWebContext* web_context_for(const WindowSpec& spec);
 
   AppSetup setup_;
+  std::unique_ptr<SharedAssets> shared_assets_;
+  LargeReads large_reads_;
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;
   std::map<std::string, WebKitWebContext*> web_contexts_;
   std::map<std::vector<std::pair<const char*, std::size_t>>, GList*> decoded_icons_;

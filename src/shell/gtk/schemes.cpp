@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 
 namespace norv::shell::gtk {
 namespace {
+
+// Entries above this size (the music) are read one response at a time per web view.
+constexpr std::size_t kLargeEntry = 1 << 20;
 
 // Bodies of bridge calls are small JSON texts; anything larger is refused.
 constexpr gsize kMaxBridgeBody = 16 * 1024 * 1024;
@@ -47,32 +51,14 @@ void finish_text(WebKitURISchemeRequest* request, guint status, const std::strin
 
 // ---- the local asset origin ----
 
-struct AssetJob {
-  std::shared_ptr<const AssetProvider> assets;
-  std::string key;
-  std::optional<std::vector<std::uint8_t>> bytes;
-};
-
-void decode_asset(GTask* task, gpointer, gpointer data, GCancellable*) {
-  auto* job = static_cast<AssetJob*>(data);
-  job->bytes = job->assets->get(job->key);
-  g_task_return_boolean(task, TRUE);
-}
-
-void asset_decoded(GObject*, GAsyncResult* result, gpointer user_data) {
-  auto* request = static_cast<WebKitURISchemeRequest*>(user_data);
-  auto* job = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)));
-  if (!job->bytes) {
-    finish_text(request, 404, "Not found: " + job->key);
-  } else {
-    auto* owned = new std::vector<std::uint8_t>(std::move(*job->bytes));
-    GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                              [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-                                              owned);
-    finish(request, 200, content_type_for(job->key), body, nullptr);
-    g_bytes_unref(body);
-  }
-  g_object_unref(request);
+// The entry's size as stored (compressed); 0 when the key is absent.
+std::size_t stored_size(GtkApp& app, const std::string& key) {
+  const auto& assets = app.context().assets;
+  if (!assets) return 0;
+  const auto table = assets->iterate();
+  const auto entry = std::lower_bound(table.begin(), table.end(), key,
+                                      [](const EmbeddedAsset& e, const std::string& k) { return e.key < k; });
+  return entry != table.end() && entry->key == key ? entry->data.size() : 0;
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
@@ -81,40 +67,141 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
   std::string host = uri && g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
   std::string key = uri ? asset_key_for_path(g_uri_get_path(uri)) : std::string();
   if (uri) g_uri_unref(uri);
-  if (host != kAssetHost || key.empty() || !app.context().assets) {
+  if (host != kAssetHost || key.empty()) {
     finish_text(request, 404, "Not found");
     return;
   }
-  // Decoding a large entry takes a while: never on the event-loop thread.
-  auto* job = new AssetJob{app.context().assets, std::move(key), std::nullopt};
-  GTask* task = g_task_new(nullptr, nullptr, asset_decoded, g_object_ref(request));
-  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<AssetJob*>(p); });
-  g_task_run_in_thread(task, decode_asset);
-  g_object_unref(task);
+  // A web view gets entries for its own document, and for whatever a page of
+  // the local asset origin asks; a page of another origin gets nothing.
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+  const bool own_document = page && g_strcmp0(page, webkit_uri_scheme_request_get_uri(request)) == 0;
+  if (!own_document && !(page && is_local_asset_url(page))) {
+    finish_text(request, 404, "Not found");
+    return;
+  }
+  // WebKit passes a response on to the page in small pieces and queues what
+  // the page has not taken yet, so a page asking for the music many times at
+  // once would fill the shell's memory and hold up every answer behind it.
+  // A web view reads one response of a large entry at a time.
+  const LargeRead read{view, key};
+  GtkApp* owner = &app;
+  const bool large = stored_size(app, key) > kLargeEntry;
+  if (large && !owner->large_reads().insert(read).second) {
+    finish_text(request, 429, "Already being served: " + key);
+    return;
+  }
+  // Decoded off the event-loop thread, once, and shared by every response
+  // that serves the entry: the response reads the shared bytes, no copy.
+  g_object_ref(request);
+  app.shared_assets().get(key, [owner, read, large, request, key](SharedAssets::Bytes bytes) {
+    if (!bytes) {
+      finish_text(request, 404, "Not found: " + key);
+    } else {
+      struct Held {
+        SharedAssets::Bytes bytes;
+        GtkApp* owner;
+        LargeRead read;
+        bool large;
+      };
+      GBytes* body = g_bytes_new_with_free_func(
+          bytes->data(), bytes->size(),
+          [](gpointer p) {
+            // WebKit has read the body to its end, or dropped it.
+            auto* held = static_cast<Held*>(p);
+            if (held->large) {
+              g_idle_add(
+                  [](gpointer p) {
+                    std::unique_ptr<Held> held(static_cast<Held*>(p));
+                    held->owner->large_reads().erase(held->read);
+                    return G_SOURCE_REMOVE;
+                  },
+                  held);
+            } else {
+              delete held;
+            }
+          },
+          new Held{bytes, owner, read, large});
+      finish(request, 200, content_type_for(key), body, nullptr);
+      g_bytes_unref(body);
+    }
+    g_object_unref(request);
+  });
 }
 
 // ---- the page bridge ----
 
-std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return std::string();
-  std::string body;
-  char buffer[16384];
-  for (;;) {
-    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n < 0) {
-      g_object_unref(stream);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    body.append(buffer, static_cast<std::size_t>(n));
-    if (body.size() > kMaxBridgeBody) {
-      g_object_unref(stream);
-      return std::nullopt;
+// A granted call whose body is read and parsed off the event-loop thread.
+struct BridgeJob {
+  GInputStream* body = nullptr;  // null for a call without a body; released on the event-loop thread
+  std::string command, origin, allow_origin;
+  nlohmann::json args;
+  std::string args_text;  // as the page sent it
+};
+
+// Reads the whole body, then parses it; a body that cannot be read, is too
+// large or is no JSON leaves the arguments "discarded", and the bridge
+// refuses the call with its text.
+void read_bridge_body(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* job = static_cast<BridgeJob*>(data);
+  std::string text;
+  bool readable = true;
+  if (job->body) {
+    char buffer[65536];
+    for (;;) {
+      const gssize n = g_input_stream_read(job->body, buffer, sizeof buffer, nullptr, nullptr);
+      if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxBridgeBody) {
+        readable = false;
+        break;
+      }
+      if (n == 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
     }
   }
-  g_object_unref(stream);
-  return body;
+  job->args = readable ? nlohmann::json::parse(text.empty() ? "{}" : text, nullptr, false)
+                       : nlohmann::json(nlohmann::json::value_t::discarded);
+  if (readable) job->args_text = std::move(text);
+  g_task_return_boolean(task, TRUE);
+}
+
+void finish_reply(WebKitURISchemeRequest* request, const CommandResult& result, const std::string& allow_origin) {
+  if (result.ok) {
+    std::string text = result.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    GBytes* body = g_bytes_new(text.data(), text.size());
+    finish(request, 200, "application/json", body, allow_origin.c_str());
+    g_bytes_unref(body);
+  } else {
+    finish_text(request, 400, result.error, allow_origin.c_str());
+  }
+}
+
+void bridge_body_read(GObject*, GAsyncResult* result, gpointer app_ptr) {
+  auto& app = *static_cast<GtkApp*>(app_ptr);
+  GTask* task = G_TASK(result);
+  auto* job = static_cast<BridgeJob*>(g_task_get_task_data(task));
+  auto* request = static_cast<WebKitURISchemeRequest*>(g_object_get_data(G_OBJECT(task), "request"));
+  g_clear_object(&job->body);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  GtkWebWindow* window = view ? GtkWebWindow::from_web_view(view) : nullptr;
+  if (!window) {
+    finish_text(request, 405, "The page bridge takes POST requests from its own windows", job->allow_origin.c_str());
+    return;
+  }
+  BridgeCall call{job->command, std::move(job->args), job->origin, window->label(), std::move(job->args_text)};
+  auto answered = std::make_shared<bool>(false);
+  Reply reply = [&app, request = static_cast<WebKitURISchemeRequest*>(g_object_ref(request)), answered,
+                 allow_origin = job->allow_origin](CommandResult result) {
+    // A command may answer from another thread; the request is finished on
+    // the event-loop thread, once.
+    app.dispatch([request, answered, allow_origin, result = std::move(result)] {
+      if (!*answered) {
+        *answered = true;
+        finish_reply(request, result, allow_origin);
+      }
+      g_object_unref(request);
+    });
+  };
+  answer_bridge_call(app, *window, call, app.hooks().command, std::move(reply));
 }
 
 std::string percent_decoded(const char* text) {
@@ -144,34 +231,20 @@ void serve_bridge(WebKitURISchemeRequest* request, gpointer app_ptr) {
     finish_text(request, 405, "The page bridge takes POST requests from its own windows", allow);
     return;
   }
-  // Arguments that do not read stay "discarded": the bridge refuses the call
-  // after its permission check.
-  auto body = read_body(request);
-  nlohmann::json args = body ? nlohmann::json::parse(body->empty() ? "{}" : *body, nullptr, false)
-                             : nlohmann::json(nlohmann::json::value_t::discarded);
-
-  BridgeCall call{std::move(command), std::move(args), origin, window->label(), body ? std::move(*body) : ""};
-  g_object_ref(request);
-  auto answered = std::make_shared<bool>(false);
-  std::string allow_origin = allow;
-  Reply reply = [&app, request, answered, allow_origin](CommandResult result) {
-    // A command may answer from another thread; the request is finished on
-    // the event-loop thread, once.
-    app.dispatch([request, answered, allow_origin, result = std::move(result)] {
-      if (*answered) return;
-      *answered = true;
-      if (result.ok) {
-        std::string text = result.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        GBytes* body = g_bytes_new(text.data(), text.size());
-        finish(request, 200, "application/json", body, allow_origin.c_str());
-        g_bytes_unref(body);
-      } else {
-        finish_text(request, 400, result.error, allow_origin.c_str());
-      }
-      g_object_unref(request);
-    });
-  };
-  answer_bridge_call(app, *window, call, app.hooks().command, std::move(reply));
+  // The permission check needs only what the engine says of the caller, so a
+  // refused call is answered before its body is read: a foreign page cannot
+  // make the shell read or parse anything.
+  const auto& permits = app.context().permits;
+  if (!permits || !permits(command, window->label(), origin)) {
+    finish_text(request, 400, command_refusal_text(command), allow);
+    return;
+  }
+  auto* job = new BridgeJob{webkit_uri_scheme_request_get_http_body(request), std::move(command), origin, allow, {}, {}};
+  GTask* task = g_task_new(nullptr, nullptr, bridge_body_read, &app);
+  g_object_set_data_full(G_OBJECT(task), "request", g_object_ref(request), g_object_unref);
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<BridgeJob*>(p); });
+  g_task_run_in_thread(task, read_bridge_body);
+  g_object_unref(task);
 }
 
 }  // namespace
