@@ -1,11 +1,16 @@
 // The floor the shell's start-up is measured against: one GTK window with one
 // web view, nothing else, opening the intro page from the same asset table
 // over a custom scheme. Prints "load_finished_s <seconds since process start>"
-// when the page has finished loading.
+// when the page has finished loading, then evaluates the script in
+// $NORV_PROBE_SCRIPT (a file) in the page, whose console goes to standard
+// output, as the probe shell does.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +41,23 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(body);
 }
 
-void loaded(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+std::string probe_script() {
+  const char* path = std::getenv("NORV_PROBE_SCRIPT");
+  if (!path) return {};
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void loaded(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   std::printf("load_finished_s %.3f\n", norv::bench::seconds_since_process_start());
   std::fflush(stdout);
+  const std::string script = probe_script();
+  if (!script.empty())
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -56,6 +74,7 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   GtkWidget* view = webkit_web_view_new();
+  webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), TRUE);
   g_signal_connect(view, "load-changed", G_CALLBACK(loaded), nullptr);
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "norv://localhost/index.html");

@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { startShell, shellExecutable, findWindow, windowGeometry, windowName, windowIconSize, screenshotSpread,
   pageErrors } from '../support/shell.mjs';
 
@@ -47,6 +48,46 @@ test('the intro page hands over to the game page, both without page errors', asy
     await new Promise((r) => setTimeout(r, 1000));
     assert.deepEqual(pageErrors(shell), []);
   } finally {
+    await shell.stop();
+  }
+});
+
+test('the window opens on the dark background of the intro page, never on a light frame before the page paints', async () => {
+  // Points inside the window whether it opens at the screen's corner or in
+  // its middle, away from the intro's title.
+  const points = ['320,220', '1100,260', '420,760'];
+  const watch = spawn(process.env.NORV_PIXEL_WATCH ?? 'build/tests/norv_pixel_watch', ['600000', ...points],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const seen = [];
+  watch.stdout.setEncoding('utf8');
+  let rest = '';
+  watch.stdout.on('data', (chunk) => {
+    const lines = (rest + chunk).split('\n');
+    rest = lines.pop();
+    for (const line of lines) {
+      const [at, point, colour] = line.split(' ');
+      seen.push({ at: Number(at), point, colour: parseInt(colour, 16) });
+    }
+  });
+  const shell = startShell({ probe: LOCATION });
+  try {
+    // A busy machine can take long over the first load.
+    await shell.waitForLine(/^load finished norv norv:\/\/localhost\/index\.html visible=false$/, 180000);
+    findWindow('Murlo Varnek');
+    // The intro hands over to the light game page; what came before is the intro's.
+    await shell.waitForLine(/^load started norv \S+ visible=true$/, 90000);
+    const handover = Date.now();
+    const light = (c) => [c >> 16, (c >> 8) & 0xff, c & 0xff].every((v) => v >= 0xc0);
+    for (const point of points) {
+      const colours = seen.filter((s) => s.point === point && s.at < handover).map((s) => s.colour);
+      // The first colour is the empty screen's; the next is the window's first frame.
+      assert.ok(colours.length >= 1, `nothing was read at ${point}`);
+      const first = colours[1];
+      assert.ok(first === undefined || !light(first),
+        `the window first showed #${first?.toString(16).padStart(6, '0')} at ${point} (colours ${colours.map((c) => c.toString(16)).join(' ')})`);
+    }
+  } finally {
+    watch.kill();
     await shell.stop();
   }
 });

@@ -53,6 +53,17 @@ void apply_bench_overrides(WebKitSettings* settings) {
 
 int whole(double v) { return std::max(1, static_cast<int>(std::lround(v))); }
 
+// Reports the colour the page paints under everything, as the document has
+// been parsed, so it is known when the first load finishes and the window is
+// shown. It runs in a world of its own: pages can neither see nor call it.
+constexpr const char* kShellWorld = "norv-shell";
+constexpr const char* kBackgroundHandler = "pageBackground";
+constexpr const char* kBackgroundScript = R"((() => {
+  const clear = (colour) => !colour || colour === 'transparent' || /^rgba\(.*,\s*0\)$/.test(colour);
+  const colours = [document.documentElement, document.body].map((e) => e ? getComputedStyle(e).backgroundColor : '');
+  window.webkit.messageHandlers.pageBackground.postMessage(colours.find((c) => !clear(c)) || 'rgb(255, 255, 255)');
+})();)";
+
 }  // namespace
 
 GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext* context)
@@ -132,6 +143,40 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   g_signal_connect(web_view_, "notify::title", G_CALLBACK(on_title), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  follow_page_background();
+}
+
+void GtkWebWindow::follow_page_background() {
+  background_ = gtk_css_provider_new();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(background_),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(web_view_)), GTK_STYLE_PROVIDER(background_),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(web_view_);
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, kBackgroundHandler, kShellWorld);
+  g_signal_connect(manager, (std::string("script-message-received::") + kBackgroundHandler).c_str(),
+                   G_CALLBACK(on_page_background), this);
+  WebKitUserScript* script =
+      webkit_user_script_new_for_world(kBackgroundScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kShellWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+void GtkWebWindow::on_page_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  GdkRGBA colour{};
+  const bool parsed = gdk_rgba_parse(&colour, text);
+  g_free(text);
+  if (!parsed) return;
+  colour.alpha = 1;
+  gchar* css_colour = gdk_rgba_to_string(&colour);
+  const std::string css = std::string("* { background-color: ") + css_colour + "; }";
+  g_free(css_colour);
+  gtk_css_provider_load_from_data(window->background_, css.c_str(), -1, nullptr);
 }
 
 void GtkWebWindow::start(const WindowSpec& spec) {
@@ -145,9 +190,11 @@ GtkWebWindow::~GtkWebWindow() {
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(web_view_, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(web_view_), this);
     g_object_set_data(G_OBJECT(web_view_), kWindowKey, nullptr);
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
+  g_clear_object(&background_);
 }
 
 GtkWebWindow* GtkWebWindow::from_web_view(WebKitWebView* view) {
@@ -169,6 +216,7 @@ void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
   window->app_.window_event(*window, event);
   g_signal_handlers_disconnect_by_data(window->window_, window);
   g_signal_handlers_disconnect_by_data(window->web_view_, window);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(window->web_view_), window);
   g_object_set_data(G_OBJECT(window->web_view_), kWindowKey, nullptr);
   window->window_ = nullptr;
   window->app_.window_destroyed(window);

@@ -95,6 +95,9 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   static void on_page_close(WebKitWebView*, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer);
+  static void on_page_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  // Until the web view's first frame GTK draws the window's own background.
+  void follow_page_background();
   // Moves, resizes and state changes are reported once GTK has taken them in,
   // coalesced into one report per main-loop turn.
   void report_change_when_settled();
@@ -104,6 +107,7 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   std::string label_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
+  GtkCssProvider* background_ = nullptr;
   GdkWindowState state_ = GdkWindowState(0);
   guint settle_source_ = 0;
   Point reported_position_{};
