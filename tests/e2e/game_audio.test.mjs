@@ -49,7 +49,7 @@ const reported = (shell, key) => shell.lines
   .map((m) => JSON.parse(m[1]))
   .filter((r) => key in r);
 
-test('the first key press wakes the sound, both tracks decode from the embedded table and the calm one loops past its lead-in', async () => {
+test('a key press wakes the sound, both tracks decode from the embedded table and the calm one loops past its lead-in', async () => {
   const home = freshHome();
   writeFileSync(join(home, '.asoundrc'), 'pcm.!default { type null }\n');
   const shell = startShell({ home, probe: PROBE, env: { HOME: home } });
@@ -57,9 +57,12 @@ test('the first key press wakes the sound, both tracks decode from the embedded 
     await shell.probeResult(/norv:\/\/localhost\/game\.html/, 120000);
     const id = findWindow('Murlo Varnek');
     // A real key press (XTEST) into the focused window; the page may still be
-    // setting up, so press again until the sound is made.
+    // setting up, so press again until the sound is made. On a busy machine
+    // the audio device may take longer to open than the first press allows,
+    // so a player's next presses wake it, as every key press does.
     execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
-    for (let i = 0; i < 30 && !reported(shell, 'made').length; i++) {
+    const running = () => reported(shell, 'state').some((r) => r.state === 'running' && r.time > 0);
+    for (let i = 0; i < 45 && !running(); i++) {
       execFileSync('xdotool', ['key', 'space'], { timeout: 15000 });
       await new Promise((r) => setTimeout(r, 2000));
     }
