@@ -2,11 +2,28 @@
 // what the slope's life brings. Defines window.__busySlope(), to be called at
 // the start of the runs and again every second or so: it tops up computer
 // skiers round the player, knocks riders off the chairs near the player, keeps
-// trees burning round the player and holds fire breath (earned for the bench).
+// trees burning round the player and holds fire breath (earned for the bench);
+// keeps both helicopters about (the fire helicopter and a rescue on its way
+// to a body), calls a flock of birds and fills the explosions to their cap.
 (() => {
   const FLAME = 3;
+  // Explosions burn out within a second or two: topped up to their cap ten
+  // times a second.
+  const booms = () => {
+    const t = window.__murloTest;
+    for (const run of t.runs) {
+      if (run.mode !== 'play') continue;
+      t.withP(t.runs.indexOf(run), () => {
+        while (run.particles.length < t.pickups.FXMAX) {
+          t.pickups.spawnBoom(run.x + (Math.random() - 0.5) * 200, run.y + 40 + Math.random() * 160, 10 + Math.random() * 30, 2, null);
+        }
+      });
+    }
+  };
+  let boomTimer = null;
   window.__busySlope = () => {
     const t = window.__murloTest;
+    if (boomTimer === null) boomTimer = setInterval(booms, 100);
     if (t.kit.gear[FLAME] !== 'flame') t.report.unlock('pyro'); // its reward equips fire breath
     for (const run of t.runs) {
       if (run.mode !== 'play') continue;
@@ -21,6 +38,18 @@
             run.chairHits.set(c.key, { fallTimer: 0.6, fell: false, snow: false, saw: false });
           }
         }
+        if (!run.fireHeli) t.pickups.spawnFireHeli();
+        if (!run.rescueHeli) {
+          const body = t.npcs.npcNew();
+          Object.assign(body, { x: run.x + 40, y: run.y + 120, dead: true });
+          run.npcs.push(body);
+          run.rescueHeli = {
+            x: run.x - 200, y: run.y + 60, facing: 1, dying: false, fallHeight: 38, fallSpeed: 0,
+            smokeTimer: 0, lastX: null, lastY: null, gvx: 0, gvy: 0, homeSide: -1, pick: body,
+            rescuePhase: 'go', liftTime: 0, isDrone: Math.random() < 0.5,
+          };
+        }
+        run.birdTimer = 0.001;
         let burning = 0;
         for (const b of run.burningTrees.values()) if (b.age < 5) burning++;
         const cx = Math.floor(run.x / 44);

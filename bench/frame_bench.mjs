@@ -5,7 +5,8 @@
 // --invincible keeps every run going through the obstacles (ramps still
 // launch tricks), so the whole time is spent skiing at speed. --busy keeps
 // the slope busy (bench/busy_slope.js): computer skiers, riders knocked off
-// the lift, burning trees and fire breath held.
+// the lift, burning trees and fire breath held, both helicopters, birds and
+// explosions at their cap.
 // Needs a build (scripts/build.sh) for build/web-test/game.html.
 import { readFileSync } from 'node:fs';
 import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../tests/support/browser.mjs';
