@@ -16,13 +16,13 @@ function argValue(name) {
   return i > 0 ? process.argv[i + 1] : undefined;
 }
 
-async function bundle(testBuild) {
+async function bundle(testBuild, minify) {
   const result = await build({
     entryPoints: [join(gameDir, 'main.js')],
     bundle: true,
     format: 'iife',
     target: 'es2020',
-    minify: true,
+    minify,
     legalComments: 'none',
     write: false,
     define: { __TEST_BUILD__: testBuild ? 'true' : 'false' },
@@ -31,11 +31,12 @@ async function bundle(testBuild) {
   return result.outputFiles[0].text.replace(/<\/(script)/gi, '<\\/$1');
 }
 
-export async function buildGamePage(testBuild) {
+// minify: false keeps the functions' names, for a profile.
+export async function buildGamePage(testBuild, { minify = true } = {}) {
   const [markup, style, script] = await Promise.all([
     readFile(join(gameDir, 'page.html'), 'utf8'),
     readFile(join(gameDir, 'style.css'), 'utf8'),
-    bundle(testBuild),
+    bundle(testBuild, minify),
   ]);
   // Function replacers: the bundle may contain "$&" and friends.
   return markup

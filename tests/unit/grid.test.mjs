@@ -103,3 +103,61 @@ test('fillPx recolours only the three fur colours, linePx plots dots and stripes
   }
   assert.deepEqual(['husky', 'fox', 'rabbit', 'murlo', 'unknown'].map(grid.recolorModeFor), [true, 2, 3, false, false]);
 });
+
+// Counts every device pixel each fillRect covers, with its colour, under the
+// grid's plain scale transform.
+class CountingContext {
+  constructor() { this.hits = new Map(); this.calls = 0; this.fillStyle = ''; this.scale = 1; }
+  setTransform(a) { this.scale = a; }
+  fillRect(x, y, w, h) {
+    this.calls += 1;
+    const s = this.scale;
+    for (let py = y * s; py < (y + h) * s; py++) {
+      for (let px = x * s; px < (x + w) * s; px++) {
+        const k = `${px},${py} ${this.fillStyle}`;
+        this.hits.set(k, (this.hits.get(k) ?? 0) + 1);
+      }
+    }
+  }
+}
+
+test('linePx paints the pixels of one fill per step, each as often, in fewer rectangles', () => {
+  // The plain reading: one pixel per step along the longer axis.
+  const dots = (x1, y1, x2, y2, colour) => {
+    const c = new CountingContext();
+    c.setTransform(3);
+    const n = Math.max(Math.abs(x2 - x1), Math.abs(y2 - y1), 1);
+    for (let i = 0; i <= n; i++) {
+      c.fillStyle = colour === 'stripe' ? ((i >> 1) & 1 ? '#2fa84f' : '#2f6fe0') : colour;
+      c.fillRect(grid.nearest(x1 + ((x2 - x1) * i) / n), grid.nearest(y1 + ((y2 - y1) * i) / n), 1, 1);
+    }
+    return c;
+  };
+  const cases = [
+    // x1, y1, x2, y2, colour, most rectangles
+    [0, 0, 9, 0, '#112233', 1],
+    [9, 0, 0, 0, '#112233', 1],
+    [4, 8, 4, -3, '#112233', 1],
+    [0, 0, 10, 3, '#112233', 4],
+    [10, 3, 0, 0, '#112233', 4],
+    [0, 0, 2, 11, '#112233', 3],
+    [0, 0, 6, 6, '#112233', 7],
+    [0.4, 0.6, 7.3, 2.2, '#112233', 4],
+    [0, 0, 11, 0, 'stripe', 6],
+    [3, 5, 3, 5, 'rgba(150,170,255,.55)', 2],
+    [3, 5, 3.4, 5.6, 'rgba(150,170,255,.55)', 2],
+  ];
+  for (const [x1, y1, x2, y2, colour, most] of cases) {
+    const c = new CountingContext();
+    c.setTransform(3);
+    const prev = grid.useContext(c);
+    try {
+      grid.linePx(x1, y1, x2, y2, colour);
+    } finally {
+      grid.useContext(prev);
+    }
+    const name = `${x1},${y1} to ${x2},${y2} in ${colour}`;
+    assert.deepEqual([...c.hits].sort(), [...dots(x1, y1, x2, y2, colour).hits].sort(), name);
+    assert.ok(c.calls <= most, `${name}: ${c.calls} rectangles`);
+  }
+});

@@ -160,8 +160,14 @@ test('the slope\'s sprites painted ahead are the ones its obstacles use: meeting
   const trees = ['tree0', 'tree1', 'tree2', 'tree3'].flatMap((k) => (xmasOn() ? [k, k + 'x'] : [k]));
   assert.deepEqual(painted, ['dead120', 'dead121', 'dead12stump', 'mogul0', 'mogul1', 'ramp3', 'rock0', 'rock1', 'rock3', ...trees]);
   const entries = new Map(grid.spriteCache);
+  const bends = (key) => [...(grid.spriteCache.get(key).bends?.keys() ?? [])].sort((a, b) => a - b);
+  const cut = new Map(trees.map((k) => [k, bends(k)]));
   currentRun.burningTrees = new Map();
-  for (let x = 0; x < 400; x += 7) for (const type of [0, 1, 2]) drawn({ obstacleType: type, x, y: 3000 + x, obstacleKey: `p${type}.${x}` });
+  // Every wind of a long run, on trees everywhere: all bends were cut ahead.
+  for (let t = 0; t < 60; t += 0.37) {
+    currentRun.anim = t;
+    for (let x = 0; x < 400; x += 7) for (const type of [0, 1, 2]) drawn({ obstacleType: type, x, y: 3000 + x, obstacleKey: `p${type}.${x}` });
+  }
   const view = new RecordingCanvas(200, 200).getContext();
   const prev = grid.useContext(view);
   try {
@@ -173,4 +179,8 @@ test('the slope\'s sprites painted ahead are the ones its obstacles use: meeting
   }
   assert.deepEqual([...grid.spriteCache.keys()].sort(), painted);
   for (const [key, entry] of grid.spriteCache) assert.equal(entry, entries.get(key), key);
+  for (const k of trees) {
+    assert.ok(cut.get(k).length >= 10, `${k}: ${cut.get(k).length} bends`);
+    assert.deepEqual(bends(k), cut.get(k), `${k}: no bend cut during play`);
+  }
 });

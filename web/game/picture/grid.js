@@ -121,13 +121,36 @@ export function fillPx(x, y, w, h, colour) {
   drawCtx.fillRect(x, y, w, h);
 }
 
+// A line of whole pixels, one step along its longer axis per pixel. Pixels
+// in a row (or column) of one colour go down in one rectangle; a pixel met
+// twice is drawn twice, as a translucent colour must be.
 export function linePx(x1, y1, x2, y2, colour) {
   const n = Math.max(Math.abs(x2 - x1), Math.abs(y2 - y1), 1);
   const stripe = colour === 'stripe';
+  let rx = 0, ry = 0, rw = 0, rh = 0, rc = '';
   for (let i = 0; i <= n; i++) {
     const c = stripe ? ((i >> 1) & 1 ? '#2fa84f' : '#2f6fe0') : colour;
-    fillPx(nearest(x1 + ((x2 - x1) * i) / n), nearest(y1 + ((y2 - y1) * i) / n), 1, 1, c);
+    const x = nearest(x1 + ((x2 - x1) * i) / n);
+    const y = nearest(y1 + ((y2 - y1) * i) / n);
+    if (rw && c === rc) {
+      if (rh === 1 && y === ry && (x === rx + rw || x === rx - 1)) {
+        if (x < rx) rx = x;
+        rw += 1;
+        continue;
+      }
+      if (rw === 1 && x === rx && (y === ry + rh || y === ry - 1)) {
+        if (y < ry) ry = y;
+        rh += 1;
+        continue;
+      }
+    }
+    if (rw) fillPx(rx, ry, rw, rh, rc);
+    rx = x;
+    ry = y;
+    rw = rh = 1;
+    rc = c;
   }
+  fillPx(rx, ry, rw, rh, rc);
 }
 
 // ---- grit: the per-cell texture of sprites ----
@@ -352,12 +375,18 @@ export function blitF(entry, x, y) {
 // shift right, more toward the top, in two-row strips each shifted by its
 // own amount and smoothed. The bends are cut once per step of the top's
 // shift, each into an image of its own, so a tree costs one copy a frame
-// however many strips it has. The step is half a device pixel, or an eighth
+// however many strips it has; cutBends cuts them all ahead of play. The step is half a device pixel, or an eighth
 // of a logical pixel on large scales, which keeps a tree to about twenty
 // bends whatever the scale.
 export const bendStep = (bs) => Math.max(0.5, bs / 8);
 
 export const windAt = (t, phase) => 0.55 * Math.sin(1.3 * t + phase) + 0.2 * Math.sin(2.7 * t + 1.7 * phase) + 0.4;
+// The wind never leaves 0.4 +- (0.55 + 0.2).
+const WIND_LOW = 0.4 - 0.75;
+const WIND_HIGH = 0.4 + 0.75;
+
+// The top's shift in device pixels for a wind, in whole steps: the key of a bend.
+const shiftSteps = (wind, bs) => Math.round((wind * 1.7 * bs) / bendStep(bs));
 
 // The sprite bent so that its top row moves `shift` device pixels, and the
 // device x of the bent image's left edge relative to the sprite's.
@@ -382,6 +411,13 @@ function bend(entry, shift) {
   return b;
 }
 
+// Cuts every bend the wind can ask of a sprite, so none is cut during play.
+export function cutBends(entry) {
+  const bs = backingScale;
+  const step = bendStep(bs);
+  for (let k = shiftSteps(WIND_LOW, bs); k <= shiftSteps(WIND_HIGH, bs); k++) bend(entry, k * step);
+}
+
 export function blitSway(entry, x, y, phase) {
   if (!SWAY) {
     blit(entry, x, y);
@@ -389,9 +425,7 @@ export function blitSway(entry, x, y, phase) {
   }
   const bs = backingScale;
   const wind = windAt(currentRun ? currentRun.anim : 0, phase);
-  const step = bendStep(bs);
-  const shift = Math.round((wind * 1.7 * bs) / step) * step;
-  const b = bend(entry, shift);
+  const b = bend(entry, shiftSteps(wind, bs) * bendStep(bs));
   const image = b.image;
   const left = nearest(x * bs - entry.ox) + b.dx;
   const top = nearest(y * bs - entry.oy);

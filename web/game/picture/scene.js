@@ -319,20 +319,30 @@ function drawPicnicArea(sx, sy) {
 }
 
 // ---- one view ----
+// The visible trail as one filled path per colour: hundreds of one-row
+// rectangles in one draw. The colours are opaque and the rectangles on whole
+// pixels, so the picture is the same as a rectangle each.
 function drawTracks(run, camX, camY) {
-  const c = drawCtx;
   const trail = run.trail;
-  let style = '';
+  let snow = null;
+  let sand = null;
   for (let i = 0; i < trail.length; i++) {
     const p = trail[i];
     const sy = nearest(p[1] - camY);
     if (sy < -2 || sy > viewH + 2 || p[1] >= seaStart || inMark(p[0], p[1])) continue;
-    const want = p[1] >= beachStart ? '#b89a5e' : themeColors.trail;
-    if (want !== style) {
-      style = want;
-      c.fillStyle = want;
-    }
-    c.fillRect(nearest(p[0] - camX), sy, p[2] || 1, 1);
+    let path;
+    if (p[1] >= beachStart) path = sand ??= new Path2D();
+    else path = snow ??= new Path2D();
+    path.rect(nearest(p[0] - camX), sy, p[2] || 1, 1);
+  }
+  const c = drawCtx;
+  if (snow) {
+    c.fillStyle = themeColors.trail;
+    c.fill(snow);
+  }
+  if (sand) {
+    c.fillStyle = '#b89a5e';
+    c.fill(sand);
   }
 }
 

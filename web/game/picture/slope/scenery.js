@@ -1,6 +1,6 @@
 // The slope's obstacle sprites (trees, dead trees, stumps, rocks, moguls,
 // ramps) and the choice of sprite per obstacle, burning or burnt.
-import { blit, blitF, blitSway, fillPx, getSprite, nearest, shadowRows } from '../grid.js';
+import { blit, blitF, blitSway, cutBends, fillPx, getSprite, nearest, shadowRows } from '../grid.js';
 import { hash } from '../../world/hash.js';
 import { currentRun, playerRuns, playerCount, currentPlayer } from '../../core/state.js';
 import { treeFire } from './flames.js';
@@ -396,13 +396,14 @@ export function ramp(x, y) {
 }
 
 // Paints every sprite of the slope's obstacles that is not painted yet at
-// this scale, so that the first of each met on the way down costs nothing
-// (the boats, met only past 100,000 m, are left to their first sight).
+// this scale, and cuts every bend of the swaying trees, so that the first of
+// each met on the way down costs nothing (the boats, met only past
+// 100,000 m, are left to their first sight).
 export function prepareSlopeSprites() {
   const xmas = xmasOn();
   for (let v = 0; v < 4; v++) {
-    treeSprite(v, false);
-    if (xmas) treeSprite(v, true);
+    cutBends(treeSprite(v, false));
+    if (xmas) cutBends(treeSprite(v, true));
   }
   deadSprite(0);
   deadSprite(1);
