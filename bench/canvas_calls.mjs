@@ -20,7 +20,8 @@ const seconds = Number(arg('--seconds', 20));
 const players = Number(arg('--players', 1));
 const busy = process.argv.includes('--busy');
 const top = Number(arg('--top', 30));
-const driver = readFileSync(new URL('./frame_driver.js', import.meta.url), 'utf8');
+// The driver and the busy slope's stir, one text evaluated in the page.
+const driver = ['./frame_driver.js', './busy_slope.js'].map((f) => readFileSync(new URL(f, import.meta.url), 'utf8')).join('\n');
 
 // Installed before the page's script: counts while window.__countCalls is set.
 function counter() {

@@ -3,10 +3,10 @@
 // (step + draw) that the test build records (of the last 4,096 frames).
 //   node bench/frame_bench.mjs [--seconds 60] [--players 1|2] [--diff normal|pro] [--invincible] [--busy]
 // --invincible keeps every run going through the obstacles (ramps still
-// launch tricks), so the whole time is spent skiing at speed. --busy keeps
-// the slope busy (bench/busy_slope.js): computer skiers, riders knocked off
-// the lift, burning trees and fire breath held, both helicopters, birds and
-// explosions at their cap.
+// launch tricks), so the whole time is spent skiing at speed. --busy is the
+// window benchmark's busy slope: invincible, with the slope's life kept up by
+// bench/busy_slope.js (computer skiers, riders knocked off the lift, burning
+// trees, fire breath held, both helicopters, birds and explosions at their cap).
 // Needs a build (scripts/build.sh) for build/web-test/game.html.
 import { readFileSync } from 'node:fs';
 import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../tests/support/browser.mjs';
@@ -18,8 +18,8 @@ function arg(name, fallback) {
 const seconds = Number(arg('--seconds', 60));
 const players = arg('--players', '1') === '2' ? '2' : '1';
 const diff = arg('--diff', 'normal') === 'pro' ? 'pro' : 'normal';
-const invincible = process.argv.includes('--invincible');
 const busy = process.argv.includes('--busy');
+const invincible = busy || process.argv.includes('--invincible');
 
 const server = await serve([webTestDir]);
 const browser = await launchBrowser();

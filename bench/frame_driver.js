@@ -2,12 +2,13 @@
 // plays the test build of game.html through its handle and times every
 // animation-frame callback (its script time, and the gap since the previous
 // one began). Defines window.__frameBench(options), which resolves to the
-// figures; nothing runs until it is called.
+// figures; nothing runs until it is called. A busy run needs the page script
+// bench/busy_slope.js (window.__busySlope) loaded beside this one.
 //   options: { seconds, players: 1 | 2, busy: boolean }
 (() => {
-  // What makes the slope busy: each is applied to every run at its start.
-  // The busiest slope the game allows: add here what each new system of the
-  // slope brings (skiers, fires, helicopters, ...), so the workload stays honest.
+  // What makes the slope busy, applied to every run at its start; the
+  // slope's life (skiers, fires, ...) is kept up by window.__busySlope at the
+  // start and every turn of the loop.
   const BUSY = [
     // Invincible runs go on through every obstacle, at speed and far down.
     (run) => { run.invincible = 1e9; },
@@ -20,6 +21,7 @@
     while (!window.__murloTest) await sleep(50);
     const t = window.__murloTest;
     if (t.players !== players) t.setPlayers(players);
+    if (busy && typeof window.__busySlope !== 'function') throw new Error('a busy run needs bench/busy_slope.js');
 
     const work = [];
     const starts = [];
@@ -47,7 +49,9 @@
 
     const startRuns = () => {
       t.start();
-      if (busy) for (const run of t.runs) for (const stir of BUSY) stir(run);
+      if (!busy) return;
+      for (const run of t.runs) for (const stir of BUSY) stir(run);
+      window.__busySlope();
     };
     // Steer from side to side and start again whenever every run is over.
     startRuns();
@@ -64,6 +68,8 @@
       if (!t.runs.some((run) => run.mode === 'play' || run.mode === 'crashing')) {
         restarts += 1;
         startRuns();
+      } else if (busy) {
+        window.__busySlope();
       }
     }
     window.requestAnimationFrame = raf;

@@ -27,7 +27,8 @@ function arg(name, fallback) {
 const seconds = Number(arg('--seconds', 60));
 const runs = Number(arg('--runs', 1));
 const build = resolve(process.env.NORV_BINARY_DIR ?? 'build');
-const driver = readFileSync(new URL('./frame_driver.js', import.meta.url), 'utf8');
+// The driver and the busy slope's stir, one text evaluated in the page.
+const driver = ['./frame_driver.js', './busy_slope.js'].map((f) => readFileSync(new URL(f, import.meta.url), 'utf8')).join('\n');
 
 const WORKLOADS = {
   one: { players: 1, busy: false, label: 'one player, normal play' },
