@@ -41,19 +41,44 @@ export class RecordingContext {
   createImageData(width, height) {
     return { width, height, data: new Uint8ClampedArray(width * height * 4) };
   }
-  // Keeps the opaque and partly covered pixels of a put image as colour texts.
-  putImageData(image, dx, dy) {
+  // Keeps the opaque and partly covered pixels of a put image as colour
+  // texts; a clear pixel clears what was there, as putting an image does.
+  putImageData(image, dx, dy, sx = 0, sy = 0, sw = image.width, sh = image.height) {
     const d = image.data;
-    for (let y = 0; y < image.height; y++) {
-      for (let x = 0; x < image.width; x++) {
+    for (let y = Math.max(0, sy); y < Math.min(image.height, sy + sh); y++) {
+      for (let x = Math.max(0, sx); x < Math.min(image.width, sx + sw); x++) {
         const i = (y * image.width + x) * 4;
-        if (d[i + 3] === 0) continue;
+        const key = dx + x + ',' + (dy + y);
+        if (d[i + 3] === 0) {
+          this.pixels.delete(key);
+          continue;
+        }
         const hex = [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, '0')).join('');
-        this.pixels.set(dx + x + ',' + (dy + y), '#' + hex);
+        this.pixels.set(key, '#' + hex);
       }
     }
   }
-  drawImage(image, ...args) { this.images.push({ image, args, transform: this.transform }); }
+  // Records the copy; with compositeImages set, also copies the pixels of a
+  // recording canvas into this one (nearest pixel, under a scale-and-translate
+  // transform), so a stamped image can be read back cell by cell.
+  drawImage(image, ...args) {
+    this.images.push({ image, args, transform: this.transform });
+    if (!this.compositeImages || !image.getContext) return;
+    let [sx, sy, sw, sh, dx, dy, dw, dh] = [0, 0, image.width, image.height];
+    if (args.length === 8) [sx, sy, sw, sh, dx, dy, dw, dh] = args;
+    else if (args.length === 4) [dx, dy, dw, dh] = args;
+    else [dx, dy, dw, dh] = [args[0], args[1], image.width, image.height];
+    const [a, , , d, e, f] = this.transform;
+    const x0 = Math.round(a * dx + e), x1 = Math.round(a * (dx + dw) + e);
+    const y0 = Math.round(d * dy + f), y1 = Math.round(d * (dy + dh) + f);
+    const source = image.getContext().pixels;
+    for (let py = y0; py < y1; py++) {
+      for (let px = x0; px < x1; px++) {
+        const colour = source.get(Math.floor(sx + ((px + 0.5 - x0) * sw) / (x1 - x0)) + ',' + Math.floor(sy + ((py + 0.5 - y0) * sh) / (y1 - y0)));
+        if (colour) this.pixels.set(px + ',' + py, colour);
+      }
+    }
+  }
   beginPath() {} moveTo() {} lineTo() {} closePath() {} fill() {} stroke() {} arc() {} rect() {} clip() {}
   createRadialGradient() { return { addColorStop() {} }; }
   createLinearGradient() { return { addColorStop() {} }; }

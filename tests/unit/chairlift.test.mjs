@@ -31,9 +31,11 @@ function chairView(i, t) {
   };
 }
 
-// Draws the lift for chair i's view and returns a reader of logical pixels.
-function drawn(i, t, hits = new Map()) {
+// Draws the lift for chair i's view and returns a reader of logical pixels:
+// those filled, or with composite also those of stamped images (sprites, fires).
+function drawn(i, t, hits = new Map(), composite = false) {
   const view = new RecordingCanvas(W * S, H * S).getContext();
+  view.compositeImages = composite;
   view.setTransform(S, 0, 0, S, 0, 0);
   const prev = grid.useContext(view);
   Object.assign(currentRun, { anim: t, chairHits: hits, lift: null });
@@ -90,7 +92,7 @@ test('a rider hit by fire burns until it drops; one hit by a rock does not', () 
     [undefined, false],
   ]) {
     const hits = new Map(hit ? [[key, hit]] : []);
-    assert.equal(flames(drawn(i, t, hits)) > 0, burns, JSON.stringify(hit));
+    assert.equal(flames(drawn(i, t, hits, true)) > 0, burns, JSON.stringify(hit));
   }
 });
 

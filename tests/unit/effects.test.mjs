@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { setDrawCtx, setCanvasFactory } from '../../web/game/picture/grid.js';
 import { drawFlames, drawSnow, drawStump } from '../../web/game/picture/slope/effects.js';
-import { FLC } from '../../web/game/picture/slope/flames.js';
+import { FLC, treeFire, burnFx } from '../../web/game/picture/slope/flames.js';
 import { currentRun } from '../../web/game/core/state.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
 import { setViewSize } from '../../web/game/core/view.js';
@@ -60,5 +60,30 @@ test('a rock over its shadow, its puffs, and a stump of a tree and of dead wood'
     assert.equal(s.pixels.get('48,49'), outline, 'root');
     assert.equal(s.pixels.get('49,45'), '#e0c08e', 'cut top');
     assert.equal(s.pixels.get('45,50'), '#c3d3ea', 'shadow');
+  }
+});
+
+// Fires are kept as images named by what sets their pixels and stamped; a
+// translucent fire is filled pixel by pixel, which is what a stamp must show.
+test('a stamped fire shows the pixels of one fill each, met again, after others and past the number kept', () => {
+  const drawnBy = (paint, alpha) => {
+    const ctx = new RecordingCanvas(300, 300).getContext('2d');
+    ctx.setTransform(3, 0, 0, 3, 0, 0);
+    ctx.globalAlpha = alpha;
+    ctx.compositeImages = true;
+    const prev = setDrawCtx(ctx);
+    try { paint(); } finally { setDrawCtx(prev); }
+    return [...ctx.pixels].sort().join(' ');
+  };
+  const cases = [];
+  for (let n = 0; n < 70; n++) {
+    // Fractional anchors, both heights, a few seeds shared by several fires, frames repeating.
+    cases.push([n % 2 ? treeFire : burnFx, 20 + 1.37 * n, 40 + 0.29 * n, n % 5, n % 3 ? 2 : 5, (n % 9) / 8]);
+  }
+  for (const [fire, x, y, seed, age, anim] of [...cases, ...cases.slice(0, 20), ...cases.slice(40)]) {
+    currentRun.anim = anim;
+    const filled = drawnBy(() => fire(x, y, seed, age), 0.5);
+    assert.ok(filled.length > 0);
+    assert.equal(drawnBy(() => fire(x, y, seed, age), 1), filled, `${fire.name} at ${x}, ${y}, seed ${seed}, age ${age}, anim ${anim}`);
   }
 });

@@ -13,6 +13,7 @@ grid.setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 // sprites stamped and the context (for its pixels).
 function drawn(o) {
   const view = new RecordingCanvas(200, 200).getContext();
+  view.compositeImages = true; // fires are stamped images
   view.setTransform(grid.backingScale, 0, 0, grid.backingScale, 0, 0);
   const prev = grid.useContext(view);
   try {
