@@ -16,6 +16,10 @@ export class RecordingContext {
     this.stack = [];
   }
   setTransform(a, b, c, d, e, f) { this.transform = [a, b, c, d, e, f]; }
+  getTransform() {
+    const [a, b, c, d, e, f] = this.transform;
+    return { a, b, c, d, e, f };
+  }
   resetTransform() { this.transform = [1, 0, 0, 1, 0, 0]; }
   transformBy(a2, b2, c2, d2, e2, f2) {
     const [a, b, c, d, e, f] = this.transform;

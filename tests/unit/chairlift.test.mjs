@@ -31,11 +31,11 @@ function chairView(i, t) {
   };
 }
 
-// Draws the lift for chair i's view and returns a reader of logical pixels:
-// those filled, or with composite also those of stamped images (sprites, fires).
-function drawn(i, t, hits = new Map(), composite = false) {
+// Draws the lift for chair i's view and returns a reader of logical pixels,
+// those of stamped images (chairs, riders, fires) included.
+function drawn(i, t, hits = new Map()) {
   const view = new RecordingCanvas(W * S, H * S).getContext();
-  view.compositeImages = composite;
+  view.compositeImages = true;
   view.setTransform(S, 0, 0, S, 0, 0);
   const prev = grid.useContext(view);
   Object.assign(currentRun, { anim: t, chairHits: hits, lift: null });
@@ -65,14 +65,15 @@ test('a chair whose rider fell comes round empty until its lap changes', () => {
   const jacket = (at) => at(v.x, v.row - 4);
   assert.equal(jacket(drawn(i, t)), v.look.jacketTones[3], 'the rider sits on the chair');
   const key = i + '_' + v.lap;
-  assert.equal(jacket(drawn(i, t, new Map([[key, { fallTimer: 0, fell: true }]]))), undefined, 'fell: empty chair');
+  assert.notEqual(jacket(drawn(i, t, new Map([[key, { fallTimer: 0, fell: true }]]))), v.look.jacketTones[3], 'fell: empty chair');
   // On its next pass the chair carries whoever that pass's seed gives.
   const later = t + (2 * LOOP) / LIFT.spd;
   const next = chairView(i, later);
   assert.equal(next.lap, v.lap + 1);
   const at = drawn(i, later, new Map([[key, { fallTimer: 0, fell: true }]]));
-  assert.equal(jacket.call(null, (x, y) => at(x - v.x + next.x, y - v.row + next.row)),
-    riderOn(next.look) ? next.look.jacketTones[3] : undefined);
+  const nextJacket = jacket((x, y) => at(x - v.x + next.x, y - v.row + next.row));
+  if (riderOn(next.look)) assert.equal(nextJacket, next.look.jacketTones[3]);
+  else assert.notEqual(nextJacket, next.look.jacketTones[3]);
 });
 
 test('a rider hit by fire burns until it drops; one hit by a rock does not', () => {
@@ -92,7 +93,7 @@ test('a rider hit by fire burns until it drops; one hit by a rock does not', () 
     [undefined, false],
   ]) {
     const hits = new Map(hit ? [[key, hit]] : []);
-    assert.equal(flames(drawn(i, t, hits, true)) > 0, burns, JSON.stringify(hit));
+    assert.equal(flames(drawn(i, t, hits)) > 0, burns, JSON.stringify(hit));
   }
 });
 

@@ -7,16 +7,18 @@ import { currentRun } from '../../web/game/core/state.js';
 import { figureInputs } from '../../web/game/picture/figures/figure_inputs.js';
 import { murloStand, drawLying, skier } from '../../web/game/picture/figures/characters.js';
 import { rabbitRise } from '../../web/game/picture/figures/creatures.js';
-import { accPose } from '../../web/game/picture/figures/accessories.js';
+import { accPose, setPreview } from '../../web/game/picture/figures/accessories.js';
 import { validSki, surfB, surfH, SL } from '../../web/game/picture/figures/boards.js';
 import { npcOpacity, npcDraw } from '../../web/game/picture/figures/npcs.js';
 
 setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 
 // Paints into a fresh recording context with one canvas pixel per logical
-// pixel and returns it: ctx.at(x, y) is the colour painted there.
+// pixel and returns it: ctx.at(x, y) is the colour painted there (figures
+// kept as images included).
 function record(draw) {
   const ctx = new RecordingCanvas(100, 100).getContext('2d');
+  ctx.compositeImages = true;
   const prev = setDrawCtx(ctx);
   try { draw(); } finally { setDrawCtx(prev); }
   return ctx;
@@ -203,4 +205,38 @@ test('ski set-ups: board colours, the ramp of the cool board, and anything else 
   assert.deepEqual([line.at(10, 10), line.at(17, 10)], ['#19d3da', '#ffd23c']);
   const middle = record(() => SL(10, 10, 13, 10, true, 'surfcool'));
   assert.deepEqual([10, 11, 12, 13].map((x) => middle.at(x, 10)), ['#ffffff', '#fff0a0', '#ffffff', '#fff0a0']);
+});
+
+// A figure is kept as an image per set of fills and stamped; drawn at an
+// opacity it is filled as recorded, which is what the stamp must show.
+test('a figure kept as an image shows its fills, in every pose met, met again and past the number kept', () => {
+  const drawnAt = (alpha, paint) => {
+    const ctx = new RecordingCanvas(300, 300).getContext('2d');
+    ctx.setTransform(3, 0, 0, 3, 0, 0);
+    ctx.globalAlpha = alpha;
+    ctx.compositeImages = true;
+    const prev = setDrawCtx(ctx);
+    try { paint(); } finally { setDrawCtx(prev); }
+    return { pixels: [...ctx.pixels].sort().join(' '), images: ctx.images.length };
+  };
+  const scarf = ['#abcdef', '#fedcba'];
+  setPreview(true); // a still scarf: in play it swings on the wall clock
+  const poses = [];
+  for (const character of ['murlo', 'husky', 'fox', 'rabbit']) {
+    for (let a = -1.5; a <= 1.5; a += 0.1) poses.push([character, a, (poses.length % 7) * 0.3]);
+  }
+  for (const [n, [character, a, anim]] of [...poses, ...poses.slice(0, 30)].entries()) {
+    setRecolorMode(recolorModeFor(character));
+    Object.assign(currentRun, { anim, speed: 40 });
+    const x = 40 + (n % 13), y = 50 + (n % 5);
+    const paint = () => {
+      murloStand(x, y, Math.sin(a), Math.cos(a), scarf, SKI, n % 3 === 0, [scarf]);
+      npcDraw({ colorIndex: n % 5, angle: a, crash: n % 4 === 0 ? 0.5 : 0, slideTime: 0.8 }, x + 20, y);
+    };
+    const filled = drawnAt(0.5, paint);
+    const stamped = drawnAt(1, paint);
+    assert.equal(stamped.pixels, filled.pixels, `${character} heading ${a.toFixed(1)} at ${x}, ${y}`);
+    assert.equal(stamped.images, 2, 'two copies');
+  }
+  setPreview(false);
 });

@@ -117,8 +117,115 @@ export function recolor(colour) {
 
 // ---- immediate-mode primitives ----
 export function fillPx(x, y, w, h, colour) {
-  drawCtx.fillStyle = recolorMap ? recolor(colour) : colour;
+  const c = recolorMap ? recolor(colour) : colour;
+  if (recording) {
+    recording.push(x, y, w, h, c);
+    return;
+  }
+  drawCtx.fillStyle = c;
   drawCtx.fillRect(x, y, w, h);
+}
+
+// ---- figures kept as images ----
+// A figure is a few dozen small fills that change only with its pose. The
+// fills of paint() are recorded; when all of them are opaque rectangles on
+// whole pixels, the same set seen again (wherever it stands) is one copy of
+// an image of one pixel per logical pixel. Anything else is filled as it was
+// recorded. paint must draw through fillPx and linePx only.
+let recording = null;
+const FIGURES_KEPT = 400;
+const figures = new Map(); // fills relative to the anchor -> { canvas, ctx, left, top, w, h }, oldest use first
+const colourWords = new Map();
+
+// The colour "#rrggbb" as a pixel of an image (bytes R, G, B, A on a
+// little-endian machine), or 0 for any other colour text.
+function opaqueWord(colour) {
+  let word = colourWords.get(colour);
+  if (word === undefined) {
+    word = 0;
+    if (colour.length === 7 && colour[0] === '#') {
+      const v = parseInt(colour.slice(1), 16);
+      if (!Number.isNaN(v)) word = (0xff000000 | ((v & 0xff) << 16) | (v & 0xff00) | (v >> 16)) >>> 0;
+    }
+    colourWords.set(colour, word);
+  }
+  return word;
+}
+
+// Whether an image of logical pixels stamped into c lands on whole device
+// pixels unblended, as fills there would.
+function stampsWhole(c) {
+  if (c.globalAlpha !== 1 || c.globalCompositeOperation !== 'source-over') return false;
+  const m = c.getTransform();
+  return m.b === 0 && m.c === 0 && m.a === m.d && Number.isInteger(m.a) && m.a > 0
+    && Number.isInteger(m.e) && Number.isInteger(m.f) && (m.a === 1 || !c.imageSmoothingEnabled);
+}
+
+export function figure(ax, ay, paint) {
+  if (recording) {
+    paint();
+    return;
+  }
+  const ops = recording = [];
+  try {
+    paint();
+  } finally {
+    recording = null;
+  }
+  const c = drawCtx;
+  let whole = stampsWhole(c);
+  let key = '';
+  let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
+  for (let k = 0; whole && k < ops.length; k += 5) {
+    const x = ops[k], y = ops[k + 1], w = ops[k + 2], h = ops[k + 3];
+    if (!Number.isInteger(x) || !Number.isInteger(y) || !Number.isInteger(w) || !Number.isInteger(h)
+      || !opaqueWord(ops[k + 4])) {
+      whole = false;
+      break;
+    }
+    // A rectangle of negative size covers the same pixels as its flip.
+    const l = Math.min(x, x + w), r = Math.max(x, x + w), t = Math.min(y, y + h), b = Math.max(y, y + h);
+    if (l === r || t === b) continue;
+    if (l < x0) x0 = l;
+    if (r > x1) x1 = r;
+    if (t < y0) y0 = t;
+    if (b > y1) y1 = b;
+    key += `${l - ax},${t - ay},${r - l},${b - t},${ops[k + 4]};`;
+  }
+  if (!whole) {
+    for (let k = 0; k < ops.length; k += 5) {
+      c.fillStyle = ops[k + 4];
+      c.fillRect(ops[k], ops[k + 1], ops[k + 2], ops[k + 3]);
+    }
+    return;
+  }
+  if (!key) return;
+  let f = figures.get(key);
+  if (f) {
+    figures.delete(key);
+  } else {
+    const w = x1 - x0, h = y1 - y0;
+    if (figures.size >= FIGURES_KEPT) {
+      const oldest = figures.keys().next().value;
+      const old = figures.get(oldest);
+      figures.delete(oldest);
+      if (old.canvas.width >= w && old.canvas.height >= h) f = old;
+    }
+    f ??= { canvas: newCanvas(w, h) };
+    f.ctx ??= f.canvas.getContext('2d');
+    const image = f.ctx.createImageData(w, h);
+    const words = new Uint32Array(image.data.buffer);
+    for (let k = 0; k < ops.length; k += 5) {
+      const l = Math.min(ops[k], ops[k] + ops[k + 2]) - x0, r = Math.max(ops[k], ops[k] + ops[k + 2]) - x0;
+      const t = Math.min(ops[k + 1], ops[k + 1] + ops[k + 3]) - y0, b = Math.max(ops[k + 1], ops[k + 1] + ops[k + 3]) - y0;
+      const word = opaqueWord(ops[k + 4]);
+      for (let y = t; y < b; y++) words.fill(word, y * w + l, y * w + r);
+    }
+    f.ctx.putImageData(image, 0, 0);
+    Object.assign(f, { left: x0 - ax, top: y0 - ay, w, h });
+  }
+  figures.set(key, f);
+  c.drawImage(f.canvas, 0, 0, f.w, f.h, ax + f.left, ay + f.top, f.w, f.h);
 }
 
 // A line of whole pixels, one step along its longer axis per pixel. Pixels

@@ -1,8 +1,8 @@
 // The player's figure: the murlo, husky, fox and rabbit bodies, standing and
 // skiing with gear, in the air with tricks, tumbling, lying, sinking, eating.
-// Nothing is cached: figures are small and change every frame. The husky is
+// A standing figure is kept as an image per pose (grid.js figure). The husky is
 // the murlo drawn with recolorMode true, plus its own ears and face.
-import { fillPx, linePx, nearest as rnd, recolorMode, drawCtx, setDrawCtx, makeCanvas } from '../grid.js';
+import { figure, fillPx, linePx, nearest as rnd, recolorMode, drawCtx, setDrawCtx, makeCanvas } from '../grid.js';
 import { currentRun } from '../../core/state.js';
 import { validSki, isSurf, skiStroke, skiPair, SL, NO_SKIS } from './boards.js';
 import { santa, hatPose } from './hats.js';
@@ -154,6 +154,10 @@ function skisAt(x, y, vx, vy, ski) {
 // The standing or skiing figure, foot at (x, y), unit heading (vx, vy).
 // worn: the pieces to draw (the body piece, head piece and beer can in order).
 export function murloStand(x, y, vx, vy, spec, ski, hat, worn = figureInputs.SCS(spec)) {
+  figure(rnd(x), rnd(y), () => standing(x, y, vx, vy, spec, ski, hat, worn));
+}
+
+function standing(x, y, vx, vy, spec, ski, hat, worn) {
   skisAt(x, y, vx, vy, validSki(ski));
   const bx = rnd(x + 1.5 * vx);
   fillPx(x - 2, y - 3, 1, 3, LEGS);

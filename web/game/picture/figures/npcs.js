@@ -1,6 +1,6 @@
 // The computer skiers: people and robots, skiing, tumbling, lying, dead or
 // burning. They fade out over the last 90 m before 99,990 m of the run.
-import { fillPx, linePx, nearest as rnd, drawCtx } from '../grid.js';
+import { figure, fillPx, linePx, nearest as rnd, drawCtx } from '../grid.js';
 import { currentRun } from '../../core/state.js';
 import { burnFx } from '../slope/flames.js';
 import { figureInputs } from './figure_inputs.js';
@@ -40,10 +40,12 @@ export function npcDraw(s, x, y) {
   c.globalAlpha = prev * alpha;
   try {
     const robot = !!figureInputs.robotOf(s);
-    if (s.dead) deadHeap(s, x, y);
-    else if (s.crash > 0 && (s.slideTime ?? 0) < 0.51) tumbling(s, x, y, robot);
-    else if (s.crash > 0) lying(s, x, y, robot);
-    else skiing(s, x, y, robot);
+    figure(x, y, () => {
+      if (s.dead) deadHeap(s, x, y);
+      else if (s.crash > 0 && (s.slideTime ?? 0) < 0.51) tumbling(s, x, y, robot);
+      else if (s.crash > 0) lying(s, x, y, robot);
+      else skiing(s, x, y, robot);
+    });
     if (!s.dead && s.burn > 0) burnFx(x, y, s.colorIndex | 0);
   } finally {
     c.globalAlpha = prev;

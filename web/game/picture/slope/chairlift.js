@@ -2,7 +2,7 @@
 // bull wheels, the two cables and the chairs with the people or robots
 // riding them.
 import {
-  getSprite, fillPx, nearest, drawCtx, backingScale, viewW, viewH, makeCanvas, gritCol, shadowRows, blit,
+  figure, getSprite, fillPx, nearest, drawCtx, backingScale, viewW, viewH, makeCanvas, gritCol, shadowRows, blit,
 } from '../grid.js';
 import { LIFT, liftX, liftP, rider, riderOn, chairSeed } from '../../world/lift.js';
 import { afterSeedChange } from '../../world/seed.js';
@@ -170,8 +170,11 @@ export function liftSprite(station) {
 const spokeSeen = new Set();
 export function spinWheel(cx, cy) {
   const t = anim();
+  figure(cx, cy, () => wheel(cx, cy, t));
+}
+
+function wheel(cx, cy, t) {
   spokeSeen.clear();
-  drawCtx.fillStyle = '#6b7686';
   for (let k = 0; k < 8; k++) {
     const a = 1.26 * t + (k * Math.PI) / 4;
     const c = Math.cos(a);
@@ -182,7 +185,7 @@ export function spinWheel(cx, cy) {
       const key = x * 64 + y;
       if (spokeSeen.has(key)) continue;
       spokeSeen.add(key);
-      drawCtx.fillRect(cx + x, cy + y, 1, 1);
+      fillPx(cx + x, cy + y, 1, 1, '#6b7686');
     }
   }
   fillPx(cx - 2, cy - 2, 4, 4, STEEL_DARK);
@@ -219,6 +222,10 @@ const SHADOW_LIGHT = 'rgba(70,90,130,.14)';
 // A seated rider seen from behind on chair i; robots show a head plate and
 // a blinking red eye on one side.
 export function drawLiftRider(look, x, row, i, robot) {
+  figure(x, row, () => liftRider(look, x, row, i, robot));
+}
+
+function liftRider(look, x, row, i, robot) {
   const t = look.jacketTones;
   fillPx(x - 2, row - 7, 5, 7, t[2]);
   fillPx(x - 1, row - 6, 3, 5, robot ? '#8b93a1' : t[3]);
