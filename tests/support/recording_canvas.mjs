@@ -47,7 +47,9 @@ export class RecordingContext {
   }
   // Keeps the opaque and partly covered pixels of a put image as colour
   // texts; a clear pixel clears what was there, as putting an image does.
+  // The image last put is kept, for its bytes.
   putImageData(image, dx, dy, sx = 0, sy = 0, sw = image.width, sh = image.height) {
+    this.lastPut = { image, dx, dy };
     const d = image.data;
     for (let y = Math.max(0, sy); y < Math.min(image.height, sy + sh); y++) {
       for (let x = Math.max(0, sx); x < Math.min(image.width, sx + sw); x++) {

@@ -6,6 +6,7 @@ import { currentRun, playerRuns, setPlayerCount, withP } from '../../web/game/co
 import { setSceneSettings } from '../../web/game/play/settings.js';
 import { hash } from '../../web/game/world/hash.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
+import { drawSawBox, drawIvBox, drawGrenBox, drawPepper } from '../../web/game/picture/slope/crates.js';
 
 grid.setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 
@@ -159,7 +160,8 @@ test('the slope\'s sprites painted ahead are the ones its obstacles use: meeting
   prepareSlopeSprites();
   const painted = [...grid.spriteCache.keys()].sort();
   const trees = ['tree0', 'tree1', 'tree2', 'tree3'].flatMap((k) => (xmasOn() ? [k, k + 'x'] : [k]));
-  assert.deepEqual(painted, ['dead120', 'dead121', 'dead12stump', 'mogul0', 'mogul1', 'ramp3', 'rock0', 'rock1', 'rock3', ...trees]);
+  const crates = ['grenBox', 'ivBox', 'pepperBox', 'sawBox'];
+  assert.deepEqual(painted, [...new Set(['dead120', 'dead121', 'dead12stump', 'mogul0', 'mogul1', 'ramp3', 'rock0', 'rock1', 'rock3', ...trees, ...crates])].sort());
   const entries = new Map(grid.spriteCache);
   const bends = (key) => [...(grid.spriteCache.get(key).bends?.keys() ?? [])].sort((a, b) => a - b);
   const cut = new Map(trees.map((k) => [k, bends(k)]));
@@ -175,6 +177,7 @@ test('the slope\'s sprites painted ahead are the ones its obstacles use: meeting
     mogul(50, 50, 0);
     mogul(50, 50, 1);
     ramp(50, 50);
+    for (const crate of [drawSawBox, drawIvBox, drawGrenBox, drawPepper]) crate(50, 50);
   } finally {
     grid.useContext(prev);
   }

@@ -6,6 +6,8 @@ import { currentRun, playerRuns, playerCount, currentPlayer } from '../../core/s
 import { treeFire } from './flames.js';
 import { boat, boat2, tanker } from './boats.js';
 import { today } from '../../core/calendar.js';
+import { STAR, starCentre } from './star.js';
+import { prepareCrateSprites } from './crates.js';
 
 // ---- palettes ----
 // Tree palettes: outline, dark, mid, light, highlight, snow, snow shade.
@@ -28,8 +30,6 @@ export function xmasOn() {
   const d = today();
   return d.month === 11 && d.date >= 21 && d.date <= 25;
 }
-
-const STAR = ['...Y...', '..YYY..', 'YYYYYYY', '.YYYYY.', '..YYY..', '.YY.YY.'];
 
 // ---- green tree ----
 function paintTree(px, variant, star) {
@@ -81,8 +81,7 @@ function paintTree(px, variant, star) {
     for (let r = 0; r < 6; r++) {
       for (let i = 0; i < 7; i++) {
         if (STAR[r][i] !== 'Y') continue;
-        const centre = (r === 2 && i >= 2 && i <= 4) || (r === 1 && i === 3);
-        px(cx - 3 + i, r, 1, 1, centre ? '#fff3a6' : '#ffd23f');
+        px(cx - 3 + i, r, 1, 1, starCentre(i, r) ? '#fff3a6' : '#ffd23f');
       }
     }
   }
@@ -398,7 +397,7 @@ export function ramp(x, y) {
 // Paints every sprite of the slope's obstacles that is not painted yet at
 // this scale, and cuts every bend of the swaying trees, so that the first of
 // each met on the way down costs nothing (the boats, met only past
-// 100,000 m, are left to their first sight).
+// 100,000 m, are left to their first sight); the pickup crates too.
 export function prepareSlopeSprites() {
   const xmas = xmasOn();
   for (let v = 0; v < 4; v++) {
@@ -412,6 +411,7 @@ export function prepareSlopeSprites() {
   mogulSprite(0);
   mogulSprite(1);
   rampSprite();
+  prepareCrateSprites();
 }
 
 // ---- obstacles ----
