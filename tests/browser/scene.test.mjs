@@ -143,7 +143,14 @@ test('the invincible blink shows the whole figure at 45 %, in every pose', async
       run.invincible = 5; // anim 0: the faded half of the blink
       const faded = figure();
       const ground = window.groundAt(t.scene.camera.x, t.scene.camera.y, points);
-      out[name] = opaque.map((own, i) => [own, faded[i], ground[i]]).filter(([own], i) => own !== ground[i]);
+      // The invincibility sparkles lie over the figure: their pixels and
+      // those next to them are left out.
+      const sparkles = [0, 1, 2, 3, 4, 5, 6].map((i) => [
+        foot[0] - 5 + 12 * t.world.hash(i, Math.floor(0.57 * i), 61),
+        foot[1] - 20 + 17 * t.world.hash(i, Math.floor(0.57 * i), 62),
+      ]);
+      const clear = ([x, y]) => sparkles.every(([sx, sy]) => Math.abs(x - sx) > 2 || Math.abs(y - sy) > 2);
+      out[name] = opaque.map((own, i) => [own, faded[i], ground[i]]).filter(([own], i) => own !== ground[i] && clear(points[i]));
     }
     Object.assign(run, { mode: 'idle', invincible: 0, trick: null });
     return out;
