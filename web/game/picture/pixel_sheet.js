@@ -32,10 +32,16 @@ const channel = (w, i) => (littleEndian ? (w >>> (8 * i)) & 255 : (w >>> (24 - 8
 // opaque mix; over an empty one the colour keeps its alpha.
 export function overWord(top, under) {
   const a = channel(top, 3);
-  if (a === 255 || channel(under, 3) === 0) return top;
+  const ua = channel(under, 3);
+  if (a === 255 || ua === 0) return top;
   const k = a / 255;
-  const mix = (i) => Math.round(channel(top, i) * k + channel(under, i) * (1 - k));
-  return rgbaWord(mix(0), mix(1), mix(2), Math.max(k, channel(under, 3) / 255));
+  const j = 1 - k;
+  return rgbaWord(
+    Math.round(channel(top, 0) * k + channel(under, 0) * j),
+    Math.round(channel(top, 1) * k + channel(under, 1) * j),
+    Math.round(channel(top, 2) * k + channel(under, 2) * j),
+    Math.max(k, ua / 255),
+  );
 }
 
 export class PixelSheet {
@@ -61,7 +67,9 @@ export class PixelSheet {
       const W = Math.max(w, this.stride);
       const H = Math.max(h, this.rows);
       this.canvas = makeCanvas(W, H);
-      this.ctx = this.canvas.getContext('2d');
+      // Written by the script every frame and only copied from: kept on the
+      // CPU side, where a put costs no upload.
+      this.ctx = this.canvas.getContext('2d', { willReadFrequently: true });
       this.image = this.ctx.createImageData(W, H);
       this.words = new Uint32Array(this.image.data.buffer);
       this.stride = W;

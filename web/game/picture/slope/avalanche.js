@@ -21,6 +21,7 @@ const LIP = [
   [0, '#8fa6c9', 0.5], [1, '#b3c5e0', 0.38], [2, '#c9d8ee', 0.24], [3, '#dfe8f6', 0.12],
 ];
 const LIP_WORDS = LIP.map(([dy, hex, a]) => [dy, hexWord(hex, a)]);
+const lipOverBody = new Uint32Array(LIP.length);
 const WHITE = hexWord('#ffffff');
 const DEEP = hexWord('#4d5b73');
 const DARK = hexWord('#6c7d99');
@@ -46,11 +47,16 @@ export function drawAv(camX, camY) {
   const stride = sheet.stride;
   const body = hexWord(mixc(themeColors.snow, '#cfe0f5', 0.42));
   const tick = Math.floor(9 * run.anim);
+  // The lip over the plain wall is the same every column: mixed once.
+  for (let n = 0; n < LIP_WORDS.length; n++) lipOverBody[n] = overWord(LIP_WORDS[n][1], body);
   const set = (x, y, word) => {
     if (y >= 0 && y < h && x < w) px[y * stride + x] = word;
   };
-  const over = (x, y, word) => {
-    if (y >= 0 && y < h && x < w) px[y * stride + x] = overWord(word, px[y * stride + x]);
+  const lip = (x, y, n) => {
+    if (y < 0 || y >= h || x >= w) return;
+    const i = y * stride + x;
+    const under = px[i];
+    px[i] = under === body ? lipOverBody[n] : overWord(LIP_WORDS[n][1], under);
   };
   // The wall down to the front: whole rows above the highest front, then
   // row by row the columns still above theirs.
@@ -77,8 +83,8 @@ export function drawAv(camX, camY) {
     else if (k < 0.18) set(x, f - 5 - Math.floor(60 * k), k < 0.06 ? DEEP : DARK);
     for (let n = 0; n < LIP_WORDS.length; n++) {
       const y = f + LIP_WORDS[n][0];
-      over(x, y, LIP_WORDS[n][1]);
-      over(x + 1, y, LIP_WORDS[n][1]);
+      lip(x, y, n);
+      lip(x + 1, y, n);
     }
   }
   // Grain on the world's 4 x 4 cells, only inside the wall.
