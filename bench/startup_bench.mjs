@@ -49,21 +49,25 @@ function once({ exe }) {
   const env = { ...process.env, XDG_CONFIG_HOME: join(home, 'c'), XDG_DATA_HOME: join(home, 'd'),
     XDG_CACHE_HOME: join(home, 'k'), XDG_RUNTIME_DIR: home, NORV_PROBE_SCRIPT: probe };
   const launched = Date.now();
-  const child = spawn('stdbuf', ['-oL', exe], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  // The engine writes console messages (the paint observer's line) to
+  // standard error, the probe its load lines to standard output.
+  const child = spawn('stdbuf', ['-oL', '-eL', exe], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   return new Promise((resolve, reject) => {
     let text = '';
     let loadMs = null;
     let paintMs = null;
     const timer = setTimeout(() => { child.kill(); reject(new Error(`${exe}: no load and paint within 60 s`)); }, 60000);
-    child.stdout.on('data', (chunk) => {
+    const take = (chunk) => {
       text += chunk;
       const loaded = /^load_finished_s [\d.]+$/m.exec(text);
       if (loaded && loadMs === null) loadMs = Date.now() - launched;
       const painted = /fcp_epoch_ms ([\d.]+)/.exec(text);
       if (painted && paintMs === null) paintMs = Number(painted[1]) - launched;
       if (loadMs === null || paintMs === null) return;
-      child.stdout.removeAllListeners('data');
-      child.stdout.resume();
+      for (const stream of [child.stdout, child.stderr]) {
+        stream.removeAllListeners('data');
+        stream.resume();
+      }
       clearTimeout(timer);
       setTimeout(() => {
         // stdbuf execs the program, so the child's pid is the program's.
@@ -74,7 +78,9 @@ function once({ exe }) {
           resolve({ loadMs, paintMs, kb });
         });
       }, 5000);
-    });
+    };
+    child.stdout.on('data', take);
+    child.stderr.on('data', take);
   });
 }
 

@@ -51,6 +51,9 @@ void apply_bench_overrides(WebKitSettings* settings) {
   if (compositing == "never") webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
+// How long a shown page that does not move on is painted on the CPU.
+constexpr guint kCompositeAfterShowMs = 3000;
+
 int whole(double v) { return std::max(1, static_cast<int>(std::lround(v))); }
 
 // Reports the colour the page paints under everything, as the document has
@@ -100,6 +103,15 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
   apply_bench_overrides(settings);
+  // Until its first show a window is hidden and its page is not drawn; a
+  // composited page's first frame after the show then waits for the
+  // compositor to start (a third of a second here, seconds on a busy machine
+  // without a GPU), while a page painted on the CPU shows at once.
+  const WebKitHardwareAccelerationPolicy policy = webkit_settings_get_hardware_acceleration_policy(settings);
+  if (!spec.visible && policy != WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) {
+    compositing_later_ = policy;
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   if (spec.popup_view) {
     web_view_ = spec.popup_view->view();
@@ -138,6 +150,9 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  // However it comes on screen (shown, presented, raised from the tray).
+  g_signal_connect_swapped(window_, "map", G_CALLBACK(+[](GtkWebWindow* window) { window->composite_after_first_show(); }),
+                           this);
   g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(web_view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(web_view_, "notify::title", G_CALLBACK(on_title), this);
@@ -187,6 +202,7 @@ void GtkWebWindow::start(const WindowSpec& spec) {
 
 GtkWebWindow::~GtkWebWindow() {
   if (settle_source_) g_source_remove(settle_source_);
+  if (compositing_source_) g_source_remove(compositing_source_);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(web_view_, this);
@@ -212,6 +228,8 @@ void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
   if (window->settle_source_) g_source_remove(window->settle_source_);
   window->settle_source_ = 0;
+  if (window->compositing_source_) g_source_remove(window->compositing_source_);
+  window->compositing_source_ = 0;
   WindowEvent event(WindowEvent::Kind::Destroyed);
   window->app_.window_event(*window, event);
   g_signal_handlers_disconnect_by_data(window->window_, window);
@@ -273,6 +291,7 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   }
+  if (event == WEBKIT_LOAD_STARTED && window->shown_once_) window->start_compositing();
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);
   PageLoad load{uri ? uri : "", event == WEBKIT_LOAD_FINISHED};
@@ -454,6 +473,30 @@ Status GtkWebWindow::set_title(const std::string& title) {
 
 void GtkWebWindow::show() {
   if (window_) gtk_widget_show(GTK_WIDGET(window_));
+}
+
+void GtkWebWindow::composite_after_first_show() {
+  if (shown_once_ || !compositing_later_) return;
+  shown_once_ = true;
+  // The next page starts composited; one that stays is switched once its
+  // first frames are out.
+  compositing_source_ = g_timeout_add(
+      kCompositeAfterShowMs,
+      [](gpointer self) -> gboolean {
+        auto* window = static_cast<GtkWebWindow*>(self);
+        window->compositing_source_ = 0;
+        window->start_compositing();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void GtkWebWindow::start_compositing() {
+  if (!compositing_later_ || !web_view_) return;
+  if (compositing_source_) g_source_remove(compositing_source_);
+  compositing_source_ = 0;
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(web_view_), *compositing_later_);
+  compositing_later_.reset();
 }
 void GtkWebWindow::hide() {
   if (window_) gtk_widget_hide(GTK_WIDGET(window_));

@@ -102,6 +102,11 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   // coalesced into one report per main-loop turn.
   void report_change_when_settled();
   void report_settled_change();
+  // A hidden window's page is painted without compositing until the window
+  // has been shown, so its first frame does not wait for the compositor to
+  // start; then the page gets the compositing it was made with.
+  void composite_after_first_show();
+  void start_compositing();
 
   GtkApp& app_;
   std::string label_;
@@ -110,6 +115,9 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   GtkCssProvider* background_ = nullptr;
   GdkWindowState state_ = GdkWindowState(0);
   guint settle_source_ = 0;
+  std::optional<WebKitHardwareAccelerationPolicy> compositing_later_;
+  bool shown_once_ = false;
+  guint compositing_source_ = 0;
   Point reported_position_{};
   Size reported_size_{};
   GdkWindowState reported_state_ = GdkWindowState(0);
