@@ -93,11 +93,22 @@ export function pageErrors(shell) {
   return shell.lines.filter((l) => /CONSOLE (JS )?ERROR/.test(l.text)).map((l) => l.text);
 }
 
-// The X window of the shell titled `title`, once it is visible.
+// The X window of the shell titled `title`, once it is visible. The search
+// walks every window on the display and fails with BadWindow when one goes
+// away under it (the web view makes and drops windows of its own), so such a
+// failure searches again.
 export function findWindow(title, timeoutS = 60) {
-  const out = execFileSync('timeout', [String(timeoutS), 'xdotool', 'search', '--sync', '--onlyvisible', '--name', `^${title}$`],
-    { encoding: 'utf8' });
-  return out.trim().split('\n')[0];
+  const deadline = Date.now() + timeoutS * 1000;
+  for (;;) {
+    const left = Math.max(1, Math.ceil((deadline - Date.now()) / 1000));
+    try {
+      const out = execFileSync('timeout', [String(left), 'xdotool', 'search', '--sync', '--onlyvisible', '--name', `^${title}$`],
+        { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+      return out.trim().split('\n')[0];
+    } catch (error) {
+      if (!/BadWindow/.test(String(error.stderr)) || Date.now() >= deadline) throw error;
+    }
+  }
 }
 
 export function windowGeometry(id) {
