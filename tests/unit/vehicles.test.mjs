@@ -13,8 +13,10 @@ import { setViewSize } from '../../web/game/core/view.js';
 setViewSize({ DPR: 1, cssPixelScale: 1, backingScale: 1, fullViewW: 100, viewW: 100, viewH: 100 });
 setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 
+// Machines and wrecks are stamped as kept images: their pixels are copied in.
 function record(draw) {
   const ctx = new RecordingCanvas(100, 100).getContext('2d');
+  ctx.compositeImages = true;
   const prev = setDrawCtx(ctx);
   try { draw(); } finally { setDrawCtx(prev); }
   return ctx;

@@ -1,9 +1,10 @@
 // The fire and rescue helicopters and the rescue drone: their shadows, the
 // machines with their water drops, winch line and tractor beam, the
-// searchlight at night, and the wrecks they leave. Drawn per frame in plain
-// pixel fills: a machine is a few dozen of them.
+// searchlight at night, and the wrecks they leave. A machine is a few dozen
+// pixel fills that change only with its rotor frame and facing: each set is
+// kept as an image (`figure`) and stamped in one copy.
 import { currentRun } from '../../core/state.js';
-import { fillPx, linePx, nearest, drawCtx, viewW, viewH } from '../grid.js';
+import { fillPx, linePx, nearest, drawCtx, viewW, viewH, figure } from '../grid.js';
 
 // The height a machine flies above its ground point.
 export const CRUISE_HEIGHT = 38;
@@ -42,14 +43,21 @@ export function drawHeliShadow(heli, camX, camY) {
   if (!heli) return;
   const s = visible(heli, camX, camY);
   if (!s) return;
-  at(s.hx, s.gy, heli.facing);
-  if (heli.isDrone) {
+  const drone = !!heli.isDrone;
+  const r = rotorFrame();
+  figure(s.hx, s.gy, () => {
+    at(s.hx, s.gy, heli.facing);
+    shadow(drone, r);
+  });
+}
+
+function shadow(drone, r) {
+  if (drone) {
     px(-7, -1, 15, 1, '#a3b0c9');
     px(-8, 0, 17, 2, '#b4c0d6');
     px(-7, 2, 15, 1, '#c3cfe2');
     return;
   }
-  const r = rotorFrame();
   px(-12 + 3 * r, 0, 25 - 6 * r, 1, '#d3dcec');
   px(-6, -1, 13, 2, '#b4c0d6');
   px(-6, -1, 13, 1, '#a3b0c9');
@@ -107,6 +115,12 @@ function helicopter(rescue, r) {
   else px(-12, -8, 25, 1, '#3a3f48');
 }
 
+// The drone's translucent rotor discs, under the rest of it.
+function rotorDiscs(anim) {
+  const p = Math.floor(40 * anim) % 2;
+  for (const rx of [-10, 10]) px(rx - 4, -9, 9, 2, p ? 'rgba(200, 210, 222, 0.34)' : 'rgba(200, 210, 222, 0.22)');
+}
+
 function drone(anim) {
   const p = Math.floor(40 * anim) % 2;
   // Arms out to the four rotors, two on each side.
@@ -115,7 +129,6 @@ function drone(anim) {
   linePx(cx + dir * 3, cy - 6, cx + dir * 10, cy - 8, '#05070c');
   linePx(cx + dir * 3, cy - 3, cx + dir * 10, cy - 7, '#05070c');
   for (const rx of [-10, 10]) {
-    px(rx - 4, -9, 9, 2, p ? 'rgba(200, 210, 222, 0.34)' : 'rgba(200, 210, 222, 0.22)');
     px(rx - (p ? 3 : 2), -9, p ? 7 : 5, 1, '#c6ced6');
     px(rx - (p ? 2 : 3), -8, p ? 5 : 7, 1, '#c6ced6');
   }
@@ -185,11 +198,18 @@ export function drawHeli(heli, camX, camY, rescue) {
     const hy = s.hy + nearest(Math.sin(3 * anim + 0.05 * heli.x));
     if (carrying(heli)) beam(heli, s.hx, hy, camY, anim);
     at(s.hx, hy, heli.facing);
-    drone(anim);
+    rotorDiscs(anim);
+    figure(s.hx, hy, () => {
+      at(s.hx, hy, heli.facing);
+      drone(anim);
+    });
     return;
   }
-  at(s.hx, s.hy, heli.facing);
-  helicopter(rescue, rotorFrame());
+  const r = rotorFrame();
+  figure(s.hx, s.hy, () => {
+    at(s.hx, s.hy, heli.facing);
+    helicopter(rescue, r);
+  });
   if (rescue && carrying(heli)) winch(heli, s.hx, s.hy, camY);
 }
 
@@ -234,6 +254,23 @@ const SMOKE = (k) => (k >= 0.75 ? '#aaaab2' : k >= 0.4 ? '#7a7a82' : '#4a4a50');
 // A crashed machine at its ground point: burning for its first nine seconds,
 // smoking for good.
 export function drawWreck(w, x, y) {
+  figure(x, y, () => wreck(w, x, y));
+  const age = w.age;
+  if (age < WRECK_BURN) {
+    const f = Math.floor(14 * currentRun.anim);
+    for (let i = 0; i < 3; i++) {
+      const a = (f + 3 * i) % 6;
+      fillPx(x - 3 + 3 * i, y - 5 - Math.floor(a / 2), 1, 1, i % 2 ? '#ffe066' : '#ff9a2a');
+    }
+  }
+  for (let i = 0; i < 3; i++) {
+    const k = (0.6 * age + i / 3) % 1;
+    fillPx(x - 3 + nearest(3 * Math.sin(2 * age + 2 * i)), y - 8 - nearest(22 * k), 1, 1, SMOKE(k));
+  }
+}
+
+// What of a wreck stays as it is: the scorch, its debris and the hull.
+function wreck(w, x, y) {
   fillPx(x - 9, y, 18, 2, '#9aa6bb');
   const deb = w.deb || [];
   for (let i = 0; i < deb.length; i++) fillPx(x + deb[i].dx, y + deb[i].dy, 1, 1, deb[i].colour);
@@ -247,16 +284,4 @@ export function drawWreck(w, x, y) {
   px(3, -7, 3, 2, '#2a2a2e');
   px(-9, -1, 1, 1, '#3a3a3e');
   px(8, -1, 1, 1, '#3a3a3e');
-  const age = w.age;
-  if (age < WRECK_BURN) {
-    const f = Math.floor(14 * currentRun.anim);
-    for (let i = 0; i < 3; i++) {
-      const a = (f + 3 * i) % 6;
-      fillPx(x - 3 + 3 * i, y - 5 - Math.floor(a / 2), 1, 1, i % 2 ? '#ffe066' : '#ff9a2a');
-    }
-  }
-  for (let i = 0; i < 3; i++) {
-    const k = (0.6 * age + i / 3) % 1;
-    fillPx(x - 3 + nearest(3 * Math.sin(2 * age + 2 * i)), y - 8 - nearest(22 * k), 1, 1, SMOKE(k));
-  }
 }
