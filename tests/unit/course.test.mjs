@@ -36,16 +36,19 @@ test('a trail sign standing, burning, burnt and smoking until 14 s', () => {
     for (let y = 40; y <= 102; y++) for (let x = 80; x <= 120; x++) if (colours.has(r.at(x, y))) n++;
     return n;
   };
-  for (const [age, sprites, flames, smokes] of [
-    [null, ['trailsign1'], false, false],
-    [0.5, ['trailsign1', 'signchar4'], true, false],
-    [5.9, ['trailsign1', 'signchar40'], true, false],
-    [6, ['trailsignB'], false, true],
-    [13.9, ['trailsignB'], false, true],
-    [14, ['trailsignB'], false, false],
+  // The char's steps stand side by side in one sprite, 15 columns each.
+  const charStep = (r) => r.view.images[1].args[0] / (15 * S);
+  for (const [age, sprites, step, flames, smokes] of [
+    [null, ['trailsign1'], null, false, false],
+    [0.5, ['trailsign1', 'signchar'], 4, true, false],
+    [5.9, ['trailsign1', 'signchar'], 40, true, false],
+    [6, ['trailsignB'], null, false, true],
+    [13.9, ['trailsignB'], null, false, true],
+    [14, ['trailsignB'], null, false, false],
   ]) {
     const r = drawn(3.3, () => trailSign(100, 100, 1, age === null ? null : { age }));
     assert.deepEqual(r.keys, sprites, `age ${age}`);
+    if (step !== null) assert.equal(charStep(r), step, `age ${age}: char step`);
     assert.equal(count(r, fire) > 0, flames, `age ${age}: flames`);
     assert.equal(count(r, smoke) > 0, smokes, `age ${age}: smoke`);
     assert.equal(r.at(94, 100), 'rgba(70,90,130,.22)', `age ${age}: the flat shadow`);

@@ -6,7 +6,7 @@ import { fresh, p2, setPlayerRun, setPlayerCount, setPaused, playerCount } from 
 import { storeGet } from './core/storage.js';
 import { attachCanvas, resize } from './picture/grid.js';
 import { readTheme } from './picture/colours.js';
-import { prepareSlopeSprites } from './picture/slope/scenery.js';
+import { prepareSceneSprites } from './picture/scene.js';
 import { loadViewSetting } from './core/view.js';
 import { applyWorld } from './world/seed.js';
 import { buildLift } from './world/lift.js';
@@ -50,7 +50,7 @@ function boot() {
   readTheme();
   placeCog();
   // A new scale repaints the slope's sprites at once, not one by one on the way down.
-  window.addEventListener('resize', () => { resize(); placeCog(); prepareSlopeSprites(); });
+  window.addEventListener('resize', () => { resize(); placeCog(); prepareSceneSprites(); });
   window.addEventListener('load', placeCog);
   setTimeout(placeCog, 300);
   const best = byId('hi');
@@ -97,7 +97,7 @@ function boot() {
   // 8. The world, the slope's sprites and the clocks.
   buildLift();
   applyWorld();
-  prepareSlopeSprites();
+  prepareSceneSprites();
   setLastFrameTime(performance.now());
   thunderInit();
 

@@ -442,11 +442,34 @@ export function plainSprite(key, w, h, ax, ay, paint) {
   if (cached && cached.scale === bs) return cached;
   const canvas = newCanvas(w * bs, h * bs);
   const c = canvas.getContext('2d');
-  c.setTransform(bs, 0, 0, bs, 0, 0);
-  paint((x, y, pw, ph, colour) => {
-    c.fillStyle = colour;
-    c.fillRect(x, y, pw, ph);
-  });
+  const fills = [];
+  paint((x, y, pw, ph, colour) => fills.push(x, y, pw, ph, colour));
+  let whole = true;
+  for (let k = 0; whole && k < fills.length; k += 5) {
+    whole = Number.isInteger(fills[k]) && Number.isInteger(fills[k + 1]) && Number.isInteger(fills[k + 2])
+      && Number.isInteger(fills[k + 3]) && fills[k + 2] >= 0 && fills[k + 3] >= 0 && opaqueWord(fills[k + 4]) !== 0;
+  }
+  if (whole) {
+    // Opaque whole pixels: set in an image and put at once, as the same
+    // fills would paint them.
+    const W = w * bs;
+    const H = h * bs;
+    const image = c.createImageData(W, H);
+    const words = new Uint32Array(image.data.buffer);
+    for (let k = 0; k < fills.length; k += 5) {
+      const x0 = Math.max(0, fills[k] * bs), x1 = Math.min(W, (fills[k] + fills[k + 2]) * bs);
+      const y0 = Math.max(0, fills[k + 1] * bs), y1 = Math.min(H, (fills[k + 1] + fills[k + 3]) * bs);
+      const word = opaqueWord(fills[k + 4]);
+      for (let y = y0; y < y1 && x0 < x1; y++) words.fill(word, y * W + x0, y * W + x1);
+    }
+    c.putImageData(image, 0, 0);
+  } else {
+    c.setTransform(bs, 0, 0, bs, 0, 0);
+    for (let k = 0; k < fills.length; k += 5) {
+      c.fillStyle = fills[k + 4];
+      c.fillRect(fills[k], fills[k + 1], fills[k + 2], fills[k + 3]);
+    }
+  }
   const entry = { canvas, scale: bs, ox: ax * bs, oy: ay * bs };
   spriteCache.set(key, entry);
   return entry;

@@ -6,13 +6,14 @@ import {
   mctx, drawCtx, fullViewW, viewW, viewH,
   fillPx, blit, nearest, setRecolorMode, recolorMode, recolorModeFor,
 } from './grid.js';
-import { drawObs, mogul, ramp } from './slope/scenery.js';
+import { drawObs, mogul, ramp, prepareSlopeSprites } from './slope/scenery.js';
 import { drawBackdrop, drawEdge } from './walls.js';
 import { drawFog, drawRain, drawNight, drawAurora, drawBolt, drawFlash } from './weather.js';
 import { drawBird } from './figures/birds.js';
 import {
   drawGround, inMark, pole, winnerFlag, trailSign, cabin, drawPicnic, drawCake, drawFlag,
   liftTowers, bldgShadow, liftSprite, spinWheel, chairSprite, drawLiftCables,
+  prepareCourseSprites, prepareLiftSprites, prepareCabinSprites,
 } from './slope/markings.js';
 import {
   drawStump, drawPepper, drawIvBox, drawSawBox, drawGrenBox, drawWreck, drawHeliShadow, drawHeli,
@@ -264,6 +265,16 @@ const LANES = [
 ];
 
 const SIDES = [-1, 1];
+
+// Paints every sprite of the slope, the course, the lift and the cabin that
+// is not painted yet at this scale, so that none is painted at its first
+// sight on the way down.
+export function prepareSceneSprites() {
+  prepareSlopeSprites();
+  prepareCourseSprites(LANES.map((lane) => lane.colour));
+  prepareLiftSprites();
+  prepareCabinSprites();
+}
 
 function putPolesAt(y, lane, camX, camY, margin) {
   const cxw = lane.centre(y);

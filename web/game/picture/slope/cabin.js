@@ -194,9 +194,11 @@ function paintCabin(px) {
   }
 }
 
+const cabinSprite = () => getSprite('cabin10', k(116), k(96), k(58), k(86), paintCabin);
+
 export function cabin(x, y) {
   bldgShadow(x, y, 34, 12, 4);
-  blit(getSprite('cabin10', k(116), k(96), k(58), k(86), paintCabin), x, y);
+  blit(cabinSprite(), x, y);
   const t = anim();
   for (let i = 0; i < 5; i++) {
     const g = (0.45 * t + 0.2 * i) % 1;
@@ -240,8 +242,10 @@ function paintPicnic(px) {
   px(6, 25, 48, 1, '#ffffff');
 }
 
+const picnicSprite = () => getSprite('picnic2', 60, 40, 30, 34, paintPicnic);
+
 export function drawPicnic(x, y) {
-  blit(getSprite('picnic2', 60, 40, 30, 34, paintPicnic), x, y);
+  blit(picnicSprite(), x, y);
 }
 
 // ---- birthday cake ----
@@ -299,10 +303,12 @@ function paintFlame(px, frame) {
 }
 const flamePainters = [(px) => paintFlame(px, 0), (px) => paintFlame(px, 1)];
 
+const cakeSprite = () => getSprite('cakebd13', 22, 16, 11, 16, paintCake);
+const candleSprite = (frame) => getSprite('cakef8' + frame, 4, 8, 1, 6, flamePainters[frame]);
+
 export function drawCake(x, y) {
-  blit(getSprite('cakebd13', 22, 16, 11, 16, paintCake), x, y);
-  const frame = Math.floor(8 * anim()) % 2;
-  blit(getSprite('cakef8' + frame, 4, 8, 1, 6, flamePainters[frame]), x, y - 7.5);
+  blit(cakeSprite(), x, y);
+  blit(candleSprite(Math.floor(8 * anim()) % 2), x, y - 7.5);
 }
 
 // ---- the profile's flag ----
@@ -335,6 +341,20 @@ function clothSprite(id) {
   return getSprite('flagcloth_' + id, 28, 19, 0, 0, paint);
 }
 
+const flagPoleSprite = () => getSprite('flagpole2', 44, 76, 10, 68, paintFlagPole);
+
+// Paints the cabin's, the picnic's, the cake's and the flag's sprites (the
+// worn flag's cloth) if not painted yet at this scale.
+export function prepareCabinSprites() {
+  cabinSprite();
+  picnicSprite();
+  cakeSprite();
+  candleSprite(0);
+  candleSprite(1);
+  flagPoleSprite();
+  clothSprite(kit.flag);
+}
+
 // The wave of cloth column i at time t: the hoist still, the fly end most.
 const wave = (i, t) => (Math.sin(6 * t - 0.5 * i) + 0.35 * Math.sin(10.5 * t - 0.9 * i)) * 2.2 * (i / 27) ** 1.1;
 
@@ -347,7 +367,7 @@ export function drawFlag(x, y) {
     fillPx(x + 10 + c, sy, 1, 2, 'rgba(70,90,130,.26)');
     fillPx(x + 10 + c, sy + 2, 1, 1, 'rgba(70,90,130,.16)');
   }
-  blit(getSprite('flagpole2', 44, 76, 10, 68, paintFlagPole), x, y);
+  blit(flagPoleSprite(), x, y);
   // The cloth, column by column in device pixels.
   const U = backingScale;
   const cv = clothSprite(id).canvas;

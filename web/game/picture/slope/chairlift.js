@@ -216,6 +216,13 @@ export function chairSprite() {
   return getSprite('liftChair', 26, 56, 13, 48, paintChair);
 }
 
+// Paints the stations', towers' and chairs' sprites if not painted yet at this scale.
+export function prepareLiftSprites() {
+  liftSprite(true);
+  liftSprite(false);
+  chairSprite();
+}
+
 const SHADOW = 'rgba(70,90,130,.22)';
 const SHADOW_LIGHT = 'rgba(70,90,130,.14)';
 

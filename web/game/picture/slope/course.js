@@ -1,6 +1,6 @@
 // Things standing along the lanes: the lane poles, the trail signs (whole,
 // burning or burnt) and the finish banners with their fireworks.
-import { getSprite, plainSprite, blit, fillPx, nearest } from '../grid.js';
+import { getSprite, plainSprite, blit, fillPx, nearest, backingScale, ctx } from '../grid.js';
 import { hash } from '../../world/hash.js';
 import { currentRun } from '../../core/state.js';
 import { FLC } from './flames.js';
@@ -32,13 +32,17 @@ function paintPole(px, colour) {
 }
 
 const polePainters = new Map();
-export function pole(x, y, colour) {
+function poleSprite(colour) {
   let paint = polePainters.get(colour);
   if (!paint) {
     paint = (px) => paintPole(px, colour);
     polePainters.set(colour, paint);
   }
-  blit(getSprite('lanepole' + colour, 16, 28, 5, 24, paint), x, y);
+  return getSprite('lanepole' + colour, 16, 28, 5, 24, paint);
+}
+
+export function pole(x, y, colour) {
+  blit(poleSprite(colour), x, y);
 }
 
 // ---- trail signs ----
@@ -130,20 +134,29 @@ function paintBurntSign(px) {
 const signPainters = [0, 1, 2].map((k) => (px) => paintSign(px, k));
 const SIGN_KEYS = ['trailsign0', 'trailsign1', 'trailsign2'];
 const signSprite = (kind) => getSprite(SIGN_KEYS[kind], 36, 60, 18, 52, signPainters[kind]);
+const burntSignSprite = () => getSprite('trailsignB', 36, 60, 18, 52, paintBurntSign);
 
 // The char over a burning sign, at q in 0..1; charred pixels only spread,
-// so a few dozen steps of q look the same as every value.
+// so a few dozen steps of q look the same as every value. The steps stand
+// side by side in one sprite, step n in the n-th cell of CHAR_W columns.
 const CHAR_STEPS = 40;
-function charSprite(step) {
-  const q = step / CHAR_STEPS;
-  return plainSprite('signchar' + step, 15, 24, 7, 26, (fill) => {
+const CHAR_W = 15;
+const CHAR_H = 24;
+const charSteps = () => plainSprite('signchar', CHAR_W * (CHAR_STEPS + 1), CHAR_H, 7, 26, (fill) => {
+  for (let step = 1; step <= CHAR_STEPS; step++) {
+    const q = step / CHAR_STEPS;
     for (let b = -26; b <= -3; b++) {
       for (let a = -7; a <= 7; a++) {
         if (b >= -13 && Math.abs(a) > 1) continue;
-        if (hash(a + 9, b + 40, 17) < 0.85 * q) fill(a + 7, b + 26, 1, 1, hash(a, b, 5) < 0.5 ? '#1a1410' : '#33261b');
+        if (hash(a + 9, b + 40, 17) < 0.85 * q) fill(step * CHAR_W + a + 7, b + 26, 1, 1, hash(a, b, 5) < 0.5 ? '#1a1410' : '#33261b');
       }
     }
-  });
+  }
+});
+
+function blitChar(step, x, y) {
+  const bs = backingScale;
+  ctx.drawImage(charSteps().canvas, step * CHAR_W * bs, 0, CHAR_W * bs, CHAR_H * bs, x - 7, y - 26, CHAR_W, CHAR_H);
 }
 
 export function trailSign(x, y, kind, burning) {
@@ -157,7 +170,7 @@ export function trailSign(x, y, kind, burning) {
   }
   const now = anim();
   if (t >= 6) {
-    blit(getSprite('trailsignB', 36, 60, 18, 52, paintBurntSign), x, y);
+    blit(burntSignSprite(), x, y);
     if (t < 14) {
       const g = (0.5 * now + 0.13 * x) % 1;
       fillPx(x - 1 + nearest(Math.sin(2 * now + x)), y - 8 - nearest(14 * g), 1, 1, g < 0.5 ? '#6a6a70' : '#9a9aa2');
@@ -167,7 +180,7 @@ export function trailSign(x, y, kind, burning) {
   blit(signSprite(k), x, y);
   const q = Math.min(1, t / 5);
   const step = Math.floor(q * CHAR_STEPS);
-  if (step > 0) blit(charSprite(step), x, y);
+  if (step > 0) blitChar(step, x, y);
   const f = Math.floor(12 * now);
   const flames = nearest(10 + 8 * q);
   for (let i = 0; i < flames; i++) {
@@ -239,11 +252,27 @@ function fireworks(x, y, side, colour) {
 }
 
 // The banner where a lane ends: side -1 hangs it left of the pole, +1 right.
-export function winnerFlag(x, y, side, colour) {
-  const s = side < 0 ? -1 : 1;
+function bannerSprite(s, colour) {
   const w = BANNER_W + 4;
   const px0 = s > 0 ? 3 : w - 4;
-  const sprite = plainSprite('winner' + s + colour, w, 30, px0, 28, (fill) => paintBanner(fill, s, colour, px0));
-  blit(sprite, x, y);
+  return plainSprite('winner' + s + colour, w, 30, px0, 28, (fill) => paintBanner(fill, s, colour, px0));
+}
+
+export function winnerFlag(x, y, side, colour) {
+  const s = side < 0 ? -1 : 1;
+  blit(bannerSprite(s, colour), x, y);
   fireworks(x, y, s, colour);
+}
+
+// Paints every sprite of the poles, signs (standing, charring, burnt) and
+// banners of lanes of these colours that is not painted yet at this scale.
+export function prepareCourseSprites(colours) {
+  for (const colour of colours) {
+    poleSprite(colour);
+    bannerSprite(-1, colour);
+    bannerSprite(1, colour);
+  }
+  for (let k = 0; k < 3; k++) signSprite(k);
+  burntSignSprite();
+  charSteps();
 }

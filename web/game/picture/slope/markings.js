@@ -2,8 +2,8 @@
 // scene calls in its depth order.
 export { drawGround, inMark, markSpacing } from './ground.js';
 export { markBits } from './mark_font.js';
-export { pole, trailSign, winnerFlag } from './course.js';
-export { bldgShadow, cabin, drawPicnic, drawCake, drawFlag } from './cabin.js';
+export { pole, trailSign, winnerFlag, prepareCourseSprites } from './course.js';
+export { bldgShadow, cabin, drawPicnic, drawCake, drawFlag, prepareCabinSprites } from './cabin.js';
 export {
-  liftSprite, spinWheel, chairSprite, liftTowers, drawLiftCables, drawLiftRider,
+  liftSprite, spinWheel, chairSprite, liftTowers, drawLiftCables, drawLiftRider, prepareLiftSprites,
 } from './chairlift.js';
