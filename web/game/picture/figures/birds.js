@@ -1,5 +1,5 @@
 // The birds over the slope: flying, burning or lying charred on the snow.
-import { fillPx, nearest, viewW } from '../grid.js';
+import { fillPx, nearest, viewW, figure } from '../grid.js';
 import { hash } from '../../world/hash.js';
 import { currentRun } from '../../core/state.js';
 import { FLC } from '../slope/flames.js';
@@ -19,7 +19,7 @@ const BODY = [
   [-6, -2, 11, 5, OUT], [-5, -1, 9, 2, GREY], [-5, 1, 9, 2, WHITE], [-4, -1, 6, 1, LIGHT],
   [-2, 0, 1, 1, DARK], [1, 0, 1, 1, DARK],
   [4, -3, 4, 4, OUT], [5, -2, 2, 3, WHITE], [4, -2, 1, 2, LIGHT], [4, 0, 3, 1, CHEST], [6, -3, 1, 1, LIGHT],
-  [8, -1, 2, 1, '#e8a838'], [8, 0, 1, 1, '#b87820'], [6, -1, 1, 1, '#111'],
+  [8, -1, 2, 1, '#e8a838'], [8, 0, 1, 1, '#b87820'], [6, -1, 1, 1, '#111111'],
 ];
 const NEAR_UP = [[-4, -9, 7, 4, OUT], [-3, -8, 5, 3, GREY], [-3, -8, 5, 1, LIGHT], [-2, -10, 3, 1, OUT], [-5, -5, 3, 2, GREY]];
 const NEAR_DOWN = [[-4, 2, 7, 4, OUT], [-3, 3, 5, 2, GREY], [-3, 3, 5, 1, LIGHT], [-2, 6, 3, 1, OUT], [-5, 2, 3, 2, GREY]];
@@ -73,11 +73,9 @@ export function drawOneBird(b, camX, camY) {
   const wingsUp = !burning && Math.floor(9 * age + phase) & 1;
   fillPx(x - 3, g, 7, 1, 'rgba(70,90,130,.22)');
   fillPx(x - 2, g + 1, 4, 1, 'rgba(70,90,130,.14)');
-  const rects = wingsUp ? birdFrames().up : birdFrames().down;
-  const right = b.facing > 0;
-  for (const [X, Y, w, h, colour] of rects) {
-    fillPx(right ? x + X : x - X - w + 1, line + Y, w, h, colour);
-  }
+  // The body is the same few dozen fills per wing frame and facing: kept as
+  // an image and stamped in one copy.
+  figure(x, line, () => paintBird(wingsUp, b.facing > 0, x, line));
   if (burning) {
     const frame = Math.floor(10 * anim);
     for (let k = 0; k < 7; k++) {
@@ -86,6 +84,13 @@ export function drawOneBird(b, camX, camY) {
       const fy = line + 3 - Math.floor(8 * u * u);
       fillPx(x - 3 + Math.floor(6 * w), fy, 1, 1, FLC[Math.min(5, Math.floor(((line + 3 - fy) / 8) * 6.5))]);
     }
+  }
+}
+
+function paintBird(wingsUp, right, x, line) {
+  const rects = wingsUp ? birdFrames().up : birdFrames().down;
+  for (const [X, Y, w, h, colour] of rects) {
+    fillPx(right ? x + X : x - X - w + 1, line + Y, w, h, colour);
   }
 }
 
