@@ -57,38 +57,19 @@
         }
       }
     },
-    // Both helicopters about (the fire one dropping water, the rescue one
-    // winching a body up), frags in flight, and explosions with a wreck's
-    // debris up to the cap of 500 particles, all in view.
+    // Frags in flight, and a wreck with its debris in view.
     (t, run) => {
-      const near = (h) => h && !h.dying && Math.abs(h.x - run.x) < 150 && Math.abs(h.y - run.y) < 100;
-      if (!run.fireHeli) t.pickups.spawnFireHeli();
-      if (!near(run.fireHeli) && !run.fireHeli.dying) Object.assign(run.fireHeli, { x: run.x + 40, y: run.y + 30 });
-      if (run.water.length < 20) {
-        const h = run.fireHeli;
-        for (let i = 0; i < 20; i++) run.water.push({ x: h.x + (i % 5) - 2, y: h.y, height: 36 - 1.7 * i, vh: 0 });
-      }
-      const body = run.npcs[0];
-      if (body && !near(run.rescueHeli)) {
-        run.rescueHeli = {
-          x: body.x, y: body.y - 4, facing: 1, dying: false, fallHeight: 38, fallSpeed: 0, smokeTimer: 0,
-          lastX: null, lastY: null, gvx: 0, gvy: 0, homeSide: 1, pick: body, rescuePhase: 'lift', liftTime: 0.2,
-          isDrone: false,
-        };
-      }
       while (run.fragsInFlight.length < 2) {
         run.fragsInFlight.push({
           startX: run.x, startY: run.y, targetX: run.x + 40, targetY: run.y + 30, progress: 0.5 * run.fragsInFlight.length,
           flightTime: 1, tgt: null, chairKey: null, blastHeight: 38,
         });
       }
-      if (run.wrecks.length === 0 || Math.abs(run.wrecks[run.wrecks.length - 1].y - run.y) > 100) {
+      const last = run.wrecks[run.wrecks.length - 1];
+      if (!last || Math.abs(last.y - run.y) > 100) {
         const deb = [];
         for (let i = 0; i < 12; i++) deb.push({ dx: (i * 7) % 19 - 9, dy: (i * 5) % 7 - 3, colour: ['#2a2a2e', '#7a2218', '#d8402f', '#3a3a3e', '#ffd84a'][i % 5] });
         run.wrecks.push({ x: run.x - 60, y: run.y + 70, age: 0, med: false, facing: 1, deb });
-      }
-      for (let k = 0; k < 20 && run.particles.length < t.pickups.FXMAX; k++) {
-        t.pickups.spawnBoom(run.x + 20 + 30 * Math.random(), run.y + 40 + 20 * Math.random(), 38, 2);
       }
     },
   ];
