@@ -2,26 +2,17 @@
 // as the canvas shows it after the camera has moved about, and screenshots of
 // the top of a run and of a lane end by day and by night, kept in
 // build/screenshots for a person to look at.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
-import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../support/browser.mjs';
+import { join } from 'node:path';
+import { openPage, returningPlayer, pictureSuite, shotDir } from '../support/browser.mjs';
 
-const shotDir = resolve(process.env.NORV_BINARY_DIR ?? 'build', 'screenshots');
-
-let server, browser;
-before(async () => {
-  server = await serve([webTestDir]);
-  browser = await launchBrowser();
-  await mkdir(shotDir, { recursive: true });
-});
-after(async () => { await browser?.close(); await server?.close(); });
+const suite = pictureSuite();
 
 async function gamePage() {
-  const opened = await openPage(browser, { viewport: { width: 1280, height: 800 } });
+  const opened = await openPage(suite.browser, { viewport: { width: 1280, height: 800 } });
   await opened.page.addInitScript(returningPlayer);
-  await opened.page.goto(`${server.origin}/game.html`);
+  await opened.page.goto(`${suite.server.origin}/game.html`);
   await opened.page.waitForFunction(() => window.__murloTest);
   return opened;
 }
@@ -64,14 +55,14 @@ test('the 500 m mark on the canvas, after the camera has come at it from everywh
 });
 
 test('screenshots: the cabin and the lift at the top of a run, a lane end by day and by night', async () => {
-  const opened = await openPage(browser, { viewport: { width: 1280, height: 800 } });
+  const opened = await openPage(suite.browser, { viewport: { width: 1280, height: 800 } });
   const { context, page, errors } = opened;
   await page.addInitScript(returningPlayer);
   // The page clock stands still once the run has started: each picture is
   // drawn by hand at a moment of its own.
   const T0 = new Date('2026-03-04T10:00:00').getTime();
   await page.clock.install({ time: T0 });
-  await page.goto(`${server.origin}/game.html`);
+  await page.goto(`${suite.server.origin}/game.html`);
   await page.waitForFunction(() => window.__murloTest);
   await page.evaluate(() => window.__murloTest.start());
   await page.clock.pauseAt(T0 + 20000);

@@ -1,26 +1,17 @@
 // The picture in Chromium: camera, shake, split screen, the other player's
 // marker and the ski tracks, read back from the canvas; and one screenshot
 // per kind of scene, kept in build/screenshots for a person to look at.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
-import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../support/browser.mjs';
+import { join } from 'node:path';
+import { openPage, returningPlayer, pictureSuite, shotDir } from '../support/browser.mjs';
 
-const shotDir = resolve(process.env.NORV_BINARY_DIR ?? 'build', 'screenshots');
-
-let server, browser;
-before(async () => {
-  server = await serve([webTestDir]);
-  browser = await launchBrowser();
-  await mkdir(shotDir, { recursive: true });
-});
-after(async () => { await browser?.close(); await server?.close(); });
+const suite = pictureSuite();
 
 async function gamePage(viewport = { width: 1280, height: 800 }) {
-  const opened = await openPage(browser, { viewport });
+  const opened = await openPage(suite.browser, { viewport });
   await opened.page.addInitScript(returningPlayer);
-  await opened.page.goto(`${server.origin}/game.html`);
+  await opened.page.goto(`${suite.server.origin}/game.html`);
   await opened.page.waitForFunction(() => window.__murloTest);
   return opened;
 }

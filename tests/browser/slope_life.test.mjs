@@ -1,26 +1,17 @@
 // The slope's life in Chromium: fire breath from a held mouse button sets a
 // tree alight and the HUD counts it; and screenshots of a busy stretch of slope by day and by night, kept
 // in build/screenshots for a person to look at.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
-import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../support/browser.mjs';
+import { join } from 'node:path';
+import { openPage, returningPlayer, pictureSuite, shotDir } from '../support/browser.mjs';
 
-const shotDir = resolve(process.env.NORV_BINARY_DIR ?? 'build', 'screenshots');
-
-let server, browser;
-before(async () => {
-  server = await serve([webTestDir]);
-  browser = await launchBrowser();
-  await mkdir(shotDir, { recursive: true });
-});
-after(async () => { await browser?.close(); await server?.close(); });
+const suite = pictureSuite();
 
 async function gamePage() {
-  const opened = await openPage(browser);
+  const opened = await openPage(suite.browser);
   await opened.page.addInitScript(returningPlayer);
-  await opened.page.goto(`${server.origin}/game.html`);
+  await opened.page.goto(`${suite.server.origin}/game.html`);
   await opened.page.waitForFunction(() => window.__murloTest);
   // Achievement toasts would cover the picture.
   await opened.page.addStyleTag({ content: '#toast { visibility: hidden !important; }' });

@@ -3,31 +3,22 @@
 // person to look at (a rescue with its winch, the drone's beam on a robot,
 // an explosion with frags and a wreck, the wall closing in, night with the
 // searchlight, an invincible skier, the four crates).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
-import { join, resolve } from 'node:path';
-import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../support/browser.mjs';
+import { join } from 'node:path';
+import { openPage, returningPlayer, pictureSuite, shotDir } from '../support/browser.mjs';
 
-const shotDir = resolve(process.env.NORV_BINARY_DIR ?? 'build', 'screenshots');
-
-let server, browser;
-before(async () => {
-  server = await serve([webTestDir]);
-  browser = await launchBrowser();
-  await mkdir(shotDir, { recursive: true });
-});
-after(async () => { await browser?.close(); await server?.close(); });
+const suite = pictureSuite();
 
 // A run started and then held still: the page clock stops, so each picture
 // is drawn by hand from the run state a scene sets up.
 async function stillRun() {
-  const opened = await openPage(browser, { viewport: { width: 1280, height: 800 } });
+  const opened = await openPage(suite.browser, { viewport: { width: 1280, height: 800 } });
   const { page } = opened;
   await page.addInitScript(returningPlayer);
   const T0 = new Date('2026-03-04T10:00:00').getTime();
   await page.clock.install({ time: T0 });
-  await page.goto(`${server.origin}/game.html`);
+  await page.goto(`${suite.server.origin}/game.html`);
   await page.waitForFunction(() => window.__murloTest);
   await page.addStyleTag({ content: '#toast { visibility: hidden !important; }' });
   await page.evaluate(() => {

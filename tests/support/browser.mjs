@@ -2,11 +2,14 @@
 // playwright-core, and the built pages served on 127.0.0.1.
 import { chromium } from 'playwright-core';
 import { createServer } from 'node:http';
-import { readFile, stat } from 'node:fs/promises';
+import { before, after } from 'node:test';
+import { mkdir, readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve } from 'node:path';
 
 export const distDir = process.env.NORV_DIST_DIR ?? resolve('build/dist');
 export const webTestDir = process.env.NORV_WEB_TEST_DIR ?? resolve('build/web-test');
+// Pictures the browser tests keep for a person to look at.
+export const shotDir = resolve(process.env.NORV_BINARY_DIR ?? 'build', 'screenshots');
 
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
@@ -98,4 +101,20 @@ export async function openPage(browser, options = {}) {
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   return { context, page, errors };
+}
+
+// One server of the test build and one browser for a file's tests, opened
+// before the first and closed after the last; the picture folder made.
+export function pictureSuite() {
+  const suite = { server: null, browser: null };
+  before(async () => {
+    suite.server = await serve([webTestDir]);
+    suite.browser = await launchBrowser();
+    await mkdir(shotDir, { recursive: true });
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  return suite;
 }

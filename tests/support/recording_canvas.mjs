@@ -1,6 +1,8 @@
 // A stand-in for a 2D canvas in node: it keeps the device pixels that opaque
 // fillRect calls paint (under a plain scale-and-translate transform) and
 // counts image copies, so painters can be checked cell by cell.
+import { setDrawCtx } from '../../web/game/picture/grid.js';
+
 export class RecordingContext {
   constructor(canvas) {
     this.canvas = canvas;
@@ -100,4 +102,17 @@ export class RecordingCanvas {
     this.context = new RecordingContext(this);
   }
   getContext() { return this.context; }
+}
+
+// Runs the painters of `draw` against a fresh recording context and returns
+// it: `size` device pixels square, `scale` device pixels a logical pixel, at
+// an opacity; with `composite` copied images are painted in pixel by pixel.
+export function recordDrawing(draw, { size = 100, scale = 1, alpha = 1, composite = true } = {}) {
+  const ctx = new RecordingCanvas(size, size).getContext('2d');
+  if (scale !== 1) ctx.setTransform(scale, 0, 0, scale, 0, 0);
+  if (alpha !== 1) ctx.globalAlpha = alpha;
+  ctx.compositeImages = composite;
+  const prev = setDrawCtx(ctx);
+  try { draw(); } finally { setDrawCtx(prev); }
+  return ctx;
 }

@@ -3,7 +3,7 @@
 // explosions, the avalanche's wall and the invincibility sparkle.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { setDrawCtx, setCanvasFactory, gritCol, keySeed, useContext } from '../../web/game/picture/grid.js';
+import { setCanvasFactory, gritCol, keySeed, useContext } from '../../web/game/picture/grid.js';
 import {
   drawFlames, drawSnow, drawStump, drawGrenFx, drawAv, drawIvSpark, drawIvBox,
 } from '../../web/game/picture/slope/effects.js';
@@ -13,18 +13,13 @@ import { themeColors, mixc } from '../../web/game/picture/colours.js';
 import { hash } from '../../web/game/world/hash.js';
 import { FLC, treeFire, burnFx } from '../../web/game/picture/slope/flames.js';
 import { currentRun } from '../../web/game/core/state.js';
-import { RecordingCanvas } from '../support/recording_canvas.mjs';
+import { RecordingCanvas, recordDrawing } from '../support/recording_canvas.mjs';
 import { setViewSize } from '../../web/game/core/view.js';
 
 setViewSize({ DPR: 1, cssPixelScale: 1, backingScale: 1, fullViewW: 100, viewW: 100, viewH: 100 });
 setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 
-function record(draw) {
-  const ctx = new RecordingCanvas(100, 100).getContext('2d');
-  const prev = setDrawCtx(ctx);
-  try { draw(); } finally { setDrawCtx(prev); }
-  return ctx;
-}
+const record = (draw) => recordDrawing(draw, { composite: false });
 const flame = (age, fields = {}) => ({ x: 50, y: 60, height: 10, vx: 0, vy: 0, vh: 0, phase: 0, airborne: false, newborn: false, age, life: 0.4, ...fields });
 
 // The flames are stamped as one image: the pixels it holds, in view
@@ -74,12 +69,7 @@ test('a rock over its shadow, its puffs, and a stump of a tree and of dead wood'
 // translucent fire is filled pixel by pixel, which is what a stamp must show.
 test('a stamped fire shows the pixels of one fill each, met again, after others and past the number kept', () => {
   const drawnBy = (paint, alpha) => {
-    const ctx = new RecordingCanvas(300, 300).getContext('2d');
-    ctx.setTransform(3, 0, 0, 3, 0, 0);
-    ctx.globalAlpha = alpha;
-    ctx.compositeImages = true;
-    const prev = setDrawCtx(ctx);
-    try { paint(); } finally { setDrawCtx(prev); }
+    const ctx = recordDrawing(paint, { size: 300, scale: 3, alpha });
     return [...ctx.pixels].sort().join(' ');
   };
   const cases = [];
@@ -258,11 +248,7 @@ test('the avalanche wall covers everything above its wavy front, with its lip an
 test('the invincibility sparkle: seven sparkles, each a plus for the first 0.3 of its phase, then a dot in the same place', () => {
   const sparkle = (anim) => {
     currentRun.anim = anim;
-    const ctx = new RecordingCanvas(200, 200).getContext();
-    ctx.setTransform(2, 0, 0, 2, 0, 0);
-    const prev = setDrawCtx(ctx);
-    try { drawIvSpark(50, 60); } finally { setDrawCtx(prev); }
-    return ctx;
+    return recordDrawing(() => drawIvSpark(50, 60), { size: 200, scale: 2, composite: false });
   };
   // Sparkle 0 keeps its place while floor(5 anim) stays 0; in device pixels
   // (two a logical pixel) it sits on the half-pixel grid.

@@ -1,8 +1,8 @@
 // The figures pinned cell by cell through a context that records fills.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { setDrawCtx, setRecolorMode, recolorModeFor, setCanvasFactory } from '../../web/game/picture/grid.js';
-import { RecordingCanvas } from '../support/recording_canvas.mjs';
+import { setRecolorMode, recolorModeFor, setCanvasFactory } from '../../web/game/picture/grid.js';
+import { RecordingCanvas, recordDrawing } from '../support/recording_canvas.mjs';
 import { currentRun } from '../../web/game/core/state.js';
 import { figureInputs } from '../../web/game/picture/figures/figure_inputs.js';
 import { murloStand, drawLying, skier } from '../../web/game/picture/figures/characters.js';
@@ -16,13 +16,7 @@ setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 // Paints into a fresh recording context with one canvas pixel per logical
 // pixel and returns it: ctx.at(x, y) is the colour painted there (figures
 // kept as images included).
-function record(draw) {
-  const ctx = new RecordingCanvas(100, 100).getContext('2d');
-  ctx.compositeImages = true;
-  const prev = setDrawCtx(ctx);
-  try { draw(); } finally { setDrawCtx(prev); }
-  return ctx;
-}
+const record = (draw) => recordDrawing(draw);
 
 const defaults = { ...figureInputs };
 beforeEach(() => {
@@ -211,12 +205,7 @@ test('ski set-ups: board colours, the ramp of the cool board, and anything else 
 // opacity it is filled as recorded, which is what the stamp must show.
 test('a figure kept as an image shows its fills, in every pose met, met again and past the number kept', () => {
   const drawnAt = (alpha, paint) => {
-    const ctx = new RecordingCanvas(300, 300).getContext('2d');
-    ctx.setTransform(3, 0, 0, 3, 0, 0);
-    ctx.globalAlpha = alpha;
-    ctx.compositeImages = true;
-    const prev = setDrawCtx(ctx);
-    try { paint(); } finally { setDrawCtx(prev); }
+    const ctx = recordDrawing(paint, { size: 300, scale: 3, alpha });
     return { pixels: [...ctx.pixels].sort().join(' '), images: ctx.images.length };
   };
   const scarf = ['#abcdef', '#fedcba'];

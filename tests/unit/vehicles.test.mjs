@@ -2,25 +2,19 @@
 // searchlight, and the wrecks, read pixel by pixel from a stand-in canvas.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { setDrawCtx, setCanvasFactory } from '../../web/game/picture/grid.js';
+import { setCanvasFactory } from '../../web/game/picture/grid.js';
 import {
   drawHeli, drawHeliShadow, drawSearch, drawWreck,
 } from '../../web/game/picture/slope/helicopters.js';
 import { currentRun } from '../../web/game/core/state.js';
-import { RecordingCanvas } from '../support/recording_canvas.mjs';
+import { RecordingCanvas, recordDrawing } from '../support/recording_canvas.mjs';
 import { setViewSize } from '../../web/game/core/view.js';
 
 setViewSize({ DPR: 1, cssPixelScale: 1, backingScale: 1, fullViewW: 100, viewW: 100, viewH: 100 });
 setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 
 // Machines and wrecks are stamped as kept images: their pixels are copied in.
-function record(draw) {
-  const ctx = new RecordingCanvas(100, 100).getContext('2d');
-  ctx.compositeImages = true;
-  const prev = setDrawCtx(ctx);
-  try { draw(); } finally { setDrawCtx(prev); }
-  return ctx;
-}
+const record = (draw) => recordDrawing(draw);
 const heli = (fields = {}) => ({ x: 50, y: 60, facing: 1, dying: false, ...fields });
 const colours = (ctx) => new Set(ctx.pixels.values());
 

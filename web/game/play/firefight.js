@@ -22,20 +22,14 @@ let fireDistance = 0;
 function nearestFire(run, h) {
   let best = null;
   let bestD = Infinity;
-  for (const b of run.burningTrees.values()) {
-    if (b.age >= BURNING_TREE_AGE) continue;
-    const d = Math.hypot(b.x - h.x, b.y - h.y);
-    if (d < bestD) {
-      bestD = d;
-      best = b;
-    }
-  }
-  for (const b of run.burningSigns.values()) {
-    if (b.age >= BURNING_SIGN_AGE) continue;
-    const d = Math.hypot(b.x - h.x, b.y - h.y);
-    if (d < bestD) {
-      bestD = d;
-      best = b;
+  for (const [fires, maxAge] of [[run.burningTrees, BURNING_TREE_AGE], [run.burningSigns, BURNING_SIGN_AGE]]) {
+    for (const b of fires.values()) {
+      if (b.age >= maxAge) continue;
+      const d = Math.hypot(b.x - h.x, b.y - h.y);
+      if (d < bestD) {
+        bestD = d;
+        best = b;
+      }
     }
   }
   fireDistance = bestD;
