@@ -22,10 +22,8 @@ setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 const record = (draw) => recordDrawing(draw, { composite: false });
 const flame = (age, fields = {}) => ({ x: 50, y: 60, height: 10, vx: 0, vy: 0, vh: 0, phase: 0, airborne: false, newborn: false, age, life: 0.4, ...fields });
 
-// The flames are stamped as one image: the pixels it holds, in view
-// coordinates of logical pixels.
-function flamePixels() {
-  const ctx = record(() => drawFlames(0, 0));
+// The pixels of the one image a batch painter stamped, in view coordinates.
+function stamped(ctx) {
   assert.equal(ctx.images.length, 1);
   const { image, args } = ctx.images[0];
   const [, , w, h, x0, y0] = args;
@@ -36,6 +34,9 @@ function flamePixels() {
   }
   return out;
 }
+
+// The flames are stamped as one image: the pixels it holds.
+const flamePixels = () => stamped(record(() => drawFlames(0, 0)));
 
 test('a flame is one pixel, white-yellow when new and grey at the end; past 45 % of its life it breaks up', () => {
   Object.assign(currentRun, { anim: 1, flames: [flame(0)] });
@@ -85,18 +86,6 @@ test('a stamped fire shows the pixels of one fill each, met again, after others 
   }
 });
 
-// The pixels of the one image a batch painter stamped, in view coordinates.
-function stamped(ctx) {
-  assert.equal(ctx.images.length, 1);
-  const { image, args } = ctx.images[0];
-  const [, , w, h, x0, y0] = args;
-  const out = new Map();
-  for (const [key, colour] of image.getContext().pixels) {
-    const [x, y] = key.split(',').map(Number);
-    if (x < w && y < h) out.set(x + x0 + ',' + (y + y0), colour);
-  }
-  return out;
-}
 const quiet = { fragsInFlight: [], fireHeli: null, rescueHeli: null, smoke: [], rings: [], flash: null, particles: [] };
 const fx = (fields) => {
   Object.assign(currentRun, { anim: 0, ...quiet, ...fields });
