@@ -4,6 +4,7 @@
 import { currentRun } from '../core/state.js';
 import { rnd } from '../core/random.js';
 import { nearest } from '../core/numbers.js';
+import { fall, removeAt } from './flight.js';
 
 // At most this many particles at a time; further ones are dropped.
 export const FXMAX = 500;
@@ -61,11 +62,6 @@ export function addPuff(x, y, height) {
   currentRun.smoke.push({ x, y, height, age: 0 });
 }
 
-function removeAt(list, i) {
-  list[i] = list[list.length - 1];
-  list.pop();
-}
-
 function stepParticles(run, dt) {
   const list = run.particles;
   const drag = Math.pow(0.06, dt);
@@ -73,10 +69,7 @@ function stepParticles(run, dt) {
     const p = list[i];
     p.age += dt;
     if (p.kind === 'd') {
-      p.vh -= DEBRIS_GRAVITY * dt;
-      p.x += p.vx * dt;
-      p.y += p.vy * dt;
-      p.height += p.vh * dt;
+      fall(p, DEBRIS_GRAVITY, dt);
       if (p.height <= 0) {
         const w = p.wreck;
         if (w) w.deb.push({ dx: nearest(p.x - w.x), dy: nearest(p.y - w.y), colour: p.colour });

@@ -5,6 +5,7 @@
 import { currentRun, latches, currentPlayer, PAUSED } from '../core/state.js';
 import { rnd } from '../core/random.js';
 import { nearest } from '../core/numbers.js';
+import { removeAt } from './flight.js';
 import { cellW, cellH, TREE, treelineEnd } from '../world/constants.js';
 import { obs, obOk } from '../world/obstacles.js';
 import { signsNear } from '../world/signs.js';
@@ -129,8 +130,7 @@ function flameStep(run, dt) {
     }
     p.age += d;
     if (p.age >= p.life) {
-      list[i] = list[list.length - 1];
-      list.pop();
+      removeAt(list, i);
       continue;
     }
     p.x += p.vx * d;

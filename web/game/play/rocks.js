@@ -8,6 +8,7 @@ import { CHAR } from '../core/items.js';
 import { headingAngle } from './skier.js';
 import { chairsNear } from './npcs.js';
 import { sfx, say2 } from './report.js';
+import { fall, removeAt } from './flight.js';
 
 const GRAVITY = 260;
 const PUFF_GRAVITY = 240;
@@ -96,21 +97,13 @@ function puffs(run, r) {
   }
 }
 
-function removeAt(list, i) {
-  list[i] = list[list.length - 1];
-  list.pop();
-}
-
 export function snowStep(dt) {
   const run = currentRun;
   const rocks = run.snowballs;
   for (let i = rocks.length - 1; i >= 0; i--) {
     const r = rocks[i];
     r.age += dt;
-    r.vh -= GRAVITY * dt;
-    r.x += r.vx * dt;
-    r.y += r.vy * dt;
-    r.height += r.vh * dt;
+    fall(r, GRAVITY, dt);
     const spent = r.height <= 0 || r.age > 2;
     const hit = !spent && ((r.thrownInTrick && r.height >= 4 && r.height <= 32 && hitRider(run, r)) || hitSkier(run, r));
     if (spent || hit) {
@@ -122,10 +115,7 @@ export function snowStep(dt) {
   for (let i = list.length - 1; i >= 0; i--) {
     const p = list[i];
     p.age += dt;
-    p.vh -= PUFF_GRAVITY * dt;
-    p.x += p.vx * dt;
-    p.y += p.vy * dt;
-    p.height += p.vh * dt;
+    fall(p, PUFF_GRAVITY, dt);
     if (p.height <= 0 || p.age >= 0.5) removeAt(list, i);
   }
 }

@@ -11,6 +11,7 @@ import { sawOk, sawLeft, sawUse } from './powers.js';
 import { chairsNear, robotOf, robotsUnlocked, skinOf } from './npcs.js';
 import { ROBOS } from './settings.js';
 import { sfx, voice, say, say2, unlock, saveProfile, robotBtn } from './report.js';
+import { fall, removeAt } from './flight.js';
 
 export const BLOOD_MAX = 160;
 const GRAVITY = 300;
@@ -77,14 +78,10 @@ function gibStep(run, dt) {
   for (let i = list.length - 1; i >= 0; i--) {
     const g = list[i];
     g.age += dt;
-    g.vh -= GRAVITY * dt;
-    g.x += g.vx * dt;
-    g.y += g.vy * dt;
-    g.height += g.vh * dt;
+    fall(g, GRAVITY, dt);
     if (g.height > 0) continue;
     addBlood(run, g.x, g.y, g.colour);
-    list[i] = list[list.length - 1];
-    list.pop();
+    removeAt(list, i);
   }
 }
 
@@ -96,15 +93,11 @@ function chipStep(run, dt) {
     const c = list[i];
     c.age += dt;
     if (c.age >= CHIP_LIFE) {
-      list[i] = list[list.length - 1];
-      list.pop();
+      removeAt(list, i);
       continue;
     }
     if (c.height <= 0) continue;
-    c.vh -= GRAVITY * dt;
-    c.x += c.vx * dt;
-    c.y += c.vy * dt;
-    c.height += c.vh * dt;
+    fall(c, GRAVITY, dt);
     if (c.height <= 0) {
       c.height = 0;
       c.vx = c.vy = c.vh = 0;
