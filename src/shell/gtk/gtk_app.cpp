@@ -13,6 +13,13 @@
 namespace norv::shell::gtk {
 
 Result<std::unique_ptr<App>> build_app(AppSetup setup) {
+  // Windows are drawn into client memory and handed to the display server
+  // finished, through shared memory. Drawn into server pixmaps instead, every
+  // frame of a web view costs the server two fresh window-sized pixmaps (a
+  // back buffer and the view's upload); a server that returns that memory and
+  // faults it in again each frame (Xvfb, a software X server) then runs a game
+  // at half its frame rate. A user's own setting stands.
+  g_setenv("GDK_RENDERING", "image", FALSE);
   GError* error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
     std::string text = error ? error->message : "cannot open display";
