@@ -89,10 +89,25 @@
   };
   let boomTimer = null;
 
+  // An avalanche 20 behind every run in play, so the view shakes (by up to
+  // two pixels) and the wall and its churn stand across the top of the view.
+  // Held there twenty times a second, as the skier outruns it between stirs.
+  const AVALANCHE_GAP = 20;
+  const avalancheClose = () => {
+    for (const run of window.__murloTest.runs) {
+      if (run.mode !== 'play') continue;
+      run.avalanche ??= { y: 0, age: 0, rumbleTimer: 0, lastBar: 0 };
+      run.avalanche.y = run.y - AVALANCHE_GAP;
+    }
+  };
+  let avalancheTimer = null;
+
   // Stirs applied once to the page.
   const PAGE_STIRS = [
     // Explosions at their cap.
     () => { boomTimer ??= setInterval(booms, 100); },
+    // The avalanche close behind.
+    () => { avalancheTimer ??= setInterval(avalancheClose, 50); },
     // Fire breath, earned for the bench and held down.
     (t) => {
       if (t.kit.gear[FLAME] !== 'flame') t.report.unlock('pyro'); // its reward equips fire breath

@@ -6,7 +6,8 @@
 // launch tricks), so the whole time is spent skiing at speed. --busy is the
 // window benchmark's busy slope: invincible, with the slope's life kept up by
 // bench/busy_slope.js (computer skiers, riders knocked off the lift, burning
-// trees, fire breath held, both helicopters, birds and explosions at their cap).
+// trees, fire breath held, both helicopters, birds, explosions at their cap and
+// an avalanche close behind, shaking the view).
 // Needs a build (scripts/build.sh) for build/web-test/game.html.
 import { readFileSync } from 'node:fs';
 import { serve, launchBrowser, openPage, webTestDir, returningPlayer } from '../tests/support/browser.mjs';

@@ -1,7 +1,8 @@
 // Drawing benchmark (run by hand, not a test): times the scene's draw() at
 // 1280 x 800 in headless Chromium on a busy slope under each weather and
-// light setting, and the first paint of the sprite cache, printing the
-// median and p95 of the JavaScript time per draw.
+// light setting, with an avalanche close behind and the view shaking (and
+// the same with the shake held still), and the first paint of the sprite
+// cache, printing the median and p95 of the JavaScript time per draw.
 //   node bench/scene_bench.mjs [--draws 200]
 // Needs a build (scripts/build.sh) for build/web-test/game.html.
 import { serve, launchBrowser, openPage, webTestDir } from '../tests/support/browser.mjs';
@@ -49,6 +50,26 @@ try {
       times.sort((p, q) => p - q);
       out.push([label, times[times.length >> 1].toFixed(2), times[Math.floor(times.length * 0.95)].toFixed(2)]);
     }
+    // The avalanche 20 behind: the view shakes by up to two pixels each way,
+    // drawn anew every frame. The same wall with the shake held at zero
+    // (random pinned to the middle) tells what the shake itself costs.
+    t.settings.setSceneSettings({ fog: false, rain: false, night: false, aurora: 'off', sway: true });
+    run.avalanche = { y: run.y - 20, age: 0, rumbleTimer: 0, lastBar: 0 };
+    const random = Math.random;
+    for (const [label, pinned] of [['avalanche 20 behind, still', true], ['avalanche 20 behind, shaking', false]]) {
+      if (pinned) Math.random = () => 0.5;
+      for (let k = 0; k < 20; k++) t.scene.draw();
+      const times = [];
+      for (let k = 0; k < draws; k++) {
+        a = performance.now();
+        t.scene.draw();
+        times.push(performance.now() - a);
+      }
+      Math.random = random;
+      times.sort((p, q) => p - q);
+      out.push([label, times[times.length >> 1].toFixed(2), times[Math.floor(times.length * 0.95)].toFixed(2)]);
+    }
+    run.avalanche = null;
     return out;
   }, draws);
   console.log('draw ms            median     p95');

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import * as grid from '../../web/game/picture/grid.js';
 import { setViewSize } from '../../web/game/core/view.js';
 import { themeColors } from '../../web/game/picture/colours.js';
+import { withP } from '../../web/game/core/state.js';
 import {
   pixelTarget, paintLanes, paintGrain, inMark, drawGround, groundRing, markSpacing,
 } from '../../web/game/picture/slope/ground.js';
@@ -155,41 +156,64 @@ test('grain: at most one fleck per 4 x 4 cell, about 16 % of cells, sand and sea
   assert.deepEqual(colours(600400), ['#7fd3ee', '#a6e4f6', '#eafcff']);
 });
 
-test('the ring keeps what the camera saw: scrolling about gives what a fresh paint gives', () => {
-  const W = 60, H = 40, s = 2;
-  setViewSize({ DPR: 1, cssPixelScale: 2, backingScale: s, fullViewW: W, viewW: W, viewH: H });
+// Draws the ground of the view at (x, y) for a player into a fresh
+// recording of the view and returns it.
+function viewOfGround(player, x, y, W, H, s) {
   const view = new RecordingCanvas(W * s, H * s).getContext();
   view.setTransform(s, 0, 0, s, 0, 0);
+  view.compositeImages = true;
   const prev = grid.useContext(view);
   try {
-    let x = Math.round(laneG(markSpacing)) - 30;
-    let y = markSpacing - 100;
-    const moves = [[0, 0], [3, 7], [-5, 12], [0, 39], [60, 0], [-2, -3], [1, 41], [-61, 5], [7, 0], [0, 6]];
-    for (const [dx, dy] of moves) {
-      x += dx;
-      y += dy;
-      view.images.length = 0;
-      drawGround(x, y);
+    withP(player, () => drawGround(x, y));
+  } finally {
+    grid.useContext(prev);
+  }
+  return view;
+}
+
+test('the ring keeps what the camera saw: moving and shaking about shows what a fresh paint shows, in both views', () => {
+  const W = 60, H = 40, s = 2;
+  setViewSize({ DPR: 1, cssPixelScale: 2, backingScale: s, fullViewW: 2 * W + 1, viewW: W, viewH: H });
+  // Player 2's camera stays a fixed distance from player 1's: each has its own ring.
+  const cams = [[Math.round(laneG(markSpacing)) - 30, markSpacing - 100], [Math.round(laneB(markSpacing)) + 17, markSpacing - 60]];
+  // Scrolling, jumps further than the ring, and the camera shaking by up to
+  // two pixels each way, back and forth, while still and while moving.
+  const moves = [[0, 0], [3, 7], [-5, 12], [0, 39], [60, 0], [-2, -3], [1, 41], [-61, 5], [7, 0], [0, 6],
+    [2, 2], [-4, -4], [4, 1], [-3, 2], [1, -4], [0, 0], [2, -2], [-2, 6], [5, -1], [-6, 3], [2, 4]];
+  for (const [dx, dy] of moves) {
+    for (const player of [0, 1]) {
+      const cam = cams[player];
+      cam[0] += dx;
+      cam[1] += dy;
+      const [x, y] = cam;
+      const view = viewOfGround(player, x, y, W, H, s);
       const covered = view.images.reduce((a, im) => a + im.args[6] * im.args[7], 0);
       assert.equal(covered, W * H, 'the copies cover the view once');
-      const ring = groundRing(0);
       const fresh = new Uint8ClampedArray(W * s * H * s * 4);
       const t = pixelTarget(fresh, W * s, s, 0, 0, x, y, x + W, y + H);
       paintLanes(t);
       paintGrain(t);
-      for (let wy = 0; wy < H * s; wy++) {
-        for (let wx = 0; wx < W * s; wx++) {
-          const rx = (((x * s + wx) % (W * s)) + W * s) % (W * s);
-          const ry = (((y * s + wy) % (H * s)) + H * s) % (H * s);
-          const a = (wy * W * s + wx) * 4;
-          const b = (ry * W * s + rx) * 4;
-          for (let k = 0; k < 4; k++) {
-            if (fresh[a + k] !== ring.image.data[b + k]) assert.fail(`after moving by ${dx}, ${dy}: pixel ${wx}, ${wy}`);
-          }
+      for (let py = 0; py < H * s; py++) {
+        for (let px = 0; px < W * s; px++) {
+          const i = (py * W * s + px) * 4;
+          const want = fresh[i + 3] ? '#' + [fresh[i], fresh[i + 1], fresh[i + 2]].map((v) => v.toString(16).padStart(2, '0')).join('') : undefined;
+          if (view.at(px, py) !== want) assert.fail(`player ${player + 1} after moving by ${dx}, ${dy}: pixel ${px}, ${py} is ${view.at(px, py)}, not ${want}`);
         }
       }
     }
-  } finally {
-    grid.useContext(prev);
   }
+});
+
+test('a camera shaking by up to two pixels round a point repaints nothing', () => {
+  const W = 50, H = 30, s = 1;
+  setViewSize({ DPR: 1, cssPixelScale: 1, backingScale: s, fullViewW: W, viewW: W, viewH: H });
+  const x = 1234, y = markSpacing + 7;
+  viewOfGround(0, x + 500, y, W, H, s); // the ring last held somewhere else
+  viewOfGround(0, x, y, W, H, s);
+  const ring = groundRing(0);
+  let puts = 0;
+  const put = ring.c.putImageData;
+  ring.c.putImageData = (...args) => { puts++; put.apply(ring.c, args); };
+  for (let k = 0; k < 40; k++) viewOfGround(0, x + ((k * 7) % 5) - 2, y + ((k * 3) % 5) - 2, W, H, s);
+  assert.equal(puts, 0);
 });

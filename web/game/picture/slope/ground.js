@@ -1,8 +1,8 @@
 // The groomed lanes and the grain of the snow, sand and sea. Both are fixed
 // pictures of the world, so they are painted once into a pixel buffer that
-// wraps around in both directions (a ring as large as the view): each frame
-// paints only the rows and columns the camera has newly uncovered and stamps
-// the ring in at most four image copies.
+// wraps around in both directions (a ring a little larger than the view):
+// each frame paints only the rows and columns the camera has newly uncovered
+// and stamps the view out of the ring in at most four image copies.
 import { hash } from '../../world/hash.js';
 import { laneG, laneB, laneK, laneEnd } from '../../world/lanes.js';
 import { onSeedChange } from '../../world/seed.js';
@@ -158,8 +158,14 @@ export function paintGrain(t) {
 
 // ---- the ring ----
 // World pixel (x, y) lives at ring pixel (x mod W, y mod H); `valid` is the
-// world rectangle the ring holds now. One ring per player's view.
+// top-left corner of the W x H world rectangle the ring holds now. One ring
+// per player's view.
 const rings = [null, null];
+
+// The ring is this much wider than the view on each side, and moves only as
+// far as it must to hold the view: a camera shaking by up to this many pixels
+// round a point (the shake behind an avalanche) repaints nothing.
+export const SLACK = 2;
 
 // The ring of a player's view, for tests.
 export const groundRing = (player) => rings[player];
@@ -175,13 +181,13 @@ function ringFor(player) {
   const key = [s, viewW, viewH, seedCount, laneEnd(), themeColors.band, themeColors.dash, themeColors.g1,
     themeColors.g2, themeColors.g3, themeColors.edgeG, themeColors.edgeB, themeColors.edgeK].join();
   let ring = rings[player];
+  const W = viewW + 2 * SLACK;
+  const H = viewH + 2 * SLACK;
   if (!ring || ring.key !== key) {
-    const canvas = ring && ring.scale === s && ring.W === viewW && ring.H === viewH
-      ? ring.canvas
-      : makeCanvas(viewW * s, viewH * s);
+    const canvas = ring && ring.scale === s && ring.W === W && ring.H === H ? ring.canvas : makeCanvas(W * s, H * s);
     const c = canvas.getContext('2d');
-    const image = ring && ring.canvas === canvas ? ring.image : c.createImageData(viewW * s, viewH * s);
-    ring = { key, scale: s, W: viewW, H: viewH, canvas, c, image, valid: null };
+    const image = ring && ring.canvas === canvas ? ring.image : c.createImageData(W * s, H * s);
+    ring = { key, scale: s, W, H, canvas, c, image, valid: null };
     rings[player] = ring;
   }
   return ring;
@@ -219,23 +225,32 @@ function paintPiece(ring, rx, ry, x0, y0, x1, y1) {
   ring.c.putImageData(ring.image, 0, 0, rx * s, ry * s, w, (y1 - y0) * s);
 }
 
-// Brings the ring up to the view at (camX, camY): what the last view did
-// not show is painted, the rest is kept.
+// Where the ring's rectangle goes along one axis to hold the view [cam,
+// cam + view): it moves as little as it can.
+const holdAt = (held, cam, view, size) => Math.min(Math.max(held, cam + view - size), cam);
+
+// Brings the ring up to the view at (camX, camY): what the ring did not hold
+// is painted, the rest is kept.
 function update(ring, camX, camY) {
   const { W, H } = ring;
   const v = ring.valid;
-  if (!v || Math.abs(camX - v.x) >= W || Math.abs(camY - v.y) >= H) {
-    paintRect(ring, camX, camY, camX + W, camY + H);
+  let x = v && holdAt(v.x, camX, viewW, W);
+  let y = v && holdAt(v.y, camY, viewH, H);
+  if (!v || Math.abs(x - v.x) >= W || Math.abs(y - v.y) >= H) {
+    // Painted afresh round the view, with the slack on every side.
+    x = camX - SLACK;
+    y = camY - SLACK;
+    paintRect(ring, x, y, x + W, y + H);
   } else {
     // New rows across the whole width, then new columns beside the kept rows.
-    const keptY0 = Math.max(camY, v.y);
-    const keptY1 = Math.min(camY + H, v.y + H);
-    if (camY < v.y) paintRect(ring, camX, camY, camX + W, keptY0);
-    if (camY > v.y) paintRect(ring, camX, keptY1, camX + W, camY + H);
-    if (camX < v.x) paintRect(ring, camX, keptY0, v.x, keptY1);
-    if (camX > v.x) paintRect(ring, v.x + W, keptY0, camX + W, keptY1);
+    const keptY0 = Math.max(y, v.y);
+    const keptY1 = Math.min(y + H, v.y + H);
+    if (y < v.y) paintRect(ring, x, y, x + W, keptY0);
+    if (y > v.y) paintRect(ring, x, keptY1, x + W, y + H);
+    if (x < v.x) paintRect(ring, x, keptY0, v.x, keptY1);
+    if (x > v.x) paintRect(ring, v.x + W, keptY0, x + W, keptY1);
   }
-  ring.valid = { x: camX, y: camY };
+  ring.valid = { x, y };
 }
 
 // The lanes and the grain of the view whose top-left corner is the world
@@ -246,12 +261,15 @@ export function drawGround(camX, camY) {
   const { W, H, scale: s, canvas } = ring;
   const rx = mod(camX, W);
   const ry = mod(camY, H);
-  // The view is the ring cut at (rx, ry): up to four pieces.
-  const wA = W - rx;
-  const hA = H - ry;
+  // The view starts at (rx, ry) in the ring and wraps round its edges: up to
+  // four pieces, the second column and row from the ring's left and top.
+  const wA = Math.min(viewW, W - rx);
+  const hA = Math.min(viewH, H - ry);
+  const wB = viewW - wA;
+  const hB = viewH - hA;
   const c = drawCtx;
   c.drawImage(canvas, rx * s, ry * s, wA * s, hA * s, 0, 0, wA, hA);
-  if (rx > 0) c.drawImage(canvas, 0, ry * s, rx * s, hA * s, wA, 0, rx, hA);
-  if (ry > 0) c.drawImage(canvas, rx * s, 0, wA * s, ry * s, 0, hA, wA, ry);
-  if (rx > 0 && ry > 0) c.drawImage(canvas, 0, 0, rx * s, ry * s, wA, hA, rx, ry);
+  if (wB > 0) c.drawImage(canvas, 0, ry * s, wB * s, hA * s, wA, 0, wB, hA);
+  if (hB > 0) c.drawImage(canvas, rx * s, 0, wA * s, hB * s, 0, hA, wA, hB);
+  if (wB > 0 && hB > 0) c.drawImage(canvas, 0, 0, wB * s, hB * s, wA, hA, wB, hB);
 }
