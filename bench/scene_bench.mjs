@@ -38,8 +38,8 @@ try {
       ['night and aurora', { night: true, aurora: 'on' }],
       ['everything', { fog: true, rain: true, night: true, aurora: 'on' }],
     ];
-    for (const [label, settings] of cases) {
-      t.settings.setSceneSettings({ fog: false, rain: false, night: false, aurora: 'off', sway: true, ...settings });
+    // Draws the scene as it stands: the median and p95 of `draws` draws, after 20 to warm up.
+    const timeDraws = (label) => {
       for (let k = 0; k < 20; k++) t.scene.draw();
       const times = [];
       for (let k = 0; k < draws; k++) {
@@ -49,6 +49,10 @@ try {
       }
       times.sort((p, q) => p - q);
       out.push([label, times[times.length >> 1].toFixed(2), times[Math.floor(times.length * 0.95)].toFixed(2)]);
+    };
+    for (const [label, settings] of cases) {
+      t.settings.setSceneSettings({ fog: false, rain: false, night: false, aurora: 'off', sway: true, ...settings });
+      timeDraws(label);
     }
     // The avalanche 20 behind: the view shakes by up to two pixels each way,
     // drawn anew every frame. The same wall with the shake held at zero
@@ -58,16 +62,8 @@ try {
     const random = Math.random;
     for (const [label, pinned] of [['avalanche 20 behind, still', true], ['avalanche 20 behind, shaking', false]]) {
       if (pinned) Math.random = () => 0.5;
-      for (let k = 0; k < 20; k++) t.scene.draw();
-      const times = [];
-      for (let k = 0; k < draws; k++) {
-        a = performance.now();
-        t.scene.draw();
-        times.push(performance.now() - a);
-      }
+      timeDraws(label);
       Math.random = random;
-      times.sort((p, q) => p - q);
-      out.push([label, times[times.length >> 1].toFixed(2), times[Math.floor(times.length * 0.95)].toFixed(2)]);
     }
     run.avalanche = null;
     return out;
