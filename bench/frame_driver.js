@@ -25,9 +25,13 @@
 
     const work = [];
     const starts = [];
-    // When the runs changed mode, and every gap over 50 ms, in seconds from
-    // the start: where a stall comes from.
+    // When the runs changed mode, every gap over 50 ms, and the music's
+    // fetch and decode (the tracks are fetched at the first key of a run), in
+    // seconds from the start of the scripted play: where a stall comes from.
+    // The wait for the first frame counts as a gap too.
     const events = [];
+    const origin = performance.now();
+    const since = (t = performance.now()) => +((t - origin) / 1000).toFixed(2);
     let modes = '';
     const raf = window.requestAnimationFrame;
     window.requestAnimationFrame = (callback) => raf.call(window, (now) => {
@@ -38,12 +42,31 @@
       } finally {
         work.push(performance.now() - began);
         const m = t.runs.map((run) => run.mode).join('/');
-        if (m !== modes) events.push([+((began - starts[0]) / 1000).toFixed(2), m]);
+        if (m !== modes) events.push([since(began), m]);
         modes = m;
-        const gap = starts.length > 1 ? began - starts[starts.length - 2] : 0;
-        if (gap > 50) events.push([+((began - starts[0]) / 1000).toFixed(2), `gap ${gap.toFixed(0)} ms`]);
+        const gap = began - (starts.length > 1 ? starts[starts.length - 2] : origin);
+        if (gap > 50) events.push([since(began), `gap ${gap.toFixed(0)} ms`]);
       }
     });
+    const fetch0 = window.fetch;
+    window.fetch = function (what, ...rest) {
+      const name = String(what).split('/').pop();
+      events.push([since(), `fetch ${name}`]);
+      return fetch0.call(this, what, ...rest).then((response) => {
+        const body = response.arrayBuffer.bind(response);
+        response.arrayBuffer = () => body().then((bytes) => { events.push([since(), `body ${name}`]); return bytes; });
+        return response;
+      });
+    };
+    const Ctx = window.AudioContext;
+    const decode0 = Ctx?.prototype.decodeAudioData;
+    if (decode0) {
+      Ctx.prototype.decodeAudioData = function (...args) {
+        const answer = decode0.apply(this, args);
+        answer?.then?.((b) => events.push([since(), `decoded ${b.duration.toFixed(0)} s`]), () => {});
+        return answer;
+      };
+    }
 
     console.log('frame-bench-start');
 
@@ -55,6 +78,7 @@
     };
     // Steer from side to side and start again whenever every run is over.
     startRuns();
+    events.push([since(), 'started']);
     const end = performance.now() + seconds * 1000;
     let restarts = 0;
     let furthest = 0;
@@ -73,10 +97,12 @@
       }
     }
     window.requestAnimationFrame = raf;
+    window.fetch = fetch0;
+    if (decode0) Ctx.prototype.decodeAudioData = decode0;
 
     const sorted = [...work].sort((a, b) => a - b);
     const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-    let longestGap = 0;
+    let longestGap = starts.length ? starts[0] - origin : 0;
     for (let i = 1; i < starts.length; i++) longestGap = Math.max(longestGap, starts[i] - starts[i - 1]);
     const span = (starts[starts.length - 1] - starts[0]) / 1000;
     return {

@@ -12,7 +12,9 @@
 // --pages compares test builds of the game page in the same run, paired (say
 // a copy of build/web-test from before a change, and build/web-test); the
 // default is build/web-test alone. --events lists, per run, every gap over
-// 50 ms and every change of the runs' modes, in seconds from the start.
+// 50 ms (the wait for the first frame after the start included), every
+// change of the runs' modes, the start's end and the music's fetch, arrival
+// and decode, in seconds from the start.
 // The machine should be otherwise quiet, or the figures mean little.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
@@ -77,7 +79,12 @@ if (location.pathname.endsWith('/game.html')) {
     (e) => console.log('frame-bench-error ' + e));
 }
 0;`);
-  const env = { ...process.env, XDG_CONFIG_HOME: join(home, 'c'), XDG_DATA_HOME: join(home, 'd'),
+  // The test display has no sound card: the web process gets ALSA's null
+  // device, as a player's machine has a working output.
+  // A player's machine keeps its GStreamer plug-in registry; in a fresh cache
+  // folder the first sound of every run would rebuild it.
+  writeFileSync(join(home, '.asoundrc'), 'pcm.!default { type null }\n');
+  const env = { ...process.env, HOME: home, GST_REGISTRY: join(build, 'bench', 'gstreamer-registry.bin'), XDG_CONFIG_HOME: join(home, 'c'), XDG_DATA_HOME: join(home, 'd'),
     XDG_CACHE_HOME: join(home, 'k'), XDG_RUNTIME_DIR: home, NORV_PROBE_SCRIPT: probe,
     NORV_BENCH_GAME_PAGE: join(page.dir, 'game.html') };
   // The engine writes page console messages to standard error.
