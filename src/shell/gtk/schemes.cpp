@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "context/assets.h"
 #include "shell/gtk/gtk_app.h"
+#include "shell/gtk/paced_stream.h"
 #include "shell/local_origin.h"
 #include "shell/page_bridge.h"
 
@@ -22,8 +24,9 @@ constexpr std::size_t kLargeEntry = 1 << 20;
 constexpr gsize kMaxBridgeBody = 16 * 1024 * 1024;
 
 void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type, GBytes* body,
-            const char* allow_origin) {
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+            const char* allow_origin, std::optional<guint64> paced_order = std::nullopt) {
+  GInputStream* stream =
+      paced_order ? paced_stream_new(body, *paced_order) : g_memory_input_stream_new_from_bytes(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(body));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   const std::string type(content_type);
@@ -93,8 +96,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
   }
   // Decoded off the event-loop thread, once, and shared by every response
   // that serves the entry: the response reads the shared bytes, no copy.
+  // The music goes to the page at a steady rate, in the order it was asked for.
+  const auto paced_order = large ? std::optional(paced_body_order()) : std::nullopt;
   g_object_ref(request);
-  app.shared_assets().get(key, [owner, read, large, request, key](SharedAssets::Bytes bytes) {
+  app.shared_assets().get(key, [owner, read, large, paced_order, request, key](SharedAssets::Bytes bytes) {
     if (!bytes) {
       finish_text(request, 404, "Not found: " + key);
     } else {
@@ -122,7 +127,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
             }
           },
           new Held{bytes, owner, read, large});
-      finish(request, 200, content_type_for(key), body, nullptr);
+      finish(request, 200, content_type_for(key), body, nullptr, paced_order);
       g_bytes_unref(body);
     }
     g_object_unref(request);
