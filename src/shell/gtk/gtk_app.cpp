@@ -9,6 +9,7 @@
 #include "shell/browser_arguments.h"
 #include "shell/gtk/schemes.h"
 #include "shell/page_bridge.h"
+#include "shell/software_gl.h"
 
 namespace norv::shell::gtk {
 
@@ -20,6 +21,14 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   // faults it in again each frame (Xvfb, a software X server) then runs a game
   // at half its frame rate. A user's own setting stands.
   g_setenv("GDK_RENDERING", "image", FALSE);
+  // Without a GPU, GL is Mesa's software renderer, and painting the page's
+  // layers through it on top of compositing costs a busy page a quarter of
+  // its frames; Skia paints them faster on the CPU. With a GPU the engine's
+  // own choice stands, and so does a user's setting. The web processes
+  // inherit this environment.
+  const char* software_asked = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (gl_is_software("/dev/dri", software_asked ? software_asked : ""))
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   GError* error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
     std::string text = error ? error->message : "cannot open display";
