@@ -58,10 +58,12 @@
         return response;
       });
     };
+    // A body read as a stream has arrived when it goes to the decoder.
     const Ctx = window.AudioContext;
     const decode0 = Ctx?.prototype.decodeAudioData;
     if (decode0) {
       Ctx.prototype.decodeAudioData = function (...args) {
+        events.push([since(), `decoding ${((args[0]?.byteLength ?? 0) / 1e6).toFixed(0)} MB`]);
         const answer = decode0.apply(this, args);
         answer?.then?.((b) => events.push([since(), `decoded ${b.duration.toFixed(0)} s`]), () => {});
         return answer;

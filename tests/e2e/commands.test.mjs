@@ -102,18 +102,17 @@ test('notifications reach the desktop service; zoom, theme, badge and navigation
       await pause(300);
       report('zoomed width', window.innerWidth / before);
       await call('set_zoom', { percent: 100 });
-      const scheme = matchMedia('(prefers-color-scheme: dark)');
-      const dark = () => scheme.matches;
-      // The game's body carries its theme's "light" class, so the theme
-      // follower asks for light again as soon as dark arrives: the first
-      // change is the one this call made.
-      const changes = [];
-      scheme.addEventListener('change', () => changes.push(scheme.matches));
-      const firstChange = async () => {
-        for (let i = 0; i < 60 && !changes.length; i++) await pause(50);
+      const dark = () => matchMedia('(prefers-color-scheme: dark)').matches;
+      // The game's theme marks the body "light", and a page marked light
+      // asks for a light window as soon as dark arrives; unmarked, the page
+      // leaves the window's theme to these calls.
+      for (const el of [document.documentElement, document.body]) el.classList.remove('light', 'dark');
+      await pause(400);
+      const until = async (wanted) => {
+        for (let i = 0; i < 60 && dark() !== wanted; i++) await pause(50);
       };
-      report('dark', [await call('update_theme_mode', { mode: 'dark' }), await firstChange(), changes[0] === true]);
-      report('Dark', [await call('update_theme_mode', { mode: 'Dark' }), await pause(300), dark()]);
+      report('dark', [await call('update_theme_mode', { mode: 'dark' }), await until(true), dark()]);
+      report('Dark', [await call('update_theme_mode', { mode: 'Dark' }), await until(false), dark()]);
       report('label', await call('set_dock_badge_label', { label: 'seventeen chars!!' }));
       report('badge', await call('increment_dock_badge', {}));
       report('colour', await call('set_title_bar_color', { red: 10, green: 20, blue: 300 }));

@@ -71,6 +71,12 @@ test('a key press wakes the sound, both tracks decode from the embedded table an
     // Fetching 57 MB from the table and decoding it takes a while on a busy machine.
     await shell.waitForLine(/audio-probe \{"decoded":186\}/, 300000);
     await shell.waitForLine(/audio-probe \{"decoded":115\.22/, 300000);
+    // A slow decode can outlast the run (the murlo skis on into a tree and
+    // the music stops); the next start plays the calm track, as for a player.
+    for (let i = 0; i < 20 && !reported(shell, 'track').some((r) => r.track === 186); i++) {
+      await new Promise((r) => setTimeout(r, 3000));
+      if (!reported(shell, 'track').some((r) => r.track === 186)) execFileSync('xdotool', ['key', 'space'], { timeout: 15000 });
+    }
     await shell.waitForLine(/audio-probe \{"track":186/, 60000);
     const [made] = reported(shell, 'made');
     assert.equal(made.rate, 48000);

@@ -34,6 +34,8 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string_view cont
   // The engine keeps the content type to itself; the header shows it to the page's fetch() too.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type.c_str());
+  // A page reading the body as a stream learns its length up front.
+  soup_message_headers_set_content_length(headers, static_cast<goffset>(g_bytes_get_size(body)));
   if (allow_origin) {
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin);
     soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");

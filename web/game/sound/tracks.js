@@ -71,6 +71,30 @@ function decode(ctx, bytes) {
   });
 }
 
+// The body read piece by piece into one buffer of the announced length, as
+// it arrives. Gathered only at its end instead, the engine copies the whole
+// file (tens of megabytes) into a fresh buffer at once, a stall of several
+// frames. Without a length or a stream the engine gathers it.
+export async function readBody(response) {
+  const length = Number(response.headers?.get?.('Content-Length'));
+  if (!(length > 0) || typeof response.body?.getReader !== 'function') return response.arrayBuffer();
+  const reader = response.body.getReader();
+  let bytes = new Uint8Array(length);
+  let filled = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (filled + value.length > bytes.length) {
+      const grown = new Uint8Array(Math.max(bytes.length * 2, filled + value.length));
+      grown.set(bytes.subarray(0, filled));
+      bytes = grown;
+    }
+    bytes.set(value, filled);
+    filled += value.length;
+  }
+  return filled === bytes.length ? bytes.buffer : bytes.slice(0, filled).buffer;
+}
+
 // Fetches and decodes a track once. Any failure switches it to the media
 // elements.
 export function trLoad(track) {
@@ -90,7 +114,7 @@ export function trLoad(track) {
   Promise.resolve(request)
     .then((response) => {
       if (!response.ok) throw new Error(`${track.file}: HTTP ${response.status}`);
-      return response.arrayBuffer();
+      return readBody(response);
     })
     .then((bytes) => decode(ctx, bytes))
     .then((buffer) => decoded(track, buffer), fallBack)
