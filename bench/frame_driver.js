@@ -45,7 +45,10 @@
         if (m !== modes) events.push([since(began), m]);
         modes = m;
         const gap = began - (starts.length > 1 ? starts[starts.length - 2] : origin);
-        if (gap > 50) events.push([since(began), `gap ${gap.toFixed(0)} ms`]);
+        // The script time of the frame before the gap tells the page's own
+        // share of it from the engine's (style, layout, paint, sound).
+        const before = work.length > 1 ? `, ${work[work.length - 2].toFixed(0)} ms of script before` : '';
+        if (gap > 50) events.push([since(began), `gap ${gap.toFixed(0)} ms${before}`]);
       }
     });
     const fetch0 = window.fetch;

@@ -12,7 +12,8 @@
 // --pages compares test builds of the game page in the same run, paired (say
 // a copy of build/web-test from before a change, and build/web-test); the
 // default is build/web-test alone. --events lists, per run, every gap over
-// 50 ms (the wait for the first frame after the start included), every
+// 50 ms with the script time of the frame before it (the rest of the gap is
+// the engine's; the wait for the first frame after the start included), every
 // change of the runs' modes, the start's end and the music's fetch, arrival
 // and decode, in seconds from the start.
 // The machine should be otherwise quiet, or the figures mean little.
