@@ -55,13 +55,9 @@
     window.fetch = function (what, ...rest) {
       const name = String(what).split('/').pop();
       events.push([since(), `fetch ${name}`]);
-      return fetch0.call(this, what, ...rest).then((response) => {
-        const body = response.arrayBuffer.bind(response);
-        response.arrayBuffer = () => body().then((bytes) => { events.push([since(), `body ${name}`]); return bytes; });
-        return response;
-      });
+      return fetch0.call(this, what, ...rest);
     };
-    // A body read as a stream has arrived when it goes to the decoder.
+    // A track's body has arrived when it goes to the decoder.
     const Ctx = window.AudioContext;
     const decode0 = Ctx?.prototype.decodeAudioData;
     if (decode0) {

@@ -73,9 +73,10 @@ test('a key press wakes the sound, both tracks decode from the embedded table an
     await shell.waitForLine(/audio-probe \{"decoded":115\.22/, 300000);
     // A slow decode can outlast the run (the murlo skis on into a tree and
     // the music stops); the next start plays the calm track, as for a player.
-    for (let i = 0; i < 20 && !reported(shell, 'track').some((r) => r.track === 186); i++) {
+    const calmStarted = () => reported(shell, 'track').some((r) => r.track === 186);
+    for (let i = 0; i < 20 && !calmStarted(); i++) {
       await new Promise((r) => setTimeout(r, 3000));
-      if (!reported(shell, 'track').some((r) => r.track === 186)) execFileSync('xdotool', ['key', 'space'], { timeout: 15000 });
+      if (!calmStarted()) execFileSync('xdotool', ['key', 'space'], { timeout: 15000 });
     }
     await shell.waitForLine(/audio-probe \{"track":186/, 60000);
     const [made] = reported(shell, 'made');

@@ -12,7 +12,10 @@ function responseOf(pieces, length) {
     },
   });
   const headers = length === undefined ? {} : { 'Content-Length': String(length) };
-  return new Response(body, { headers });
+  const response = new Response(body, { headers });
+  // With a length the body is read as it comes, never gathered at its end.
+  if (length > 0) response.arrayBuffer = () => { throw new Error('gathered at the end'); };
+  return response;
 }
 
 test('the body comes out whole whatever length was announced', async () => {
