@@ -11,6 +11,9 @@ APT_PACKAGES=(
   vorbis-tools
   chromium xvfb xauth xdotool x11-utils imagemagick
   dbus-x11 dbus-daemon dbus-session-bus-common fonts-dejavu-core curl
+  # The default theme's interface font: without it the engine tries every
+  # family of the theme's list in turn, for each new size and weight.
+  fonts-cantarell
   openbox trayer
 )
 
