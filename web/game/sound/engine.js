@@ -208,6 +208,10 @@ export function openContext(more = () => {}) {
     musicBus.connect(master);
     Object.assign(graph, { ctx, master, sfxBus, musicBus, noiseBuffer: makeNoise(ctx) });
     more(ctx);
+    // A context builds each basic wave's table when an oscillator first takes
+    // that type (7-9 ms each in WebKitGTK): here, with the graph, rather than
+    // in the frame of the first effect that plays it.
+    for (const wave of ['square', 'sawtooth', 'triangle']) ctx.createOscillator().type = wave;
     return ctx;
   } catch {
     dead = true;
