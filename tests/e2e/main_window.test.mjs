@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { startShell, shellExecutable, findWindow, windowGeometry, windowName, windowIconSize, screenshotSpread,
   pageErrors } from '../support/shell.mjs';
 
@@ -114,4 +115,54 @@ test('without a display the shell cannot be built: one fatal line and exit code 
   const fatal = shell.lines.filter((l) => l.stream === 'stderr');
   assert.equal(fatal.length, 1);
   assert.match(fatal[0].text, /^\[Norv\] Fatal error while building gtk application: /);
+});
+
+// The web processes the shell started (directly or through a sandbox
+// launcher), with their environments.
+function webProcessesOf(pid) {
+  const procs = readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map((d) => {
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      return { pid: Number(d), comm: stat.slice(stat.indexOf('(') + 1, close), ppid: Number(stat.slice(close + 2).split(' ')[1]) };
+    } catch {
+      return null;
+    }
+  }).filter(Boolean);
+  const parent = new Map(procs.map((p) => [p.pid, p.ppid]));
+  const descends = (p) => {
+    for (let at = p; at > 1; at = parent.get(at) ?? 0) if (at === pid) return true;
+    return false;
+  };
+  return procs.filter((p) => p.comm.startsWith('WebKitWebProces') && descends(p.pid)).map((p) => ({
+    pid: p.pid,
+    env: new Map(readFileSync(`/proc/${p.pid}/environ`, 'utf8').split('\0').filter(Boolean)
+      .map((kv) => [kv.slice(0, kv.indexOf('=')), kv.slice(kv.indexOf('=') + 1)])),
+  }));
+}
+
+test('without a GPU the web process paints on the CPU with the C library\'s allocator; a user\'s settings stand', async () => {
+  let gpu = false;
+  try {
+    gpu = readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
+  } catch { /* no DRI folder: no GPU */ }
+  for (const [env, expected] of [
+    [{ LIBGL_ALWAYS_SOFTWARE: '1' }, { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', Malloc: '1' }],
+    [{ LIBGL_ALWAYS_SOFTWARE: '1', WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0', Malloc: '0' },
+      { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0', Malloc: '0' }],
+    [{ LIBGL_ALWAYS_SOFTWARE: '' }, gpu ? { WEBKIT_SKIA_ENABLE_CPU_RENDERING: undefined, Malloc: undefined }
+      : { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', Malloc: '1' }],
+  ]) {
+    const shell = startShell({ probe: LOCATION, env });
+    try {
+      await shell.probeResult(/norv:\/\/localhost\/index\.html/);
+      const web = webProcessesOf(shell.child.pid);
+      assert.ok(web.length > 0, 'the page runs in a web process of the shell');
+      for (const { env: seen } of web) {
+        assert.deepEqual(Object.fromEntries(Object.keys(expected).map((k) => [k, seen.get(k)])), expected, JSON.stringify(env));
+      }
+    } finally {
+      await shell.stop();
+    }
+  }
 });

@@ -26,9 +26,18 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   // its frames; Skia paints them faster on the CPU. With a GPU the engine's
   // own choice stands, and so does a user's setting. The web processes
   // inherit this environment.
+  // Painted on the CPU, each frame of a busy page frees much memory and
+  // takes it again; the engine's own allocator hands those pages back to the
+  // system from a thread of its own and the page faults them in again, a third of the web process's main thread on a busy slope. The C
+  // library's allocator (the engine's system-malloc mode, as it runs where
+  // it has no allocator of its own) keeps them: a quarter less script time a
+  // frame, four fifths fewer frames over budget, for ~40 % more memory in
+  // long play. Also only without a GPU, where it was measured.
   const char* software_asked = g_getenv("LIBGL_ALWAYS_SOFTWARE");
-  if (gl_is_software("/dev/dri", software_asked ? software_asked : ""))
+  if (gl_is_software("/dev/dri", software_asked ? software_asked : "")) {
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+    g_setenv("Malloc", "1", FALSE);
+  }
   GError* error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
     std::string text = error ? error->message : "cannot open display";
