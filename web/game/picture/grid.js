@@ -118,8 +118,12 @@ export function recolor(colour) {
 // ---- immediate-mode primitives ----
 export function fillPx(x, y, w, h, colour) {
   const c = recolorMap ? recolor(colour) : colour;
-  if (recording) {
-    recording.push(x, y, w, h, c);
+  if (recorded >= 0) {
+    recording[recorded++] = x;
+    recording[recorded++] = y;
+    recording[recorded++] = w;
+    recording[recorded++] = h;
+    recording[recorded++] = c;
     return;
   }
   drawCtx.fillStyle = c;
@@ -132,9 +136,16 @@ export function fillPx(x, y, w, h, colour) {
 // whole pixels, the same set seen again (wherever it stands) is one copy of
 // an image of one pixel per logical pixel. Anything else is filled as it was
 // recorded. paint must draw through fillPx and linePx only.
-let recording = null;
+// The fills (x, y, w, h, colour) of the figure being painted, in one array
+// kept from figure to figure; `recorded` counts its entries, -1 when no
+// figure is being painted. A figure is known by the signature of its fills
+// (relative to the anchor, with their pixels), kept in one typed array and
+// looked up by its hash: a frame makes no arrays or text for its figures.
+const recording = [];
+let recorded = -1;
+let signature = new Float64Array(640);
 const FIGURES_KEPT = 400;
-const figures = new Map(); // fills relative to the anchor -> { canvas, ctx, left, top, w, h }, oldest use first
+const figures = new Map(); // hash of the signature -> { sig, canvas, ctx, left, top, w, h }, oldest use first
 const colourWords = new Map();
 
 // The colour "#rrggbb" as a pixel of an image (bytes R, G, B, A on a
@@ -161,25 +172,37 @@ function stampsWhole(c) {
     && Number.isInteger(m.e) && Number.isInteger(m.f) && (m.a === 1 || !c.imageSmoothingEnabled);
 }
 
+function sameSignature(sig, n) {
+  if (!sig || sig.length !== n) return false;
+  for (let k = 0; k < n; k++) if (sig[k] !== signature[k]) return false;
+  return true;
+}
+
 export function figure(ax, ay, paint) {
-  if (recording) {
+  if (recorded >= 0) {
     paint();
     return;
   }
-  const ops = recording = [];
+  recorded = 0;
+  let n = 0;
   try {
     paint();
   } finally {
-    recording = null;
+    n = recorded;
+    recorded = -1;
   }
+  const ops = recording;
   const c = drawCtx;
   let whole = stampsWhole(c);
-  let key = '';
   let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
-  for (let k = 0; whole && k < ops.length; k += 5) {
+  let m = 0;
+  let hash = 0x811c9dc5;
+  if (whole && signature.length < n) signature = new Float64Array(n * 2);
+  for (let k = 0; whole && k < n; k += 5) {
     const x = ops[k], y = ops[k + 1], w = ops[k + 2], h = ops[k + 3];
-    if (!Number.isInteger(x) || !Number.isInteger(y) || !Number.isInteger(w) || !Number.isInteger(h)
-      || !opaqueWord(ops[k + 4])) {
+    const word = Number.isInteger(x) && Number.isInteger(y) && Number.isInteger(w) && Number.isInteger(h)
+      ? opaqueWord(ops[k + 4]) : 0;
+    if (!word) {
       whole = false;
       break;
     }
@@ -190,20 +213,30 @@ export function figure(ax, ay, paint) {
     if (r > x1) x1 = r;
     if (t < y0) y0 = t;
     if (b > y1) y1 = b;
-    key += `${l - ax},${t - ay},${r - l},${b - t},${ops[k + 4]};`;
+    signature[m++] = l - ax;
+    signature[m++] = t - ay;
+    signature[m++] = r - l;
+    signature[m++] = b - t;
+    signature[m++] = word;
   }
   if (!whole) {
-    for (let k = 0; k < ops.length; k += 5) {
+    for (let k = 0; k < n; k += 5) {
       c.fillStyle = ops[k + 4];
       c.fillRect(ops[k], ops[k + 1], ops[k + 2], ops[k + 3]);
     }
     return;
   }
-  if (!key) return;
-  let f = figures.get(key);
-  if (f) {
-    figures.delete(key);
+  if (!m) return;
+  // Offsets may be fractional (the anchor need not be whole); equal
+  // signatures hash alike, and a match is checked in full.
+  for (let k = 0; k < m; k++) hash = Math.imul(hash ^ ((signature[k] * 64) | 0), 0x01000193);
+  let f = figures.get(hash);
+  if (f && sameSignature(f.sig, m)) {
+    figures.delete(hash);
   } else {
+    // Another figure of the same hash is painted over, as a new one.
+    if (f) figures.delete(hash);
+    f = null;
     const w = x1 - x0, h = y1 - y0;
     if (figures.size >= FIGURES_KEPT) {
       const oldest = figures.keys().next().value;
@@ -215,16 +248,16 @@ export function figure(ax, ay, paint) {
     f.ctx ??= f.canvas.getContext('2d');
     const image = f.ctx.createImageData(w, h);
     const words = new Uint32Array(image.data.buffer);
-    for (let k = 0; k < ops.length; k += 5) {
+    for (let k = 0; k < n; k += 5) {
       const l = Math.min(ops[k], ops[k] + ops[k + 2]) - x0, r = Math.max(ops[k], ops[k] + ops[k + 2]) - x0;
       const t = Math.min(ops[k + 1], ops[k + 1] + ops[k + 3]) - y0, b = Math.max(ops[k + 1], ops[k + 1] + ops[k + 3]) - y0;
       const word = opaqueWord(ops[k + 4]);
       for (let y = t; y < b; y++) words.fill(word, y * w + l, y * w + r);
     }
     f.ctx.putImageData(image, 0, 0);
-    Object.assign(f, { left: x0 - ax, top: y0 - ay, w, h });
+    Object.assign(f, { sig: signature.slice(0, m), left: x0 - ax, top: y0 - ay, w, h });
   }
-  figures.set(key, f);
+  figures.set(hash, f);
   c.drawImage(f.canvas, 0, 0, f.w, f.h, ax + f.left, ay + f.top, f.w, f.h);
 }
 

@@ -18,14 +18,16 @@ function sign(kind, y) {
   return { kind, x: signX(kind, y), y, key: y + '_' + kind };
 }
 
-// Calls fn(kind, y) for every sign place with ya <= y <= yb, in y order per kind.
+// Calls fn(kind, y) for every sign place with ya <= y <= yb, in y order per
+// kind, until fn answers true; answers whether it did.
 function eachPlace(ya, yb, fn) {
   for (let kind = 0; kind < 3; kind++) {
-    if (kind < 2 && START_Y >= ya && START_Y <= yb) fn(kind, START_Y);
+    if (kind < 2 && START_Y >= ya && START_Y <= yb && fn(kind, START_Y)) return true;
     const first = FIRST[kind];
     let k = Math.max(0, Math.ceil((ya - first) / PERIOD));
-    for (let y = first + k * PERIOD; y <= yb; y = first + ++k * PERIOD) fn(kind, y);
+    for (let y = first + k * PERIOD; y <= yb; y = first + ++k * PERIOD) if (fn(kind, y)) return true;
   }
+  return false;
 }
 
 // Signs with y in [ya - 60, yb] on the lanes that are still groomed.
@@ -40,18 +42,24 @@ export function signsRange(ya, yb) {
 export function signSpots(y) {
   const list = [];
   if (y >= treelineEnd) return list;
-  eachPlace(y - 16, y + 16, (kind, sy) => list.push(sign(kind, sy)));
+  eachPlace(y - 16, y + 16, (kind, sy) => {
+    list.push(sign(kind, sy));
+  });
   return list;
 }
+
+// The obstacle being placed, for `crowds`: asked for every cell of the view
+// each frame, the test makes no closure.
+let placingX = 0, placingY = 0, placingHw = 0;
+const crowds = (kind, sy) => Math.abs(placingY - sy) < 14 && Math.abs(placingX - signX(kind, sy)) < placingHw + 10;
 
 // Whether an obstacle of half width hw at (x, y) would crowd a sign place.
 export function nearSignSpot(x, y, hw) {
   if (y >= treelineEnd) return false;
-  let hit = false;
-  eachPlace(y - 14, y + 14, (kind, sy) => {
-    if (!hit && Math.abs(y - sy) < 14 && Math.abs(x - signX(kind, sy)) < hw + 10) hit = true;
-  });
-  return hit;
+  placingX = x;
+  placingY = y;
+  placingHw = hw;
+  return eachPlace(y - 14, y + 14, crowds);
 }
 
 export function signsNear() {
