@@ -31,7 +31,7 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   // system from a thread of its own and the page faults them in again, a third of the web process's main thread on a busy slope. The C
   // library's allocator (the engine's system-malloc mode, as it runs where
   // it has no allocator of its own) keeps them: a quarter less script time a
-  // frame, four fifths fewer frames over budget, for ~40 % more memory in
+  // frame, four fifths fewer frames over budget, for more memory kept in
   // long play. Also only without a GPU, where it was measured.
   const char* software_asked = g_getenv("LIBGL_ALWAYS_SOFTWARE");
   if (gl_is_software("/dev/dri", software_asked ? software_asked : "")) {
