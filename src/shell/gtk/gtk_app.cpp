@@ -28,11 +28,12 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   // inherit this environment.
   // Painted on the CPU, each frame of a busy page frees much memory and
   // takes it again; the engine's own allocator hands those pages back to the
-  // system from a thread of its own and the page faults them in again, a third of the web process's main thread on a busy slope. The C
-  // library's allocator (the engine's system-malloc mode, as it runs where
-  // it has no allocator of its own) keeps them: a quarter less script time a
-  // frame, four fifths fewer frames over budget, for more memory kept in
-  // long play. Also only without a GPU, where it was measured.
+  // system from a thread of its own and the page faults them in again, a
+  // third of the web process's main thread on a busy slope. The C library's
+  // allocator (the engine's system-malloc mode, as it runs where it has no
+  // allocator of its own) keeps them: a quarter less script time a frame,
+  // four fifths fewer frames over budget, for more memory kept in long play.
+  // Also only without a GPU, where it was measured.
   const char* software_asked = g_getenv("LIBGL_ALWAYS_SOFTWARE");
   if (gl_is_software("/dev/dri", software_asked ? software_asked : "")) {
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);

@@ -1,7 +1,7 @@
 // The unfiltered obstacle grid and the beach rules: what each 44 x 64 cell
 // would hold from the hash alone.
 import { hash } from './hash.js';
-import { worldSeed } from './seed.js';
+import { worldSeed, onSeedChange } from './seed.js';
 import {
   cellW, cellH, obstacleHalfWidths, TREE, DEAD, ROCK, MOGUL,
   beachStart, seaStart, boatStart, treelineEnd,
@@ -43,25 +43,24 @@ export function rawInto(cx, cy, out) {
 
 // The scene, the physics, the skiers, the fire and the rest ask for the same
 // few hundred cells every frame; their records are kept in a small
-// direct-mapped table, so play makes no new record or key for a cell it has
-// met (a browser's collector otherwise gathers megabytes of them a minute).
-// A record is shared by every caller and frozen: nobody changes it.
+// direct-mapped table, emptied when the seed changes, so play makes no new
+// record or key for a cell it has met (a browser's collector otherwise
+// gathers megabytes of them a minute). A record is shared by every caller
+// and frozen: nobody changes it.
 const MEMO_SIZE = 4096;
-const memoCx = new Float64Array(MEMO_SIZE);
+const memoCx = new Float64Array(MEMO_SIZE).fill(NaN);
 const memoCy = new Float64Array(MEMO_SIZE);
-const memoSeed = new Array(MEMO_SIZE).fill(NaN);
 const memoRecord = new Array(MEMO_SIZE).fill(null);
+onSeedChange(() => memoCx.fill(NaN));
 
 export function rawObs(cx, cy) {
-  const seed = worldSeed.seed;
   const slot = (Math.imul(cx | 0, 73856093) ^ Math.imul(cy | 0, 19349663)) & (MEMO_SIZE - 1);
-  if (memoSeed[slot] === seed && memoCx[slot] === cx && memoCy[slot] === cy) return memoRecord[slot];
+  if (memoCx[slot] === cx && memoCy[slot] === cy) return memoRecord[slot];
   let o = rawInto(cx, cy, { obstacleType: 0, x: 0, y: 0, obstacleKey: '' });
   if (o) {
     o.obstacleKey = cx + ',' + cy;
     o = Object.freeze(o);
   }
-  memoSeed[slot] = seed;
   memoCx[slot] = cx;
   memoCy[slot] = cy;
   memoRecord[slot] = o;
