@@ -57,6 +57,15 @@
       events.push([since(), `fetch ${name}`]);
       return fetch0.call(this, what, ...rest);
     };
+    // The game reads a track's body in a worker when it can: the worker is
+    // handed the file's address.
+    const post0 = window.Worker?.prototype.postMessage;
+    if (post0) {
+      window.Worker.prototype.postMessage = function (message, ...rest) {
+        if (typeof message === 'string') events.push([since(), `fetch ${message.split('/').pop()} in a worker`]);
+        return post0.call(this, message, ...rest);
+      };
+    }
     // A track's body has arrived when it goes to the decoder.
     const Ctx = window.AudioContext;
     const decode0 = Ctx?.prototype.decodeAudioData;
@@ -99,6 +108,7 @@
     }
     window.requestAnimationFrame = raf;
     window.fetch = fetch0;
+    if (post0) window.Worker.prototype.postMessage = post0;
     if (decode0) Ctx.prototype.decodeAudioData = decode0;
 
     const sorted = [...work].sort((a, b) => a - b);

@@ -95,6 +95,69 @@ export async function readBody(response) {
   return filled === bytes.length ? bytes.buffer : bytes.slice(0, filled).buffer;
 }
 
+// A file's whole body, fetched and read on the page's thread.
+async function fetchOnPage(file) {
+  const response = await fetch(file);
+  if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
+  return readBody(response);
+}
+
+// The same in a worker of its own, whose finished buffer comes back without
+// a copy. Making a buffer of tens of megabytes zeroes and maps every page of
+// it at once; on the page's thread that held up the first second of a run
+// for a third of a second or more.
+const bodyWorkerSource = () => `const readBody = ${readBody};
+onmessage = async ({ data: url }) => {
+  try {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+    const bytes = await readBody(response);
+    postMessage({ bytes }, [bytes]);
+  } catch (error) {
+    postMessage({ failed: String(error && error.message || error) });
+  }
+};`;
+
+// The worker could not run at all (no workers here, or none from a blob).
+class NoWorker extends Error {}
+
+let bodyWorkerUrl = null;
+function fetchInWorker(file) {
+  return new Promise((resolve, reject) => {
+    let worker;
+    try {
+      bodyWorkerUrl ??= URL.createObjectURL(new Blob([bodyWorkerSource()], { type: 'text/javascript' }));
+      worker = new Worker(bodyWorkerUrl);
+    } catch (error) {
+      reject(new NoWorker(String(error)));
+      return;
+    }
+    worker.onmessage = ({ data }) => {
+      worker.terminate();
+      if (data.bytes) resolve(data.bytes);
+      else reject(new Error(data.failed));
+    };
+    // The worker catches every failure of its own, so an error here means
+    // it never ran.
+    worker.onerror = (event) => {
+      event.preventDefault?.();
+      worker.terminate();
+      reject(new NoWorker(event.message));
+    };
+    worker.postMessage(new URL(file, globalThis.location.href).href);
+  });
+}
+
+// A track file's whole body: read in a worker where the page can start one,
+// else on the page.
+export function fetchBody(file) {
+  const { Worker: WorkerCtor, Blob: BlobCtor, URL: UrlCtor, location } = globalThis;
+  if (typeof WorkerCtor !== 'function' || typeof BlobCtor !== 'function' || !UrlCtor?.createObjectURL || !location) {
+    return fetchOnPage(file);
+  }
+  return fetchInWorker(file).catch((error) => (error instanceof NoWorker ? fetchOnPage(file) : Promise.reject(error)));
+}
+
 // Fetches and decodes a track once. Any failure switches it to the media
 // elements.
 export function trLoad(track) {
@@ -104,18 +167,7 @@ export function trLoad(track) {
   const fallBack = () => {
     if (liveCtx()) trUseEl(track);
   };
-  let request;
-  try {
-    request = fetch(track.file);
-  } catch {
-    fallBack();
-    return;
-  }
-  Promise.resolve(request)
-    .then((response) => {
-      if (!response.ok) throw new Error(`${track.file}: HTTP ${response.status}`);
-      return readBody(response);
-    })
+  fetchBody(track.file)
     .then((bytes) => decode(ctx, bytes))
     .then((buffer) => decoded(track, buffer), fallBack)
     .catch(() => {});
