@@ -35,9 +35,30 @@ export async function startDesktop() {
     if (wm.exitCode !== null) throw new Error(`the window manager ended with ${wm.exitCode}: ${wmErrors}`);
     return run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id');
   }, 'the window manager', 90000);
-  const tray = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '120',
-    '--heighttype', 'pixel', '--height', '32', '--SetDockType', 'true', '--transparent', 'false'], { stdio: 'ignore' });
-  await until(() => run('xdotool', ['search', '--onlyvisible', '--classname', 'panel']), 'the tray host', 90000);
+  // A tray host that ends before its panel shows (as it can on a loaded
+  // machine, while the window manager settles) is started again.
+  const startTray = () => {
+    const child = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '120',
+      '--heighttype', 'pixel', '--height', '32', '--SetDockType', 'true', '--transparent', 'false'],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+    child.stderr.setEncoding('utf8').on('data', (text) => { trayErrors += text; });
+    return child;
+  };
+  let trayErrors = '';
+  let tray = startTray();
+  let trayStarts = 1;
+  await until(() => {
+    if (tray.exitCode !== null || tray.signalCode !== null) {
+      if (trayStarts === 3) throw new Error(`the tray host ended three times: ${trayErrors}`);
+      tray = startTray();
+      trayStarts += 1;
+    }
+    return run('xdotool', ['search', '--onlyvisible', '--classname', 'panel']);
+  }, 'the tray host', 90000).catch((error) => {
+    tray.kill('SIGTERM');
+    wm.kill('SIGTERM');
+    throw new Error(`${error.message} (started ${trayStarts} times; it said: ${trayErrors.trim() || 'nothing'})`);
+  });
   return {
     async stop() {
       for (const child of [tray, wm]) if (child.exitCode === null) child.kill('SIGTERM');
