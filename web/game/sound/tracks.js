@@ -95,11 +95,12 @@ export async function readBody(response) {
   return filled === bytes.length ? bytes.buffer : bytes.slice(0, filled).buffer;
 }
 
-// A file's whole body, fetched and read on the page's thread.
-async function fetchOnPage(file) {
+// A file's whole body; a file that is not there is an error. Run on the
+// page, or as it stands in a worker, so it names nothing of this module.
+async function fetchWhole(file, read) {
   const response = await fetch(file);
   if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
-  return readBody(response);
+  return read(response);
 }
 
 // The same in a worker of its own, whose finished buffer comes back without
@@ -107,11 +108,10 @@ async function fetchOnPage(file) {
 // it at once; on the page's thread that held up the first second of a run
 // for a third of a second or more.
 const bodyWorkerSource = () => `const readBody = ${readBody};
+const fetchWhole = ${fetchWhole};
 onmessage = async ({ data: url }) => {
   try {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
-    const bytes = await readBody(response);
+    const bytes = await fetchWhole(url, readBody);
     postMessage({ bytes }, [bytes]);
   } catch (error) {
     postMessage({ failed: String(error && error.message || error) });
@@ -125,7 +125,9 @@ let bodyWorkerUrl = null;
 function fetchInWorker(file) {
   return new Promise((resolve, reject) => {
     let worker;
+    let address;
     try {
+      address = new URL(file, globalThis.location.href).href;
       bodyWorkerUrl ??= URL.createObjectURL(new Blob([bodyWorkerSource()], { type: 'text/javascript' }));
       worker = new Worker(bodyWorkerUrl);
     } catch (error) {
@@ -144,18 +146,16 @@ function fetchInWorker(file) {
       worker.terminate();
       reject(new NoWorker(event.message));
     };
-    worker.postMessage(new URL(file, globalThis.location.href).href);
+    worker.postMessage(address);
   });
 }
 
 // A track file's whole body: read in a worker where the page can start one,
-// else on the page.
+// else on the page (at once where there are no workers at all).
 export function fetchBody(file) {
-  const { Worker: WorkerCtor, Blob: BlobCtor, URL: UrlCtor, location } = globalThis;
-  if (typeof WorkerCtor !== 'function' || typeof BlobCtor !== 'function' || !UrlCtor?.createObjectURL || !location) {
-    return fetchOnPage(file);
-  }
-  return fetchInWorker(file).catch((error) => (error instanceof NoWorker ? fetchOnPage(file) : Promise.reject(error)));
+  if (typeof globalThis.Worker !== 'function') return fetchWhole(file, readBody);
+  return fetchInWorker(file)
+    .catch((error) => (error instanceof NoWorker ? fetchWhole(file, readBody) : Promise.reject(error)));
 }
 
 // Fetches and decodes a track once. Any failure switches it to the media
