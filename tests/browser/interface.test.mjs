@@ -51,6 +51,42 @@ test('a stored name reaches the name field and the result; the pause menu offers
   await context.close();
 });
 
+test('the result screen keeps its own heading while Profiles sets the title; the title box gets the title back', async () => {
+  const { context, page, errors, read, text, shown } = await open({
+    storage: { 'murloski-slots': '["Ann","Bo"]', 'murloski-name': 'Ann' },
+  });
+  for (const [cause, heading] of [['crash', 'Wipeout!'], ['avalanche', 'Buried!']]) {
+    await page.keyboard.press('Space');
+    await page.clock.runFor(500);
+    await read((why) => window.__murloTest.over(why), cause);
+    assert.equal(await text('ovH'), heading, cause);
+    // Each of these sets the title: opening Profiles, picking and creating a profile.
+    await page.click('#bT');
+    await page.click('#bPr');
+    assert.equal(await text('ovH'), heading, `${cause}: Profiles opened`);
+    await page.click('#prl .pn:text("Bo")');
+    assert.equal(await text('ovH'), heading, `${cause}: a profile picked`);
+    await page.fill('#pnm', 'Cy' + cause);
+    await page.press('#pnm', 'Enter');
+    assert.equal(await text('ovH'), heading, `${cause}: a profile created`);
+    assert.equal(await text('stwho'), 'Playing as Cy' + cause, `${cause}: the Settings header follows the profile`);
+    await page.click('#bT');
+    assert.equal(await shown('sts'), true, `${cause}: back on the result screen`);
+    assert.equal(await text('ovH'), heading, `${cause}: back on the result screen`);
+  }
+  // Switching the number of players leaves the result for the title box.
+  await page.click('#bT');
+  await page.click('#bRS');
+  await page.click('#bNP');
+  await page.click('#bRSB');
+  await page.click('#bSB');
+  assert.equal(await shown('ttl'), true);
+  assert.equal(await read(() => document.getElementById('ovH').parentElement.id), 'ttl');
+  assert.equal(await text('ovH'), 'Welcome Back!');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('Escape while paused closes the open panel, not Run Settings or Themes, and resumes from Settings', async () => {
   const { context, page, errors, read, shown } = await open();
   await page.keyboard.press('Space');

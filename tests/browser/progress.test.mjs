@@ -119,6 +119,32 @@ test('while a run is live only the current profile stays open to it', async () =
   await g.context.close();
 });
 
+test("Settings' Profiles button opens the list afresh: no delete mark and no message from before", async () => {
+  const g = await open({ 'murloski-slots': '["Ann","Bo"]', 'murloski-name': 'Ann' });
+  const { page } = g;
+  const leftovers = [
+    ['a name taken', async () => { await page.fill('#pnm', 'bo'); await page.press('#pnm', 'Enter'); }, 'That name is already taken.'],
+    ['no name typed', () => page.click('#prl button:text("Create")'), 'Type a name first.'],
+    ['a delete mark', () => page.locator('#prl .pr', { hasText: 'Bo' }).locator('.pdel').click(), ''],
+    ['a mark and a message', async () => {
+      await page.locator('#prl .pr', { hasText: 'Bo' }).locator('.pdel').click();
+      await page.click('#prl button:text("Create")');
+    }, 'Type a name first.'],
+  ];
+  await openPanel(page, '#bPr');
+  for (const [label, leave, message] of leftovers) {
+    await leave();
+    assert.equal(await page.textContent('#prm'), message, label);
+    await page.click('#bPB');
+    await page.click('#bPr');
+    assert.equal(await page.textContent('#prm'), '', `${label}: the message is gone`);
+    assert.deepEqual(await page.$$eval('#prl .pdel', (b) => b.map((x) => x.textContent)), ['Delete', 'Delete'], `${label}: no mark`);
+  }
+  assert.deepEqual(await rowNames(page), ['Ann', 'Bo']);
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
 test('the welcome dialog renames the first profile: in other letter case the record stays', async () => {
   const g = await open({
     'murloski-slots': '["Mr. Murloton"]', 'murloski-welcome': '1',

@@ -74,17 +74,36 @@ test('slots are padded to five; the stored name finds its own slot', () => {
   assert.ok(record(store, 'bo'));
 });
 
-test('with five slots taken a stray name takes no slot and no profile is pushed out', () => {
-  const names = ['A', 'B', 'C', 'D', 'E'];
-  const stored = Object.fromEntries(names.map((n) => [n.toLowerCase(), { ski: 'red' }]));
-  stored.zed = { ski: 'green' };
-  const store = boot({
-    'murloski-slots': JSON.stringify(names), 'murloski-name': 'Zed', 'murloski-profiles': JSON.stringify(stored),
-  });
-  assert.deepEqual(store.json('murloski-slots'), names);
-  assert.equal(profiles.playerName, 'A');
-  assert.deepEqual(Object.keys(store.json('murloski-profiles')).sort(), ['a', 'b', 'c', 'd', 'e', 'zed']);
+test('start-up: the stored name gets its own slot, else the first empty one, else slot 0', () => {
+  const five = ['A', 'B', 'C', 'D', 'E'];
+  const long = 'Abcdefghijklmnopqrstuvwxyz';
+  const cases = [
+    ['name in a slot', ['Ann', 'Bo'], ' bo ', ['Ann', 'Bo', '', '', ''], 'Bo'],
+    ['an empty slot free', ['Ann', '', 'Cy'], 'Zed', ['Ann', 'Zed', 'Cy', '', ''], 'Zed'],
+    ['all five taken', five, 'Zed', ['Zed', 'B', 'C', 'D', 'E'], 'Zed'],
+    ['a name longer than 24', ['Ann'], long, ['Ann', long.slice(0, 24), '', '', ''], long.slice(0, 24)],
+    ['all five taken, a name longer than 24', five, long, [long.slice(0, 24), 'B', 'C', 'D', 'E'], long.slice(0, 24)],
+    ['no name', ['Ann'], null, ['Ann', 'Mr. Murloton', '', '', ''], 'Mr. Murloton'],
+    ['no name, all five taken', five, null, ['Mr. Murloton', 'B', 'C', 'D', 'E'], 'Mr. Murloton'],
+  ];
+  for (const [label, slots, name, wantSlots, wantName] of cases) {
+    // Every slot's profile has a record; so has the stored name's.
+    const records = Object.fromEntries(slots.filter((n) => n).map((n) => [n.toLowerCase(), { ski: 'red' }]));
+    records[profiles.profileKey(wantName)] = { ski: 'green' };
+    const entries = { 'murloski-slots': JSON.stringify(slots), 'murloski-profiles': JSON.stringify(records) };
+    if (name !== null) entries['murloski-name'] = name;
+    const store = boot(entries);
+    assert.equal(profiles.FIRSTRUN, false, label);
+    assert.deepEqual(store.json('murloski-slots'), wantSlots, label);
+    assert.equal(profiles.playerName, wantName, label);
+    assert.equal(current.key, profiles.profileKey(wantName), label);
+    assert.equal(kit.gear[1], 'green', `${label}: the name's own record is loaded`);
+    // a replaced slot's record stays stored
+    assert.deepEqual(Object.keys(store.json('murloski-profiles')).sort(), Object.keys(records).sort(), label);
+  }
   // and no profile can be created over a named slot
+  const names = ['Zed', 'B', 'C', 'D', 'E'];
+  boot({ 'murloski-slots': JSON.stringify(names), 'murloski-name': 'Zed' });
   profiles.createProf(2, 'Newcomer');
   assert.deepEqual(profiles.SLOTS, names);
 });

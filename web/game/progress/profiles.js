@@ -184,17 +184,16 @@ export function initProfiles() {
 }
 
 // The current name gets a slot: its own when a slot holds it, else the
-// first empty one. With all five taken by other names no slot is given
-// up: the first slot's profile becomes current instead, so no profile is
-// pushed out of the list (its record stays stored either way).
+// first empty one; with all five taken by other names it takes slot 0's
+// place, so the player keeps playing as themselves. The record of the name
+// it replaces stays stored.
 function initSlot() {
   const name = cleanName(playerName) || DEFAULT_NAME;
   const key = profileKey(name);
   let i = SLOTS.findIndex((s) => s && profileKey(s) === key);
   if (i < 0) {
-    i = SLOTS.indexOf('');
-    if (i >= 0) SLOTS[i] = name;
-    else i = 0;
+    i = Math.max(0, SLOTS.indexOf(''));
+    SLOTS[i] = name;
   }
   playerName = SLOTS[i];
   showName(playerName);

@@ -7,7 +7,7 @@ import { ovTitle } from '../play/report.js';
 import { flagIcon } from '../picture/flags/flags.js';
 import { current, profileKey } from './record.js';
 import {
-  SLOTS, namedSlots, deleteMark, pickProf, createProf, delProf, setBirthday, setBirthdayHidden,
+  SLOTS, namedSlots, deleteMark, clearProfileMarks, pickProf, createProf, delProf, setBirthday, setBirthdayHidden,
 } from './profiles.js';
 import { FLAG_ORDER, setFlag } from './flags.js';
 import { bdayOk, localDate } from './birthday.js';
@@ -23,6 +23,15 @@ export function profMsg(text) {
   clearTimeout(messageTimer);
   line.textContent = text;
   messageTimer = setTimeout(() => { line.textContent = ''; }, MESSAGE_MS);
+}
+
+// The panel opens afresh: no row marked for deletion and no message left
+// from an earlier visit.
+export function freshProfilesPanel() {
+  clearProfileMarks();
+  clearTimeout(messageTimer);
+  const line = byId('prm');
+  if (line) line.textContent = '';
 }
 
 // Keys pressed in the panel's fields are the field's alone.

@@ -56,9 +56,14 @@ export function stsShow(on) {
   else hide(byId('sts'));
 }
 
+const titleText = () => (playerName.trim() ? 'Welcome Back!' : 'Murlo Varnek');
+
+// The title belongs to the title box: while the result screen holds the
+// heading it keeps the result's own text, and the title comes back with the
+// heading (finLayout).
 export function ovTitle() {
   const heading = byId('ovH');
-  if (heading) heading.textContent = playerName.trim() ? 'Welcome Back!' : 'Murlo Varnek';
+  if (heading && heading.parentElement === byId('ttl')) heading.textContent = titleText();
   stInfo();
 }
 
@@ -225,7 +230,10 @@ export function finLayout(on, onePlayer) {
     dlg2.style.width = onePlayer ? '100%' : 'min(391px, 92vw)';
     dlg2.style.alignSelf = onePlayer ? '' : 'center';
   } else {
-    title?.prepend(heading);
+    if (title) {
+      title.prepend(heading);
+      heading.textContent = titleText();
+    }
     dlg.append(line, byId('ovC'), goRow);
     show(dlg);
     (byId('stk') ?? col).after(stats);

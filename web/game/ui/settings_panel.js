@@ -10,11 +10,11 @@ import { say2 } from '../play/report.js';
 import { paintCredits } from '../picture/figures/credits.js';
 import { isUnlocked } from '../progress/unlocks.js';
 import { redeemCode } from '../progress/codes.js';
-import { loadProfile, clearProfileMarks } from '../progress/profiles.js';
+import { loadProfile } from '../progress/profiles.js';
 import { renderAch } from '../progress/achievements_panel.js';
 import { renderScarves, gearSubTabForSki } from '../progress/gear_panel.js';
 import { renderFlags } from '../progress/flag_panel.js';
-import { renderProf } from '../progress/profiles_panel.js';
+import { renderProf, freshProfilesPanel } from '../progress/profiles_panel.js';
 import { renderHS } from '../progress/scores_panel.js';
 import { sfxVolume, musicVolume, volumeInput, volumeRelease } from '../sound/audio.js';
 import { setPlayers } from './runs.js';
@@ -163,7 +163,7 @@ export function initSettingsPanel() {
   // The panels of the profile, its gear, flag, achievements and records.
   const typedProfile = () => loadProfile((byId('nm')?.value ?? '').trim());
   onClick('bPr', () => {
-    clearProfileMarks();
+    freshProfilesPanel();
     openSub('prp');
     renderProf();
   });
