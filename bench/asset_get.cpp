@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "context/assets.h"
+#include "assets/assets.h"
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;

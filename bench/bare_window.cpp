@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/assets.h"
 #include "bench/process_clock.h"
-#include "context/assets.h"
 
 namespace {
 

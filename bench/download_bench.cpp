@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/invoke/download_file.h"
+#include "downloads/download_file.h"
+#include "state/shared_state.h"
 #include "tests/cpp/fake_shell.h"
-#include "util/shared_state.h"
 
 extern char** environ;
 
@@ -96,14 +96,14 @@ Measure with_curl(const std::string& url, const std::string& file) {
 Measure with_command(norv::shell::AsyncRuntime& runtime, const std::string& url, const std::string& name) {
   Measure m;
   reset_peak_rss();
-  norv::invoke::DownloadCall call;
+  norv::downloads::DownloadCall call;
   call.label = "norv";
   call.params.url = url;
   call.params.filename = name;
   call.params.language = "en";
   const auto start = Clock::now();
   std::promise<norv::shell::CommandResult> answer;
-  runtime.spawn([&] { answer.set_value(norv::invoke::download_file(runtime, call)); });
+  runtime.spawn([&] { answer.set_value(norv::downloads::download_file(runtime, call)); });
   const auto result = answer.get_future().get();
   m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   m.peak_kib = peak_rss_kib();

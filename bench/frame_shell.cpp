@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "context/assets.h"
-#include "lib/run.h"
+#include "assets/assets.h"
+#include "config/documents.h"
 #include "shell/gtk/gtk_backend.h"
-#include "util/documents.h"
+#include "startup/run.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "context/app_context.h"
-#include "shell/local_origin.h"
-#include "util/app_config.h"
-#include "util/config.h"
-#include "util/documents.h"
+#include "assets/local_origin.h"
+#include "config/app_config.h"
+#include "config/config.h"
+#include "config/documents.h"
+#include "startup/app_context.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ int main(int argc, char** argv) {
   const double context_us = best_microseconds(rounds, 20, [] { norv::create_context(nullptr); });
   const norv::permissions::PermissionModel model = norv::permissions::PermissionModel::built_in();
   const double check_us = best_microseconds(rounds, 100000, [&] {
-    ok &= !model.check_command("window.toggle_maximize", "norv-popup-12", norv::shell::kAssetOrigin);
+    ok &= !model.check_command("window.toggle_maximize", "norv-popup-12", norv::kAssetOrigin);
   });
   const double refuse_us = best_microseconds(rounds, 100000, [&] {
-    ok &= model.check_command("window.destroy", "norv", norv::shell::kAssetOrigin).has_value();
+    ok &= model.check_command("window.destroy", "norv", norv::kAssetOrigin).has_value();
   });
   if (!ok) {
     std::fprintf(stderr, "a step failed\n");

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "util/app_config.h"
-#include "util/config.h"
+#include "config/app_config.h"
+#include "config/config.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/local_origin.h"
 #include "util/log.h"
 
 namespace norv::shell {

@@ -9,6 +9,9 @@
 
 namespace norv::shell {
 
+// The private scheme that carries the page bridge's calls.
+inline constexpr std::string_view kBridgeScheme = "norv-ipc";
+
 // Command names of the layer's own commands, as pages send them.
 namespace commands {
 inline constexpr std::string_view kClose = "window.close";

@@ -1,6 +1,6 @@
 #include "shell/shared_assets.h"
 
-#include "context/assets.h"
+#include "assets/assets.h"
 
 namespace norv::shell {
 

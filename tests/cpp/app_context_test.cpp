@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "context/app_context.h"
-#include "shell/local_origin.h"
-#include "util/app_config.h"
-#include "util/documents.h"
+#include "assets/local_origin.h"
+#include "config/app_config.h"
+#include "config/documents.h"
+#include "startup/app_context.h"
 
 namespace norv {
 namespace {
@@ -46,8 +46,8 @@ TEST(AppContext, CarriesTheBuiltInIdentityTrayAndPermissions) {
   ASSERT_EQ(ico->size(), 6u + 16u + largest.size());  // header, one directory entry, the PNG
   EXPECT_TRUE(std::equal(largest.begin(), largest.end(), ico->begin() + 22));
 
-  EXPECT_EQ(context.permissions.check_command("download_file", "norv-popup-2", shell::kAssetOrigin), std::nullopt);
-  EXPECT_EQ(context.permissions.check_command("window.destroy", "norv", shell::kAssetOrigin),
+  EXPECT_EQ(context.permissions.check_command("download_file", "norv-popup-2", norv::kAssetOrigin), std::nullopt);
+  EXPECT_EQ(context.permissions.check_command("window.destroy", "norv", norv::kAssetOrigin),
             "Command window.destroy not allowed by ACL");
 }
 

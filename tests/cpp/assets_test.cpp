@@ -1,4 +1,4 @@
-#include "context/assets.h"
+#include "assets/assets.h"
 #include "shell/shared_assets.h"
 
 #include <gtest/gtest.h>

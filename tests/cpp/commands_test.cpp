@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/invoke/command_args.h"
-#include "app/invoke/dispatch_command.h"
+#include "commands/command_args.h"
+#include "commands/dispatch_command.h"
 #include "fake_shell.h"
-#include "lib/startup_values.h"
 #include "shell/window_state.h"
-#include "util/shared_state.h"
+#include "state/shared_state.h"
+#include "state/window_state_flags.h"
 
 namespace fs = std::filesystem;
 using norv::fakes::FakeApp;
@@ -72,7 +72,7 @@ void expect_ok(const CommandResult& r, const std::string& what) {
 }  // namespace
 
 TEST(CommandArgs, RecordsReadAsObjectsOrArraysWithTheReadersTexts) {
-  using norv::invoke::CommandArgs;
+  using norv::commands::CommandArgs;
   const auto notification = [](const std::string& json) {
     return CommandArgs("send_notification", json).notification_params("params");
   };

@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "util/app_config.h"
-#include "util/config.h"
-#include "util/documents.h"
+#include "config/app_config.h"
+#include "config/config.h"
+#include "config/documents.h"
 
 namespace norv {
 namespace {

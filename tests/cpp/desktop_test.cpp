@@ -7,20 +7,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/documents.h"
 #include "fake_shell.h"
-#include "app/recovery/crash_recovery.h"
-#include "app/window/popups.h"
-#include "app/window/webview_hooks.h"
-#include "app/window/window_builder.h"
-#include "context/permissions.h"
-#include "lib/handlers.h"
-#include "lib/remote_origins.h"
-#include "lib/setup_app.h"
-#include "lib/tray_menu.h"
+#include "permissions/permissions.h"
 #include "shell/shortcut.h"
 #include "shell/window_state.h"
-#include "util/documents.h"
-#include "util/shared_state.h"
+#include "startup/handlers.h"
+#include "startup/remote_origins.h"
+#include "startup/setup_app.h"
+#include "startup/tray_menu.h"
+#include "state/shared_state.h"
+#include "windows/crash_recovery.h"
+#include "windows/popups.h"
+#include "windows/webview_hooks.h"
+#include "windows/window_builder.h"
 
 using norv::fakes::as_fake;
 using norv::fakes::FakeApp;
@@ -412,14 +412,14 @@ TEST(Popups, PolicyTable) {
       {true, true, "https://other.test/", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(norv::window::admits_popup(c.new_window, c.sized, c.url), c.admitted) << c.url << " " << c.sized;
+    EXPECT_EQ(norv::windows::admits_popup(c.new_window, c.sized, c.url), c.admitted) << c.url << " " << c.sized;
 }
 
 TEST(Popups, NumberedFromTheSharedCounterAndTitledByHostThenPage) {
   Desktop d("norv-popups");
   ASSERT_TRUE(d.setup(config_with([](auto&) {}), {"", flag()}).first);
   auto& main = d.window("norv");
-  norv::window::open_new_window(*d.app);  // numbered window 1
+  norv::windows::open_new_window(*d.app);  // numbered window 1
   ASSERT_TRUE(main.spec.on_new_window);
   auto request = [&](std::string url, bool sized) {
     norv::shell::NewWindowRequest r;
@@ -495,10 +495,10 @@ TEST(WebViewHooks, FailuresAreLoggedAndAWindowWithoutItsDownloadHandlerIsClosed)
   auto& main = d.window("norv");
   main.hook_error = "no web view";
   ::testing::internal::CaptureStderr();
-  norv::window::configure_password_autosave(main, false);
-  norv::window::install_download_handler(*d.app, main, main, std::string("https://example.com/"));
-  norv::recovery::watch_renderer_crash(main, main);
-  norv::window::watch_popup_close(main, main);
+  norv::windows::configure_password_autosave(main, false);
+  norv::windows::install_download_handler(*d.app, main, main, std::string("https://example.com/"));
+  norv::windows::watch_renderer_crash(main, main);
+  norv::windows::watch_popup_close(main, main);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[Norv] Failed to configure WebView2 password autosave: no web view\n"
             "[Norv] Failed to initialize native Windows downloads: no web view\n"
@@ -516,9 +516,9 @@ TEST(WebViewHooks, FailuresAreLoggedAndAWindowWithoutItsDownloadHandlerIsClosed)
   };
   app.setup.plugins.push_back(std::make_unique<HandOverFails>());
   ::testing::internal::CaptureStderr();
-  auto built = norv::window::build_webview_window(
+  auto built = norv::windows::build_webview_window(
       app, config, app_config(),
-      {norv::shell::WebAddress::url("about:blank"), norv::window::PopupFeatures{}, "norv-popup-9", true});
+      {norv::shell::WebAddress::url("about:blank"), norv::windows::PopupFeatures{}, "norv-popup-9", true});
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_FALSE(built);
   EXPECT_EQ(built.error(), "gone");
@@ -593,8 +593,8 @@ TEST(NativeDownloads, ADestinationThatCannotBeSetOrAnUnusableFolderCancelsWithTh
 
 TEST(CrashRecovery, AtMostTwoReloadsInAnySixtySeconds) {
   using namespace std::chrono_literals;
-  norv::recovery::CrashReloadBudget budget;
-  const norv::recovery::Clock::time_point t0{};
+  norv::windows::CrashReloadBudget budget;
+  const norv::windows::Clock::time_point t0{};
   const std::vector<std::pair<std::chrono::milliseconds, bool>> exits{
       {0ms, true}, {10000ms, true}, {50000ms, false}, {61000ms, true}, {65000ms, false}, {69999ms, false}, {70000ms, true}};
   for (const auto& [at, reloads] : exits) EXPECT_EQ(budget.allow(t0 + at), reloads) << at.count() << " ms";
@@ -608,17 +608,17 @@ TEST(CrashRecovery, OneBudgetForEveryWindowAndOnlyForAnExitedRenderer) {
   b.label = "norv-1";
   auto& first = as_fake(*app.build_window(a).value());
   auto& second = as_fake(*app.build_window(b).value());
-  norv::recovery::CrashReloadBudget budget;
+  norv::windows::CrashReloadBudget budget;
   int asked = 0;
   auto allow = [&] {
     ++asked;
-    return budget.allow(norv::recovery::Clock::time_point{} + std::chrono::seconds(asked));
+    return budget.allow(norv::windows::Clock::time_point{} + std::chrono::seconds(asked));
   };
-  norv::recovery::handle_process_failed(first, norv::shell::ProcessFailure::Other, allow);
+  norv::windows::handle_process_failed(first, norv::shell::ProcessFailure::Other, allow);
   EXPECT_EQ(asked, 0) << "another kind of failure never counts";
-  norv::recovery::handle_process_failed(first, norv::shell::ProcessFailure::RendererExited, allow);
-  norv::recovery::handle_process_failed(second, norv::shell::ProcessFailure::RendererExited, allow);
-  norv::recovery::handle_process_failed(first, norv::shell::ProcessFailure::RendererExited, allow);
+  norv::windows::handle_process_failed(first, norv::shell::ProcessFailure::RendererExited, allow);
+  norv::windows::handle_process_failed(second, norv::shell::ProcessFailure::RendererExited, allow);
+  norv::windows::handle_process_failed(first, norv::shell::ProcessFailure::RendererExited, allow);
   EXPECT_EQ(first.calls, std::vector<std::string>{"reload"});
   EXPECT_EQ(second.calls, std::vector<std::string>{"reload"});
 }

@@ -12,12 +12,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/invoke/dispatch_command.h"
-#include "app/invoke/download_file.h"
+#include "commands/dispatch_command.h"
+#include "downloads/download_file.h"
 #include "fake_shell.h"
 #include "http_test_server.h"
+#include "state/shared_state.h"
 #include "temp_dir.h"
-#include "util/shared_state.h"
 
 namespace fs = std::filesystem;
 using norv::fakes::FakeApp;

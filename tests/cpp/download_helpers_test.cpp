@@ -7,13 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/invoke/download_helpers.h"
+#include "downloads/download_helpers.h"
 #include "fake_shell.h"
+#include "state/shared_state.h"
 #include "temp_dir.h"
-#include "util/shared_state.h"
 
 namespace fs = std::filesystem;
-using namespace norv::invoke;
+using namespace norv::downloads;
 using norv::testing::TempDir;
 
 namespace {

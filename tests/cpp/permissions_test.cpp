@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 
-#include "context/capability_document.h"
-#include "shell/local_origin.h"
-#include "context/permissions.h"
-#include "util/documents.h"
+#include "assets/local_origin.h"
+#include "config/documents.h"
+#include "permissions/capability_document.h"
+#include "permissions/permissions.h"
 
 namespace norv::permissions {
 namespace {
@@ -61,7 +61,7 @@ TEST(PermissionCheck, AdmitsEveryGrantedCommandForNorvWindowsAtTheLocalOrigin) {
   const PermissionModel model = PermissionModel::built_in();
   for (const char* label : {"norv", "norv-3", "norv-popup-7"}) {
     for (const std::string& command : kGrantedCommands) {
-      EXPECT_EQ(model.check_command(command, label, shell::kAssetOrigin), std::nullopt) << command << " in " << label;
+      EXPECT_EQ(model.check_command(command, label, norv::kAssetOrigin), std::nullopt) << command << " in " << label;
     }
   }
 }
@@ -71,17 +71,17 @@ TEST(PermissionCheck, RefusesWithTheExactText) {
   struct Case {
     std::string command, label, origin;
   };
-  for (const Case& c : {Case{"window.destroy", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"http.fetch", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"opener.open_url", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"shell.execute", "norv-popup-1", std::string(shell::kAssetOrigin)},
-                        Case{"close", "norv", std::string(shell::kAssetOrigin)},  // a module command without its module
-                        Case{".close", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"window.", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"window:close", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"notification.close", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"no_such_command", "norv", std::string(shell::kAssetOrigin)},
-                        Case{"download_file", "other", std::string(shell::kAssetOrigin)}}) {
+  for (const Case& c : {Case{"window.destroy", "norv", std::string(norv::kAssetOrigin)},
+                        Case{"http.fetch", "norv", std::string(norv::kAssetOrigin)},
+                        Case{"opener.open_url", "norv", std::string(norv::kAssetOrigin)},
+                        Case{"shell.execute", "norv-popup-1", std::string(norv::kAssetOrigin)},
+                        Case{"close", "norv", std::string(norv::kAssetOrigin)},  // a module command without its module
+                        Case{".close", "norv", std::string(norv::kAssetOrigin)},
+                        Case{"window.", "norv", std::string(norv::kAssetOrigin)},
+                        Case{"window:close", "norv", std::string(norv::kAssetOrigin)},
+                        Case{"notification.close", "norv", std::string(norv::kAssetOrigin)},
+                        Case{"no_such_command", "norv", std::string(norv::kAssetOrigin)},
+                        Case{"download_file", "other", std::string(norv::kAssetOrigin)}}) {
     EXPECT_EQ(model.check_command(c.command, c.label, c.origin), "Command " + c.command + " not allowed by ACL")
         << c.command << " " << c.label;
   }
@@ -94,7 +94,7 @@ TEST(PermissionCheck, RefusesWithTheExactText) {
   }
   for (const char* label : {"other", "norvx", "Norv", "", "xnorv-1", "norv_1"}) {
     for (const std::string& command : kGrantedCommands) {
-      EXPECT_NE(model.check_command(command, label, shell::kAssetOrigin), std::nullopt) << command << " in " << label;
+      EXPECT_NE(model.check_command(command, label, norv::kAssetOrigin), std::nullopt) << command << " in " << label;
     }
   }
 }
@@ -120,9 +120,9 @@ TEST(PermissionCheck, ADenialWins) {
   auto denial = resolve_permissions(std::vector<std::string>{"deny-quit-app", "core:window:deny-close"});
   ASSERT_TRUE(denial.ok());
   model.add_capability(Capability{"deny", {"norv-*"}, true, {}, denial.value()});
-  EXPECT_EQ(model.check_command("quit_app", "norv", shell::kAssetOrigin), std::nullopt);
-  EXPECT_EQ(model.check_command("quit_app", "norv-1", shell::kAssetOrigin), "Command quit_app not allowed by ACL");
-  EXPECT_NE(model.check_command("window.close", "norv-1", shell::kAssetOrigin), std::nullopt);
+  EXPECT_EQ(model.check_command("quit_app", "norv", norv::kAssetOrigin), std::nullopt);
+  EXPECT_EQ(model.check_command("quit_app", "norv-1", norv::kAssetOrigin), "Command quit_app not allowed by ACL");
+  EXPECT_NE(model.check_command("window.close", "norv-1", norv::kAssetOrigin), std::nullopt);
 }
 
 TEST(PermissionManifests, ResolveSetsAndRefuseUnknownIdentifiers) {

@@ -15,15 +15,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/documents.h"
 #include "fake_shell.h"
-#include "app/window/last_url.h"
-#include "lib/handlers.h"
-#include "lib/run.h"
-#include "lib/startup_values.h"
 #include "shell/single_instance.h"
 #include "shell/window_state.h"
-#include "util/documents.h"
-#include "util/shared_state.h"
+#include "startup/handlers.h"
+#include "startup/run.h"
+#include "startup/startup_values.h"
+#include "state/shared_state.h"
+#include "state/window_state_flags.h"
+#include "windows/last_url.h"
 
 using norv::fakes::FakeApp;
 
@@ -268,7 +269,7 @@ TEST(StartupHooks, ClosingTheMainWindowRemembersItsWebAddress) {
   norv::shell::WindowEvent close(norv::shell::WindowEvent::Kind::CloseRequested);
   norv::handle_window_event(flag, true, false)(app, main, close);
   EXPECT_FALSE(close.close_prevented());
-  EXPECT_EQ(norv::window::read_last_url(home + "/com.test"), "https://site.test/page");
+  EXPECT_EQ(norv::windows::read_last_url(home + "/com.test"), "https://site.test/page");
 
   norv::shell::WindowEvent hide(norv::shell::WindowEvent::Kind::CloseRequested);
   norv::handle_window_event(flag, false, true)(app, main, hide);

@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/window/last_url.h"
-#include "app/window/window_builder.h"
-#include "app/window/window_ops.h"
-#include "app/window/window_rules.h"
+#include "config/documents.h"
 #include "fake_shell.h"
 #include "shell/browser_arguments.h"
-#include "util/documents.h"
+#include "windows/last_url.h"
+#include "windows/window_builder.h"
+#include "windows/window_ops.h"
+#include "windows/window_rules.h"
 
 using namespace norv;
 using norv::fakes::FakeApp;
@@ -40,7 +40,7 @@ TEST(WindowRules, SizeRule) {
       {1280, 800, shell::Monitor{1920, 80, 2}, 640, 400},  // nor when the height is within the task bar
   };
   for (const auto& c : cases) {
-    auto size = window::inner_size_for(c.w, c.h, c.monitor);
+    auto size = windows::inner_size_for(c.w, c.h, c.monitor);
     EXPECT_NEAR(size.width, c.want_w, 1e-9);
     EXPECT_NEAR(size.height, c.want_h, 1e-9);
   }
@@ -61,7 +61,7 @@ TEST(WindowRules, MinimumSize) {
   for (const auto& c : cases) {
     entry.min_width = c.min_width;
     entry.min_height = c.min_height;
-    auto min = window::minimum_inner_size(entry);
+    auto min = windows::minimum_inner_size(entry);
     ASSERT_EQ(min.has_value(), c.want.has_value()) << c.min_width << " x " << c.min_height;
     if (min) EXPECT_EQ(std::pair(min->width, min->height), *c.want);
   }
@@ -89,9 +89,9 @@ TEST(WindowRules, BrowserArgumentsAndProxy) {
       {plain, "socks5:proxy", base},  // no host
       {plain, "not a url", base},
   };
-  for (const auto& c : cases) EXPECT_EQ(window::browser_arguments(c.entry, c.proxy), c.want) << c.proxy;
-  EXPECT_EQ(window::web_view_proxy("https://proxy.test"), "https://proxy.test/");  // still given to the web view
-  EXPECT_FALSE(window::web_view_proxy(""));
+  for (const auto& c : cases) EXPECT_EQ(windows::browser_arguments(c.entry, c.proxy), c.want) << c.proxy;
+  EXPECT_EQ(windows::web_view_proxy("https://proxy.test"), "https://proxy.test/");  // still given to the web view
+  EXPECT_FALSE(windows::web_view_proxy(""));
 }
 
 TEST(WindowRules, PageConfigurationScript) {
@@ -100,7 +100,7 @@ TEST(WindowRules, PageConfigurationScript) {
   entry.title = "</script><script>alert(1)</script>\xE2\x80\xA8";
   const std::string prefix = "window.norvConfig = ", suffix = "; window.norvNativeDownloads = true;";
   auto config_text = [&](bool popup) {
-    const std::string script = window::page_config_script(entry, popup);
+    const std::string script = windows::page_config_script(entry, popup);
     EXPECT_EQ(script.rfind(prefix, 0), 0u);
     EXPECT_TRUE(script.ends_with(suffix));
     return script.substr(prefix.size(), script.size() - prefix.size() - suffix.size());
@@ -123,7 +123,7 @@ TEST(WindowRules, PageScriptsInTheirOrder) {
   WindowConfig entry = embedded_config().windows[0];
   auto names = [](const WindowConfig& e) {
     std::vector<std::string> out;
-    for (const auto& s : window::page_scripts(e, false)) out.push_back(s.name + (s.acts_in == shell::PageScript::Frames::All ? "*" : ""));
+    for (const auto& s : windows::page_scripts(e, false)) out.push_back(s.name + (s.acts_in == shell::PageScript::Frames::All ? "*" : ""));
     return out;
   };
   EXPECT_EQ(names(entry), (std::vector<std::string>{"page_config.js*", "link_policy.js*", "auth.js*",
@@ -135,7 +135,7 @@ TEST(WindowRules, PageScriptsInTheirOrder) {
   auto web = names(entry);
   EXPECT_EQ(web[6], "find.js");
   EXPECT_EQ(web.back(), "theme.js");
-  for (const auto& s : window::page_scripts(entry, false)) EXPECT_FALSE(s.source.empty()) << s.name;
+  for (const auto& s : windows::page_scripts(entry, false)) EXPECT_FALSE(s.source.empty()) << s.name;
 }
 
 TEST(WindowBuilder, LastAddressOnlyForARememberingWebMainWindow) {
@@ -153,8 +153,8 @@ TEST(WindowBuilder, LastAddressOnlyForARememberingWebMainWindow) {
     if (stored.empty()) std::filesystem::remove(folder + "/last-url.txt");
     else std::ofstream(folder + "/last-url.txt") << stored;
     std::optional<std::string> held_back;
-    window::WindowRequest request{shell::WebAddress::local(config.windows[0].url), std::nullopt, label, false};
-    auto spec = window::window_spec_for(app, config, embedded_app_config(), request, &held_back);
+    windows::WindowRequest request{shell::WebAddress::local(config.windows[0].url), std::nullopt, label, false};
+    auto spec = windows::window_spec_for(app, config, embedded_app_config(), request, &held_back);
     EXPECT_EQ(spec.value().address.text, "about:blank");  // remote addresses are held back
     return held_back.value_or("");
   };
@@ -170,8 +170,8 @@ TEST(WindowBuilder, LastAddressOnlyForARememberingWebMainWindow) {
 
   // A "web" entry whose address is no absolute http(s) URL opens as a local page address.
   std::optional<std::string> held_back;
-  window::WindowRequest bare{shell::WebAddress::local("example.test"), std::nullopt, "norv", false};
-  auto spec = window::window_spec_for(app, forgetting, embedded_app_config(), bare, &held_back).value();
+  windows::WindowRequest bare{shell::WebAddress::local("example.test"), std::nullopt, "norv", false};
+  auto spec = windows::window_spec_for(app, forgetting, embedded_app_config(), bare, &held_back).value();
   EXPECT_EQ(spec.address.kind, shell::WebAddress::Kind::Local);
   EXPECT_EQ(spec.address.text, "example.test");
   EXPECT_FALSE(held_back);
@@ -180,7 +180,7 @@ TEST(WindowBuilder, LastAddressOnlyForARememberingWebMainWindow) {
 TEST(WindowBuilder, LastAddressIsWrittenWithoutSecretsForTheUserAlone) {
   const std::string folder = ::testing::TempDir() + "norv-last-url-write";
   std::filesystem::remove_all(folder);
-  ASSERT_TRUE(window::write_last_url(folder, "https://user:secret@site.test/a?b=1#token"));
+  ASSERT_TRUE(windows::write_last_url(folder, "https://user:secret@site.test/a?b=1#token"));
   std::ifstream file(folder + "/last-url.txt");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "https://site.test/a?b=1");
@@ -188,8 +188,8 @@ TEST(WindowBuilder, LastAddressIsWrittenWithoutSecretsForTheUserAlone) {
   ASSERT_EQ(stat((folder + "/last-url.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   // Other schemes leave the file as it was.
-  ASSERT_TRUE(window::write_last_url(folder, "norv://localhost/game.html"));
-  EXPECT_EQ(window::read_last_url(folder), "https://site.test/a?b=1");
+  ASSERT_TRUE(windows::write_last_url(folder, "norv://localhost/game.html"));
+  EXPECT_EQ(windows::read_last_url(folder), "https://site.test/a?b=1");
 }
 
 TEST(WindowBuilder, LastAddressFailuresAreLoggedAndLeakNothing) {
@@ -212,7 +212,7 @@ TEST(WindowBuilder, LastAddressFailuresAreLoggedAndLeakNothing) {
     std::filesystem::create_directories(folder);
     c.make();
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(window::read_last_url(folder), std::nullopt) << c.name;
+    EXPECT_EQ(windows::read_last_url(folder), std::nullopt) << c.name;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.logged) << c.name;
   }
 
@@ -227,7 +227,7 @@ TEST(WindowBuilder, LastAddressFailuresAreLoggedAndLeakNothing) {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
   };
   const auto before = open_descriptors();
-  Status saved = window::write_last_url(folder, "https://site.test/");
+  Status saved = windows::write_last_url(folder, "https://site.test/");
   EXPECT_FALSE(saved);
   EXPECT_EQ(saved.error(), "Invalid argument");
   EXPECT_EQ(open_descriptors(), before);
@@ -242,10 +242,10 @@ TEST(WindowBuilder, CreateAppWindowRefusesBadEntries) {
   FakeApp app(std::move(setup), ::testing::TempDir() + "norv-create");
   NorvConfig config = embedded_config();
   config.windows[0].url_type = "file";
-  EXPECT_EQ(window::create_app_window(app, config, embedded_app_config(), "norv").error(),
+  EXPECT_EQ(windows::create_app_window(app, config, embedded_app_config(), "norv").error(),
             "url_type must be 'web' or 'local', got 'file'");
   config.windows.clear();
-  EXPECT_EQ(window::create_app_window(app, config, embedded_app_config(), "norv").error(),
+  EXPECT_EQ(windows::create_app_window(app, config, embedded_app_config(), "norv").error(),
             "norv.json must define at least one window configuration");
 }
 
@@ -255,15 +255,15 @@ TEST(WindowBuilder, DataFolderIsNamedByTheProductAndMadeWhenMissing) {
   shell::AppSetup setup;
   FakeApp app(std::move(setup), home);
   AppConfig unnamed = embedded_app_config();
-  EXPECT_EQ(window::web_view_data_dir(app, unnamed).value(), home + "/Murlo Varnek");
+  EXPECT_EQ(windows::web_view_data_dir(app, unnamed).value(), home + "/Murlo Varnek");
   EXPECT_TRUE(std::filesystem::is_directory(home + "/Murlo Varnek"));
   unnamed.product_name.clear();
-  EXPECT_EQ(window::web_view_data_dir(app, unnamed).value(), home + "/norv");
+  EXPECT_EQ(windows::web_view_data_dir(app, unnamed).value(), home + "/norv");
 
   std::ofstream(home + "/file") << "x";
   shell::AppSetup other;
   FakeApp blocked(std::move(other), home + "/file");
-  EXPECT_EQ(window::web_view_data_dir(blocked, embedded_app_config()).error().rfind(
+  EXPECT_EQ(windows::web_view_data_dir(blocked, embedded_app_config()).error().rfind(
                 "Can't create dir " + home + "/file/Murlo Varnek: ", 0),
             0u);
 }
@@ -293,12 +293,12 @@ TEST(WindowOps, ShowHideAndToggleEveryWindow) {
 
   // With no window "norv" the first one is focused.
   first.minimized = true;
-  window::show_all_windows(app);
+  windows::show_all_windows(app);
   EXPECT_EQ(first.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
   EXPECT_EQ(second.calls, (std::vector<std::string>{"unminimize", "show"}));
 
   forget();
-  window::toggle_all_windows(app);  // some window is visible and not minimised
+  windows::toggle_all_windows(app);  // some window is visible and not minimised
   EXPECT_EQ(first.calls, std::vector<std::string>{"hide"});
   EXPECT_EQ(second.calls, std::vector<std::string>{"hide"});
 
@@ -306,16 +306,16 @@ TEST(WindowOps, ShowHideAndToggleEveryWindow) {
   auto& main = build("norv");
   main.visible = main.minimized = true;
   forget();
-  window::toggle_all_windows(app);
+  windows::toggle_all_windows(app);
   EXPECT_EQ(main.calls, (std::vector<std::string>{"unminimize", "show", "focus"}));
   EXPECT_EQ(first.calls, (std::vector<std::string>{"unminimize", "show"}));
 
   // Showing a window only when hidden: a minimised visible one is left alone.
   main.calls.clear();
   main.minimized = true;
-  window::show_window_if_hidden(app, main);
+  windows::show_window_if_hidden(app, main);
   EXPECT_TRUE(main.calls.empty());
   main.visible = false;
-  window::show_window_if_hidden(app, main);
+  windows::show_window_if_hidden(app, main);
   EXPECT_EQ(main.calls, (std::vector<std::string>{"show", "focus"}));
 }

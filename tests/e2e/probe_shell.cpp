@@ -21,9 +21,9 @@
 #include <thread>
 
 #include "bench/process_clock.h"
-#include "lib/run.h"
-#include "util/documents.h"
+#include "config/documents.h"
 #include "shell/gtk/gtk_backend.h"
+#include "startup/run.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "shell/browser_arguments.h"
 #include "shell/gtk/desktop_bus.h"
 #include "shell/gtk/gtk_backend.h"
-#include "shell/browser_arguments.h"
 #include "shell/gtk/schemes.h"
 #include "shell/page_bridge.h"
 #include "shell/software_gl.h"

@@ -10,9 +10,9 @@
 #include "shell/app.h"
 #include "shell/gtk/gtk_shortcut.h"
 #include "shell/gtk/gtk_tray.h"
-#include "shell/shared_assets.h"
 #include "shell/gtk/gtk_window.h"
 #include "shell/gtk/schemes.h"
+#include "shell/shared_assets.h"
 
 namespace norv::shell::gtk {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "assets/local_origin.h"
 #include "shell/browser_arguments.h"
 #include "shell/gtk/gtk_app.h"
-#include "shell/local_origin.h"
 #include "shell/page_bridge.h"
 
 namespace norv::shell::gtk {

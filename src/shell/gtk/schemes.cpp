@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "context/assets.h"
+#include "assets/assets.h"
+#include "assets/local_origin.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/paced_stream.h"
-#include "shell/local_origin.h"
 #include "shell/page_bridge.h"
 
 namespace norv::shell::gtk {

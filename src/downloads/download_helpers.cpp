@@ -1,0 +1,237 @@
+#include "downloads/download_helpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "state/shared_state.h"
+#include "util/locale.h"
+#include "util/log.h"
+#include "util/text.h"
+
+namespace norv::downloads {
+
+std::string download_message(DownloadMessage kind, const std::optional<std::string>& language) {
+  const std::optional<std::string> chosen = language ? language : environment_language();
+  const bool chinese = chosen && is_chinese_language(*chosen);
+  switch (kind) {
+    case DownloadMessage::Start:
+      return chinese ? "开始下载中~" : "Start downloading~";
+    case DownloadMessage::Saved:
+      return chinese ? "下载成功，点击在文件夹中显示~" : "Download successful, click to show in folder~";
+    case DownloadMessage::Failed:
+      return chinese ? "下载失败~" : "Download failed~";
+    case DownloadMessage::CannotSave:
+      return chinese ? "无法保存到下载目录~" : "Cannot save to the download directory~";
+  }
+  return {};
+}
+
+std::string script_string_literal(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const std::string valid = utf8_lossy(text);
+  std::string out = "\"";
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    const char c = valid[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else if (c == '<' && i + 1 < valid.size() && valid[i + 1] == '/') {
+      out += "<\\/";
+      ++i;
+    } else if (byte == 0xE2 && i + 2 < valid.size() && static_cast<unsigned char>(valid[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(valid[i + 2]) == 0xA8 || static_cast<unsigned char>(valid[i + 2]) == 0xA9)) {
+      // U+2028 and U+2029 end a line in older script engines.
+      out += static_cast<unsigned char>(valid[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void show_toast(shell::Window& window, std::string_view message, std::optional<std::string_view> action) {
+  std::string script = "norvToast(" + script_string_literal(message);
+  if (action) script += ", " + script_string_literal(*action);
+  script += ");";
+  window.evaluate_script(std::move(script), [](Result<std::string> result) {
+    if (!result) log_line("Failed to show toast: " + result.error());
+  });
+}
+
+namespace {
+
+// The part after "~/" stays inside the home folder: it is relative and never
+// climbs above where it starts.
+bool stays_inside(std::string_view rest) {
+  if (rest.starts_with('/') || rest.find('\0') != std::string_view::npos) return false;
+  int depth = 0;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    if (part == "..") {
+      if (--depth < 0) return false;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<std::string> download_dir_path(shell::App& app) {
+  auto state = try_multi_window_state(app);
+  if (!state) return Result<std::string>::failure("Missing app download configuration");
+  const std::string& setting = state->config.download_dir;
+
+  std::string folder;
+  if (setting.empty()) {
+    auto downloads = app.downloads_dir();
+    if (!downloads) return downloads;
+    folder = downloads.value();
+  } else if (setting == "~" || setting.starts_with("~/")) {
+    auto home = app.home_dir();
+    if (!home) return home;
+    const std::string_view rest = setting == "~" ? std::string_view() : std::string_view(setting).substr(2);
+    if (!stays_inside(rest)) {
+      return Result<std::string>::failure("Download directory after ~/ must be relative to the home directory");
+    }
+    folder = rest.empty() ? home.value() : (std::filesystem::path(home.value()) / rest).string();
+  } else {
+    if (!setting.starts_with('/') || setting.find('\0') != std::string::npos) {
+      return Result<std::string>::failure("Download directory must be an absolute path or ~/path");
+    }
+    folder = setting;
+  }
+  return Result<std::string>::success(folder);
+}
+
+Result<std::string> create_download_dir(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return Result<std::string>::failure("Cannot create download directory " + folder + ": " + ec.message());
+  return Result<std::string>::success(folder);
+}
+
+Result<std::string> resolve_download_dir(shell::App& app) {
+  auto folder = download_dir_path(app);
+  if (!folder) return folder;
+  return create_download_dir(folder.value());
+}
+
+std::string clean_file_name(std::string_view suggested) {
+  std::string_view rest = suggested;
+  while (true) {
+    const std::size_t cut = rest.find_last_of("/\\");
+    const std::string_view piece =
+        trim_unicode_space(cut == std::string_view::npos ? rest : rest.substr(cut + 1));
+    if (!piece.empty()) {
+      if (piece == "." || piece == ".." || piece.find(':') != std::string_view::npos) return "download";
+      return std::string(piece);
+    }
+    if (cut == std::string_view::npos) return "download";
+    rest = rest.substr(0, cut);
+  }
+}
+
+namespace {
+
+// Something, even a dangling link, stands at the path.
+bool taken(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The number after the stem's last "-", when it reads as an unsigned 32-bit
+// decimal (an optional "+" and digits).
+std::optional<std::uint32_t> trailing_number(std::string_view digits) {
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  std::uint32_t value = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string unique_download_path(const std::string& path) {
+  // A name holding a NUL byte names no file; creating it fails later.
+  if (path.find('\0') != std::string::npos) return path;
+  std::string current = path;
+  while (taken(current)) {
+    const std::size_t slash = current.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string() : current.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
+    std::string stem = name;
+    std::optional<std::string> ext;
+    if (const std::size_t dot = name.rfind('.'); name != ".." && dot != std::string::npos && dot > 0) {
+      stem = name.substr(0, dot);
+      ext = utf8_lossy(name.substr(dot + 1));
+    }
+    stem = utf8_lossy(stem);
+
+    std::string next_stem;
+    const std::size_t dash = stem.rfind('-');
+    const auto number = dash == std::string::npos ? std::nullopt : trailing_number(std::string_view(stem).substr(dash + 1));
+    if (number) {
+      if (*number == UINT32_MAX) return path;
+      next_stem = stem.substr(0, dash) + "-" + std::to_string(*number + 1);
+    } else {
+      next_stem = stem + "-1";
+    }
+    current = parent + next_stem + (ext ? "." + *ext : "");
+  }
+  return current;
+}
+
+DownloadFile::~DownloadFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status DownloadFile::close() {
+  if (fd_ < 0) return {};
+  const int result = ::close(fd_);
+  fd_ = -1;
+  if (result != 0) return Status::failure(std::error_code(errno, std::generic_category()).message());
+  return {};
+}
+
+Result<DownloadFile> create_download_file(const std::string& target) {
+  // A C string would end at a NUL byte and create a shorter name.
+  if (target.find('\0') != std::string::npos) {
+    return Result<DownloadFile>::failure("file name contained an unexpected NUL byte");
+  }
+  std::string path = unique_download_path(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return Result<DownloadFile>::success(DownloadFile(path, fd));
+    if (errno != EEXIST) return Result<DownloadFile>::failure(std::error_code(errno, std::generic_category()).message());
+    // Another download took the name meanwhile.
+    path = unique_download_path(path);
+  }
+  return Result<DownloadFile>::failure("no free download filename");
+}
+
+}  // namespace norv::downloads

@@ -1,0 +1,132 @@
+#include "windows/window_builder.h"
+
+#include <filesystem>
+
+#include "util/address.h"
+#include "util/log.h"
+#include "windows/crash_recovery.h"
+#include "windows/last_url.h"
+#include "windows/popups.h"
+#include "windows/webview_hooks.h"
+#include "windows/window_rules.h"
+
+namespace norv::windows {
+namespace {
+
+constexpr const char* kNoWindows = "norv.json must define at least one window configuration";
+
+bool is_remote(const shell::WebAddress& address) {
+  auto url = address::parse_url(address.text);
+  return url && (url.value().scheme == "http" || url.value().scheme == "https");
+}
+
+}  // namespace
+
+Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& app_config) {
+  auto roaming = app.roaming_data_dir();
+  if (!roaming) return Result<std::string>::failure("Failed to resolve config dir: " + roaming.error());
+  const std::string name = app_config.product_name.empty() ? "norv" : app_config.product_name;
+  std::string folder = roaming.value() + "/" + name;
+  std::error_code ec;
+  if (!std::filesystem::exists(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return Result<std::string>::failure("Can't create dir " + folder + ": " + ec.message());
+  }
+  return Result<std::string>::success(folder);
+}
+
+Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
+                                          const WindowRequest& request, std::optional<std::string>* held_back_url) {
+  using R = Result<shell::WindowSpec>;
+  auto data_dir = web_view_data_dir(app, app_config);
+  if (!data_dir) return R::failure(data_dir.error());
+  if (config.windows.empty()) return R::failure(kNoWindows);
+  const WindowConfig& entry = config.windows.front();
+
+  shell::WebAddress target = request.address;
+  if (request.label == "norv" && remembers_last_url(entry)) {
+    auto folder = app.app_data_dir();
+    if (!folder) {
+      log_line("Could not locate the last URL: " + folder.error());
+    } else if (auto last = read_last_url(folder.value())) {
+      target = shell::WebAddress::url(*last);
+    }
+  }
+
+  shell::WindowSpec spec;
+  spec.label = request.label;
+  if (is_remote(target)) {
+    // Held back until the download handler stands.
+    if (held_back_url) *held_back_url = address::parse_url(target.text).value().serialize();
+    spec.address = shell::WebAddress::url("about:blank");
+  } else {
+    spec.address = target;
+  }
+  spec.title = window_title(entry, app_config);
+  spec.visible = request.visible;
+  spec.user_agent = config.user_agent.windows;
+  spec.resizable = entry.resizable;
+  spec.maximized = entry.maximize;
+  spec.inner_size = inner_size_for(entry.width, entry.height, app.primary_monitor());
+  spec.always_on_top = entry.always_on_top;
+  spec.incognito = entry.incognito;
+  spec.fullscreen = entry.fullscreen;
+  spec.min_inner_size = minimum_inner_size(entry);
+  spec.page_scripts = page_scripts(entry, request.popup_features.has_value());
+  spec.data_dir = data_dir.value();
+  spec.theme = entry.dark_mode ? shell::Theme::Dark : shell::Theme::System;
+  spec.decorations = !entry.hide_window_decorations;
+  spec.browser_arguments = browser_arguments(entry, config.proxy_url);
+  spec.proxy_url = web_view_proxy(config.proxy_url);
+  spec.on_new_window = handle_new_window_request(app_config, clone_norv_config(config), entry.new_window);
+  if (request.popup_features) {
+    if (request.popup_features->size) spec.inner_size = *request.popup_features->size;
+    spec.position = request.popup_features->position;
+    spec.popup_view = request.popup_features->view;
+    spec.on_title_changed = update_popup_title;
+  }
+  return R::success(std::move(spec));
+}
+
+Result<shell::Window*> build_webview_window(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
+                                            const WindowRequest& request) {
+  std::optional<std::string> held_back;
+  auto spec = window_spec_for(app, config, app_config, request, &held_back);
+  if (!spec) return Result<shell::Window*>::failure(spec.error());
+  const WindowConfig& entry = config.windows.front();
+  const bool popup = request.popup_features.has_value();
+  auto built = app.build_window(std::move(spec.value()));
+  if (!built) return built;
+  shell::Window& window = *built.value();
+
+  Status handed = window.with_web_view(
+      [&](shell::WebViewAccess& web_view) { configure_password_autosave(web_view, entry.password_autosave && !entry.incognito); });
+  if (!handed) log_line("Failed to access WebView2 for password autosave: " + handed.error());
+  // The remote first address opens only once the download handler stands.
+  handed = window.with_web_view(
+      [&](shell::WebViewAccess& web_view) { install_download_handler(app, web_view, window, held_back); });
+  if (!handed) {
+    window.close();  // nobody would hold this window
+    return Result<shell::Window*>::failure(handed.error());
+  }
+  handed = window.with_web_view([&](shell::WebViewAccess& web_view) { windows::watch_renderer_crash(web_view, window); });
+  if (!handed) log_line("Failed to access the web view for crash recovery: " + handed.error());
+  if (popup) {
+    handed = window.with_web_view([&](shell::WebViewAccess& web_view) { watch_popup_close(web_view, window); });
+    if (!handed) log_line("Failed to access WebView2 for its popup close: " + handed.error());
+  }
+  return built;
+}
+
+Result<shell::Window*> create_app_window(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
+                                         const std::string& label) {
+  if (config.windows.empty()) return Result<shell::Window*>::failure(kNoWindows);
+  const WindowConfig& entry = config.windows.front();
+  if (entry.url_type != "web" && entry.url_type != "local") {
+    return Result<shell::Window*>::failure("url_type must be 'web' or 'local', got '" + entry.url_type + "'");
+  }
+  WindowRequest request{shell::WebAddress::local(entry.url), std::nullopt, label, false};
+  return build_webview_window(app, config, app_config, request);
+}
+
+}  // namespace norv::windows

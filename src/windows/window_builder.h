@@ -1,0 +1,49 @@
+#pragma once
+// Builds every window of the program and its web view from the first window
+// entry of norv.json.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/app_config.h"
+#include "config/config.h"
+#include "shell/app.h"
+
+namespace norv::windows {
+
+// Window features of a page's popup request.
+struct PopupFeatures {
+  std::optional<shell::Size> size;
+  std::optional<shell::Point> position;
+  // The web view the engine made for the page's popup.
+  std::shared_ptr<shell::PopupView> view;
+};
+
+struct WindowRequest {
+  shell::WebAddress address;
+  std::optional<PopupFeatures> popup_features;  // present only for popups
+  std::string label;
+  bool visible = false;
+};
+
+// The web view's data folder: the roaming data folder joined with the
+// product name (or "norv").
+Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& app_config);
+
+// The full WindowSpec for a request (everything but building the window).
+Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
+                                          const WindowRequest& request,
+                                          std::optional<std::string>* held_back_url = nullptr);
+
+// Builds the window, then hands its web view the hooks in their order:
+// password autosave, downloads (which then opens a held-back remote first
+// address), crash recovery and, for popups, the page closing its window.
+// A window whose download hook cannot be handed over is closed again.
+Result<shell::Window*> build_webview_window(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
+                                            const WindowRequest& request);
+
+// The window `label` on the first entry's address, created hidden.
+Result<shell::Window*> create_app_window(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
+                                         const std::string& label);
+
+}  // namespace norv::windows
