@@ -2,7 +2,7 @@
 // The command hook: the program's own thirteen page commands.
 #include <memory>
 
-#include "shell/app.h"
+#include "shell/page_bridge.h"
 #include "shell/async_runtime.h"
 
 namespace norv {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
 #include "shell/async_runtime.h"
+#include "shell/page_bridge.h"
+#include "shell/web_view.h"
 #include "state/shared_state.h"
 #include "util/address.h"
 

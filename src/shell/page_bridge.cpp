@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shell/app.h"
 #include "util/log.h"
 
 namespace norv::shell {

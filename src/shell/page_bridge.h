@@ -2,15 +2,46 @@
 // The page bridge's native side: every call is checked by the permission
 // model before any command runs; the layer answers its own window commands
 // and hands the rest to the application's command hook.
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "shell/app.h"
+#include <nlohmann/json.hpp>
 
 namespace norv::shell {
 
 // The private scheme that carries the page bridge's calls.
 inline constexpr std::string_view kBridgeScheme = "norv-ipc";
+
+class App;
+class Window;
+
+// A call that a page sent through the page bridge. The origin and the label
+// come from the engine, never from the page's message.
+struct BridgeCall {
+  std::string command;
+  nlohmann::json args;
+  std::string origin;
+  std::string label;
+  // The arguments as the page sent them (JSON text), for readers that need
+  // more than the parsed value (a key given twice, say). Empty: `args` alone.
+  std::string args_text;
+};
+
+// A command's answer to the page: a JSON result, or an error text that
+// rejects the page's promise.
+struct CommandResult {
+  bool ok = true;
+  nlohmann::json value;
+  std::string error;
+
+  static CommandResult success(nlohmann::json v = nullptr) { return {true, std::move(v), {}}; }
+  static CommandResult failure(std::string text) { return {false, nullptr, std::move(text)}; }
+};
+using Reply = std::function<void(CommandResult)>;
+
+// The application's command hook: the calls the permission model admitted.
+using CommandHook = std::function<void(App&, Window&, const BridgeCall&, Reply)>;
 
 // Command names of the layer's own commands, as pages send them.
 namespace commands {

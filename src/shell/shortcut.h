@@ -1,10 +1,11 @@
 #pragma once
 // Global shortcuts: the accelerator syntax of the layer ("Ctrl+Shift+K",
 // "CmdOrCtrl+Alt+F5"): modifiers and one key joined by "+", in any case.
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "util/result.h"
+#include "shell/result.h"
 
 namespace norv::shell {
 
@@ -32,6 +33,20 @@ Result<Shortcut> parse_shortcut(std::string_view text);
 struct ShortcutEvent {
   Shortcut shortcut;
   bool pressed = true;  // false: the key was released
+};
+
+class App;
+
+// Told of every bound shortcut's key going down and up.
+using ShortcutHandler = std::function<void(App&, const ShortcutEvent&)>;
+
+// The App's global-shortcut facility: one handler for every bound shortcut,
+// told of its key going down and up; then the shortcuts to bind.
+class GlobalShortcuts {
+ public:
+  virtual ~GlobalShortcuts() = default;
+  virtual Status register_shortcut_handler(ShortcutHandler handler) = 0;
+  virtual Status bind_shortcut(const Shortcut& shortcut) = 0;
 };
 
 }  // namespace norv::shell

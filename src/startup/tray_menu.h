@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app.h"
+#include "shell/tray.h"
 
 namespace norv {
 

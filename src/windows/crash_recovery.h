@@ -4,7 +4,7 @@
 #include <chrono>
 #include <deque>
 
-#include "shell/app.h"
+#include "shell/window.h"
 
 namespace norv::windows {
 

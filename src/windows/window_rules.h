@@ -8,7 +8,8 @@
 
 #include "config/app_config.h"
 #include "config/config.h"
-#include "shell/app.h"
+#include "shell/geometry.h"
+#include "shell/web_view.h"
 
 namespace norv::windows {
 
