@@ -4,7 +4,8 @@ import * as grid from '../../web/game/picture/grid.js';
 import { setViewSize } from '../../web/game/core/view.js';
 import { currentRun } from '../../web/game/core/state.js';
 import { trailSign, winnerFlag } from '../../web/game/picture/slope/course.js';
-import { drawCake } from '../../web/game/picture/slope/cabin.js';
+import { drawCake, prepareCabinSprites } from '../../web/game/picture/slope/cabin.js';
+import { liftSprite } from '../../web/game/picture/slope/chairlift.js';
 import { markBits } from '../../web/game/picture/slope/mark_font.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
 
@@ -95,4 +96,46 @@ test('the birthday cake: outline blocks take the colour beside them, the candle 
   // The bottom row's second block: the plate's colour, outlined below and left only.
   assert.ok(near(cell(3, 14), '#dfe3ea'), 'plate colour');
   assert.ok(near(cell(2, 14), '#2a1808') && near(cell(3, 15), '#2a1808'), 'outline towards the air');
+});
+
+test('roof shingles of the cabin and the lift station: columns in two colours, shifted by 3 on every other row', () => {
+  const SHINGLES = ['#7a2e1e', '#8f3a26'];
+  const buildings = [
+    // [sprite key, paints it, column width in cells]
+    ['cabin10', prepareCabinSprites, 11],
+    ['liftStation5', () => liftSprite(true), 10],
+  ];
+  for (const [key, paint, width] of buildings) {
+    paint();
+    const seed = grid.keySeed(key);
+    const cells = grid.spriteCache.get(key).canvas.getContext().pixels;
+    // Which shingle colour a cell holds (through the sprite's grit): 0, 1, or -1.
+    const shingle = (x, y) => SHINGLES.findIndex((c) => cells.get(x + ',' + y) === grid.gritCol(c, x, y, seed));
+    const phases = new Map(); // row -> where its columns change colour, mod width
+    for (let y = 0; y < 200; y++) {
+      for (let x = 1; x < 220; x++) {
+        assert.notEqual(cells.get(x + ',' + y), grid.gritCol('#5e2416', x, y, seed), `${key}: no dark line at ${x}, ${y}`);
+        const [a, b] = [shingle(x - 1, y), shingle(x, y)];
+        if (a < 0 || b < 0) continue;
+        if (a !== b) {
+          const phase = x % width;
+          assert.equal(phases.get(y) ?? phase, phase, `${key}: columns ${width} wide on row ${y}`);
+          phases.set(y, phase);
+        } else {
+          let run = 1;
+          while (shingle(x - run, y) === b) run++;
+          assert.ok(run <= width, `${key}: a column wider than ${width} at ${x}, ${y}`);
+        }
+      }
+    }
+    const rows = [...phases.keys()];
+    assert.ok(rows.length >= 6, `${key}: shingle rows found`);
+    for (const y of rows) {
+      if (phases.has(y + 1)) {
+        const shift = (phases.get(y + 1) - phases.get(y) + width) % width;
+        assert.ok(shift === 3 || shift === width - 3, `${key}: rows ${y} and ${y + 1} shifted by 3`);
+      }
+      if (phases.has(y + 2)) assert.equal(phases.get(y + 2), phases.get(y), `${key}: rows ${y} and ${y + 2} alike`);
+    }
+  }
 });

@@ -15,6 +15,8 @@ import {
   thunderState, thunderStep, throwGrenade, spawnBoom, FXMAX,
 } from '../../web/game/play/pickups.js';
 import { fragHitsHelicopters } from '../../web/game/play/helicopters.js';
+import { heliStep } from '../../web/game/play/firefight.js';
+import { signsRange } from '../../web/game/world/signs.js';
 
 // Shoots the helicopter down where it is and steps until it has crashed.
 function shootDown(run, h) {
@@ -37,6 +39,20 @@ test('the fire helicopter flies to the nearest fire and its water puts it out', 
   assert.equal(run.treesBurnt, 30);
   assert.ok(run.burningTrees.has('b'), 'the other one still burns');
   assert.ok(run.water.length < 40, 'a short column of drops');
+});
+
+test("the fire helicopter's water soaks the burning signs near the skier: 480 uphill to 420 downhill", () => {
+  const sign = signsRange(3000, 5000)[0];
+  // [sign's y less the skier's, put out]
+  const cases = [[-500, false], [-480, true], [-470, true], [-430, true], [0, true], [410, true], [420, true], [430, false]];
+  for (const [offset, out] of cases) {
+    const run = standingRun({ x: sign.x + 40, y: sign.y - offset });
+    run.burningSigns.set(sign.key, { age: 0, x: sign.x, y: sign.y, rainTimer: null, soakStart: null, lastSoakAt: null });
+    fireHeliAt(run, sign.x - run.x, sign.y + 4 - run.y);
+    withSeed(7, () => { for (let t = 0; t < 1.5; t += DT) heliStep(DT); });
+    assert.equal(!run.burningSigns.has(sign.key), out, `sign ${offset} from the skier`);
+    if (!out) assert.ok(run.water.length > 0, `${offset}: the helicopter still pours on it`);
+  }
 });
 
 test('a shot-down fire helicopter comes back 20 s later if 30 trees still count, avalanche or not', () => {

@@ -3,12 +3,12 @@
 import { currentRun } from '../core/state.js';
 import { rnd } from '../core/random.js';
 import { viewW, viewH } from '../core/view.js';
+import { signsNear } from '../world/signs.js';
 import { putOutSign } from './fire.js';
 import { flyTo, replacementStep } from './helicopters.js';
 
 const BURNING_TREE_AGE = 5;
 const BURNING_SIGN_AGE = 6;
-const SIGN_REACH = 420;
 const WATER_GRAVITY = 260;
 const WATER_HEIGHT = 36;
 const SOAK_REACH = 14;
@@ -51,10 +51,14 @@ function soak(run, w, now) {
       run.treesBurnt = Math.max(0, run.treesBurnt - 1);
     }
   }
-  for (const [key, b] of run.burningSigns) {
-    if (b.age >= BURNING_SIGN_AGE || Math.abs(b.y - run.y) > SIGN_REACH) continue;
+  // The signs that burn are those near the skier, the same stretch fire
+  // spreads over (480 uphill, 420 downhill).
+  if (run.burningSigns.size === 0) return;
+  for (const s of signsNear()) {
+    const b = run.burningSigns.get(s.key);
+    if (!b || b.age >= BURNING_SIGN_AGE) continue;
     if (Math.abs(b.x - w.x) >= SOAK_REACH || Math.abs(b.y - w.y) >= SOAK_REACH) continue;
-    if (soaked(b, now)) putOutSign(key);
+    if (soaked(b, now)) putOutSign(s.key);
   }
 }
 

@@ -102,6 +102,11 @@ function woodpile(px, x0, y0) {
   px(x0 + 8, y0 + 3, 13, 1, '#d7e3f5');
 }
 
+// Roof shingles: columns `width` cells wide in two alternating colours,
+// shifted by 3 cells on every other row (dx from the roof's centre, r the
+// roof row). The lift station's roof has them too.
+export const shingleColour = (dx, r, width) => (mod(Math.floor((dx + 3 * (r % 2)) / width), 2) ? '#8f3a26' : '#7a2e1e');
+
 // The gable roof: the apex at `top`, eaves `half` cells either side of the
 // centre on its last row.
 function roof(px, top, rows, half) {
@@ -120,11 +125,7 @@ function roof(px, top, rows, half) {
     for (let x = x0; x < x1; x++) {
       let c;
       if (r < ragged(x)) c = x >= CX + h / 3 ? '#d7e3f5' : '#ffffff';
-      else {
-        const band = Math.floor((r - snowRows) / 3);
-        c = Math.floor((x - CX + 200 + (band % 2) * 3) / shingle) % 2 ? '#8f3a26' : '#7a2e1e';
-        if ((r - snowRows) % 3 === 2) c = '#5e2416';
-      }
+      else c = shingleColour(x - CX, r, shingle);
       px(x, y, 1, 1, c);
     }
   }

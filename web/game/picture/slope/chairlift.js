@@ -9,6 +9,7 @@ import { afterSeedChange } from '../../world/seed.js';
 import { currentRun } from '../../core/state.js';
 import { figureInputs } from '../figures/figure_inputs.js';
 import { burnFx } from './flames.js';
+import { shingleColour } from './cabin.js';
 
 const OUTLINE = '#2a1808';
 const STEEL_DARK = '#2a3039';
@@ -138,8 +139,7 @@ function paintStation(px) {
     px(SC - h - 1, y, 2 * h + 2, 1, '#2d0f08');
     for (let x = SC - h; x < SC + h; x++) {
       const near = (x - SC) ** 2 + (y - WHEEL_Y) ** 2 < 24 * 24;
-      let c = Math.floor((x - SC + 120 + (Math.floor(r / 3) % 2) * 3) / 9) % 2 ? '#8f3a26' : '#7a2e1e';
-      if (r % 3 === 2) c = '#5e2416';
+      let c = shingleColour(x - SC, r, ks(6));
       if (!near && r < rows - 5 - ((x * 5) % 3)) c = x > SC + h / 3 ? '#d7e3f5' : '#ffffff';
       px(x, y, 1, 1, c);
     }
