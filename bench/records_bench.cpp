@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   const double app_us = best_microseconds(rounds, 1000, [&] { ok &= norv::read_app_config(norv::app_config_text()).ok(); });
   const double build_us = best_microseconds(rounds, 20, [] { norv::build_app_context(nullptr); });
   const double context_us = best_microseconds(rounds, 20, [] { norv::create_context(nullptr); });
-  const norv::permissions::PermissionModel model = norv::permissions::PermissionModel::built_in();
+  const norv::permissions::PermissionModel model = norv::built_in_permissions();
   const double check_us = best_microseconds(rounds, 100000, [&] {
     ok &= !model.check_command("window.toggle_maximize", "norv-popup-12", norv::kAssetOrigin);
   });

@@ -50,10 +50,10 @@ bool read_value(json::Cursor& c, CapabilityDocument& out) { return records::read
 
 }  // namespace
 
-Result<Capability> read_capability(std::string_view json_text) {
+Result<Capability> read_capability(const Manifests& manifests, std::string_view json_text) {
   auto document = records::read_document<CapabilityDocument>(json_text);
   if (!document) return Result<Capability>::failure(document.error());
-  auto grants = resolve_permissions(document.value().permissions);
+  auto grants = resolve_permissions(manifests, document.value().permissions);
   if (!grants) return Result<Capability>::failure(grants.error());
   Capability capability;
   capability.identifier = std::move(document.value().identifier);

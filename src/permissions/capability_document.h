@@ -11,6 +11,6 @@ namespace norv::permissions {
 // Keys: identifier and permissions (required), description, local (default
 // true), webviews, remote {urls}; others are skipped. Fails with the reader's
 // error text, or "Permission <id> not found" for an unknown permission.
-Result<Capability> read_capability(std::string_view json_text);
+Result<Capability> read_capability(const Manifests& manifests, std::string_view json_text);
 
 }  // namespace norv::permissions

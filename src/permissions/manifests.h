@@ -45,12 +45,6 @@ struct Manifest {
   std::span<const ExtraPermission> extras = {};
 };
 
-// The program's thirteen page commands.
-inline constexpr std::array<std::string_view, 13> kPageCommands{
-    "clear_dock_badge", "close_notification", "download_file",        "increment_dock_badge", "quit_app",
-    "reveal_download",  "send_notification",  "set_dock_badge",       "set_dock_badge_label", "set_title_bar_color",
-    "set_zoom",         "update_theme_mode",  "webview_navigate"};
-
 // The number of permissions a manifest defines (two per command plus extras).
 constexpr std::size_t permission_count(const Manifest& m) { return 2 * m.commands.size() + m.extras.size(); }
 
@@ -107,11 +101,11 @@ inline constexpr std::array<sv, 1> kShellDefault{"allow-open"};
 inline constexpr std::array<sv, 3> kWindowStateCommands{"save_window_state", "restore_state", "filename"};
 }  // namespace tables
 
-// The program's own manifest first, then the shell's nine modules (prefix
-// "core:<module>", gathered by "core:default"), then the facilities.
+// The shell's nine modules first (prefix "core:<module>", gathered by
+// "core:default"), then the facilities. The program's own manifest is made
+// from its command table (commands/command_table.h).
 inline constexpr std::size_t kCoreModuleCount = 9;
-inline constexpr std::array<Manifest, 17> kManifests{{
-    {"", "", kPageCommands, DefaultSet::None, {}},
+inline constexpr std::array<Manifest, 16> kModuleManifests{{
     {"core:app", "app", tables::kAppCommands, DefaultSet::Listed, tables::kAppDefault},
     {"core:event", "event", tables::kEventCommands, DefaultSet::AllCommands, {}},
     {"core:image", "image", tables::kImageCommands, DefaultSet::AllCommands, {}},
@@ -129,5 +123,12 @@ inline constexpr std::array<Manifest, 17> kManifests{{
     {"shell", "shell", tables::kShellCommands, DefaultSet::Listed, tables::kShellDefault},
     {"window-state", "window-state", tables::kWindowStateCommands, DefaultSet::AllCommands, {}},
 }};
+
+// What capabilities are resolved against: the program's own manifest (its
+// page commands, named by bare local ids) and the modules'.
+struct Manifests {
+  Manifest program;
+  std::span<const Manifest> modules = kModuleManifests;
+};
 
 }  // namespace norv::permissions

@@ -1,34 +1,10 @@
 #include "permissions/permissions.h"
 
-#include <array>
-
 #include "assets/local_origin.h"
 
 namespace norv::permissions {
 
 namespace {
-
-#include "capability.inc"
-
-consteval std::size_t count_capability_grants() {
-  std::size_t count = 0;
-  for (std::string_view identifier : kCapabilityPermissions) {
-    if (!resolve_permission(identifier, [&](Grant) { ++count; })) {
-      throw "the capability document names a permission that no manifest defines";
-    }
-  }
-  return count;
-}
-
-// The embedded capability's grants, worked out by the compiler.
-constexpr auto kCapabilityGrants = [] {
-  std::array<Grant, count_capability_grants()> grants{};
-  std::size_t next = 0;
-  for (std::string_view identifier : kCapabilityPermissions) {
-    resolve_permission(identifier, [&](Grant g) { grants[next++] = g; });
-  }
-  return grants;
-}();
 
 // "window.close" -> ("window", "close"); "download_file" -> ("", "download_file").
 // A name with nothing before its dot gives a module no manifest has, so
@@ -90,26 +66,14 @@ bool pattern_matches(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-Result<std::vector<Grant>> resolve_permissions(std::span<const std::string> identifiers) {
+Result<std::vector<Grant>> resolve_permissions(const Manifests& manifests, std::span<const std::string> identifiers) {
   std::vector<Grant> grants;
   for (const std::string& identifier : identifiers) {
-    if (!resolve_permission(identifier, [&](Grant g) { grants.push_back(g); })) {
+    if (!resolve_permission(manifests, identifier, [&](Grant g) { grants.push_back(g); })) {
       return Result<std::vector<Grant>>::failure("Permission " + identifier + " not found");
     }
   }
   return Result<std::vector<Grant>>::success(std::move(grants));
-}
-
-PermissionModel PermissionModel::built_in() {
-  Capability capability;
-  capability.identifier = kCapabilityIdentifier;
-  capability.local = kCapabilityLocal;
-  capability.webviews.assign(kCapabilityWebviews.begin(), kCapabilityWebviews.end());
-  capability.remote_urls.assign(kCapabilityRemoteUrls.begin(), kCapabilityRemoteUrls.end());
-  capability.grants.assign(kCapabilityGrants.begin(), kCapabilityGrants.end());
-  PermissionModel model;
-  model.add_capability(std::move(capability));
-  return model;
 }
 
 void PermissionModel::add_capability(Capability capability) { capabilities_.push_back(std::move(capability)); }

@@ -19,7 +19,7 @@ namespace norv::permissions {
 // member). False when the identifier names no permission. Usable at compile
 // time, so the embedded capability is resolved when the program is built.
 template <class Emit>
-constexpr bool resolve_permission(std::string_view identifier, Emit&& emit);
+constexpr bool resolve_permission(const Manifests& manifests, std::string_view identifier, Emit&& emit);
 
 // The text a refused command is rejected with.
 std::string refusal_text(std::string_view command);
@@ -34,7 +34,7 @@ struct Capability {
 };
 
 // Resolves a list of permission identifiers; the error names the first unknown one.
-Result<std::vector<Grant>> resolve_permissions(std::span<const std::string> identifiers);
+Result<std::vector<Grant>> resolve_permissions(const Manifests& manifests, std::span<const std::string> identifiers);
 
 // Glob match used for labels and address patterns: "*" matches any run of
 // bytes, a backslash makes the next byte literal ("\:" in IPv6 hosts).
@@ -42,9 +42,6 @@ bool pattern_matches(std::string_view pattern, std::string_view text);
 
 class PermissionModel {
  public:
-  // The embedded capability "norv-capability", resolved when the program was built.
-  static PermissionModel built_in();
-
   // Adds a capability, e.g. the remote-origin one made at setup.
   void add_capability(Capability capability);
 
@@ -66,11 +63,11 @@ namespace detail {
 
 // An index rather than a pointer: pointer comparisons in constant
 // expressions trip up the sanitizer builds.
-constexpr std::size_t find_manifest(std::string_view prefix) {
-  for (std::size_t i = 0; i < kManifests.size(); ++i) {
-    if (kManifests[i].prefix == prefix) return i;
+constexpr std::size_t find_module(const Manifests& manifests, std::string_view prefix) {
+  for (std::size_t i = 0; i < manifests.modules.size(); ++i) {
+    if (manifests.modules[i].prefix == prefix) return i;
   }
-  return kManifests.size();
+  return manifests.modules.size();
 }
 
 template <class Emit>
@@ -107,18 +104,19 @@ constexpr bool resolve_local(const Manifest& m, std::string_view local, Emit& em
 }  // namespace detail
 
 template <class Emit>
-constexpr bool resolve_permission(std::string_view identifier, Emit&& emit) {
+constexpr bool resolve_permission(const Manifests& manifests, std::string_view identifier, Emit&& emit) {
   if (identifier == "core:default") {
-    for (std::size_t i = 1; i <= kCoreModuleCount; ++i) {
-      if (!detail::resolve_local(kManifests[i], "default", emit, false)) return false;
+    for (std::size_t i = 0; i < kCoreModuleCount && i < manifests.modules.size(); ++i) {
+      if (!detail::resolve_local(manifests.modules[i], "default", emit, false)) return false;
     }
     return true;
   }
   const std::size_t colon = identifier.rfind(':');
   const std::string_view prefix = colon == std::string_view::npos ? std::string_view{} : identifier.substr(0, colon);
   const std::string_view local = colon == std::string_view::npos ? identifier : identifier.substr(colon + 1);
-  const std::size_t manifest = detail::find_manifest(prefix);
-  return manifest < kManifests.size() && detail::resolve_local(kManifests[manifest], local, emit, false);
+  if (prefix.empty()) return detail::resolve_local(manifests.program, local, emit, false);
+  const std::size_t module = detail::find_module(manifests, prefix);
+  return module < manifests.modules.size() && detail::resolve_local(manifests.modules[module], local, emit, false);
 }
 
 }  // namespace norv::permissions

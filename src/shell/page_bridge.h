@@ -1,7 +1,7 @@
 #pragma once
 // The page bridge's native side: every call is checked by the permission
-// model before any command runs; the layer answers its own window commands
-// and hands the rest to the application's command hook.
+// model before any command runs, then handed to the application's command
+// hook (commands/dispatch_command.h answers the commands of its table).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,22 +42,6 @@ using Reply = std::function<void(CommandResult)>;
 
 // The application's command hook: the calls the permission model admitted.
 using CommandHook = std::function<void(App&, Window&, const BridgeCall&, Reply)>;
-
-// Command names of the layer's own commands, as pages send them.
-namespace commands {
-inline constexpr std::string_view kClose = "window.close";
-inline constexpr std::string_view kStartDragging = "window.start_dragging";
-inline constexpr std::string_view kIsFullscreen = "window.is_fullscreen";
-inline constexpr std::string_view kSetFullscreen = "window.set_fullscreen";
-inline constexpr std::string_view kToggleMaximize = "window.toggle_maximize";
-inline constexpr std::string_view kMaximize = "window.maximize";
-inline constexpr std::string_view kMinimize = "window.minimize";
-inline constexpr std::string_view kSetResizable = "window.set_resizable";
-inline constexpr std::string_view kTheme = "window.theme";
-inline constexpr std::string_view kToggleDevtools = "webview.internal_toggle_devtools";
-inline constexpr std::string_view kPrint = "webview.print";
-inline constexpr std::string_view kShellOpen = "shell.open";
-}  // namespace commands
 
 // "Command " + name + " not allowed by ACL".
 std::string command_refusal_text(std::string_view command);

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +10,35 @@
 #include <exception>
 #include <stdexcept>
 
+#include "commands/command_table.h"
+
 namespace norv {
 
 namespace {
 #include "app_identity.inc"
+#include "capability.inc"
+
+using permissions::Grant;
+
+consteval std::size_t count_capability_grants() {
+  std::size_t count = 0;
+  for (std::string_view identifier : kCapabilityPermissions) {
+    if (!permissions::resolve_permission(commands::kManifests, identifier, [&](Grant) { ++count; })) {
+      throw "the capability document names a permission that no manifest defines";
+    }
+  }
+  return count;
+}
+
+// The embedded capability's grants, worked out by the compiler.
+constexpr auto kCapabilityGrants = [] {
+  std::array<Grant, count_capability_grants()> grants{};
+  std::size_t next = 0;
+  for (std::string_view identifier : kCapabilityPermissions) {
+    permissions::resolve_permission(commands::kManifests, identifier, [&](Grant g) { grants[next++] = g; });
+  }
+  return grants;
+}();
 
 bool parse_number(std::string_view text, std::uint64_t& out) {
   if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
@@ -45,6 +71,18 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
   return Result<SemanticVersion>::success(std::move(v));
 }
 
+permissions::PermissionModel built_in_permissions() {
+  permissions::Capability capability;
+  capability.identifier = kCapabilityIdentifier;
+  capability.local = kCapabilityLocal;
+  capability.webviews.assign(kCapabilityWebviews.begin(), kCapabilityWebviews.end());
+  capability.remote_urls.assign(kCapabilityRemoteUrls.begin(), kCapabilityRemoteUrls.end());
+  capability.grants.assign(kCapabilityGrants.begin(), kCapabilityGrants.end());
+  permissions::PermissionModel model;
+  model.add_capability(std::move(capability));
+  return model;
+}
+
 AppContext build_app_context(std::shared_ptr<const AssetProvider> assets) {
   auto version = parse_semantic_version(kVersion);
   if (!version) throw std::runtime_error(version.error());
@@ -66,7 +104,7 @@ AppContext build_app_context(std::shared_ptr<const AssetProvider> assets) {
 
   context.default_window_icon = window_icon_pngs();
   context.tray_icon = tray_icon_image();
-  context.permissions = permissions::PermissionModel::built_in();
+  context.permissions = built_in_permissions();
   context.assets = std::move(assets);
   return context;
 }

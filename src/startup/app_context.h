@@ -71,6 +71,11 @@ struct AppContext {
   bool global_api = false;  // no page scripts of the window shell itself
 };
 
+// The embedded capability "norv-capability" (capabilities/default.json),
+// resolved against the manifests of the command table when the program was
+// built: a permission no manifest defines fails the build.
+permissions::PermissionModel built_in_permissions();
+
 // Assembles the context from the constants built into the program.
 AppContext build_app_context(std::shared_ptr<const AssetProvider> assets);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "commands/command_table.h"
 #include "config/documents.h"
 #include "permissions/capability_document.h"
 #include "util/address.h"
@@ -66,7 +67,7 @@ std::optional<std::string> remote_pattern_error(std::string_view pattern) {
 }
 
 Result<permissions::Capability> remote_origin_capability(std::vector<std::string> patterns) {
-  auto capability = permissions::read_capability(capability_text());
+  auto capability = permissions::read_capability(commands::kManifests, capability_text());
   if (!capability) return capability;
   capability.value().identifier = "norv-configured-origins";
   capability.value().local = false;

@@ -369,3 +369,34 @@ TEST(Dispatcher, RevealShowsTheLastFinishedDownload) {
        [&](CommandResult r) { error = r.error; });
   EXPECT_EQ(error, "No finished download to show") << "no download state at all";
 }
+
+TEST(Dispatcher, WindowCommandsActOnTheNamedWindow) {
+  Commands c;
+  FakeWindow& main = c.window("norv");
+  FakeWindow& other = c.window("norv-1");
+  main.calls.clear();
+  other.calls.clear();
+  expect_ok(c.call("window.close", R"({"label": "norv"})"), "close");
+  EXPECT_EQ(main.calls, std::vector<std::string>{"close"});
+  expect_ok(c.call("window.minimize", R"({"label": "norv-1"})"), "minimize");
+  EXPECT_EQ(other.calls, std::vector<std::string>{"minimize"});
+  EXPECT_EQ(c.call("window.maximize", R"({"label": "gone"})").error, "window not found");
+
+  main.fullscreen = true;
+  EXPECT_EQ(c.call("window.is_fullscreen", R"({"label": "norv"})").value, true);
+  EXPECT_EQ(c.call("window.theme").value, "light");
+  expect_ok(c.call("window.set_fullscreen", R"({"label": "norv", "value": false})"), "set_fullscreen");
+  EXPECT_FALSE(main.fullscreen);
+  auto missing = c.call("window.set_resizable", R"({"label": "norv"})");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_NE(missing.error.find("missing required key value"), std::string::npos);
+}
+
+TEST(Dispatcher, ShellOpenHandsOnlyWebMailAndTelephoneAddressesToTheSystem) {
+  Commands c;
+  for (std::string url : {"https://a.test/x", "HTTP://a.test/", "mailto:someone@a.test", "tel:+123"})
+    EXPECT_TRUE(c.call("shell.open", nlohmann::json{{"path", url}}.dump()).ok) << url;
+  for (std::string url : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://", ""})
+    EXPECT_EQ(c.call("shell.open", nlohmann::json{{"path", url}}.dump()).error, "Not allowed to open " + url);
+  EXPECT_EQ(c.app->opened.size(), 4u);
+}

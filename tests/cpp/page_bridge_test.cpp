@@ -70,39 +70,13 @@ TEST(PageBridge, ArgumentsThatDoNotReadAreRefusedAfterThePermissionCheck) {
   EXPECT_TRUE(b.forwarded.empty());
 }
 
-TEST(PageBridge, WindowCommandsActOnTheNamedWindow) {
-  Bridge b;
-  EXPECT_TRUE(b.call("window.close", {{"label", "norv"}}).ok);
-  EXPECT_EQ(b.main->calls, std::vector<std::string>{"close"});
-  EXPECT_TRUE(b.call("window.minimize", {{"label", "norv-2"}}).ok);
-  EXPECT_EQ(b.other->calls, std::vector<std::string>{"minimize"});
-  EXPECT_EQ(b.call("window.maximize", {{"label", "gone"}}).error, "window not found");
-
-  b.main->fullscreen = true;
-  EXPECT_EQ(b.call("window.is_fullscreen", {{"label", "norv"}}).value, true);
-  EXPECT_EQ(b.call("window.theme", nlohmann::json::object()).value, "light");
-  EXPECT_TRUE(b.call("window.set_fullscreen", {{"label", "norv"}, {"value", false}}).ok);
-  EXPECT_FALSE(b.main->fullscreen);
-  auto missing = b.call("window.set_resizable", {{"label", "norv"}});
-  EXPECT_FALSE(missing.ok);
-  EXPECT_NE(missing.error.find("missing required key value"), std::string::npos);
-}
-
-TEST(PageBridge, ShellOpenHandsOnlyWebMailAndTelephoneAddressesToTheSystem) {
-  Bridge b;
-  for (std::string url : {"https://a.test/x", "HTTP://a.test/", "mailto:someone@a.test", "tel:+123"})
-    EXPECT_TRUE(b.call("shell.open", {{"path", url}}).ok) << url;
-  for (std::string url : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "https://", ""})
-    EXPECT_EQ(b.call("shell.open", {{"path", url}}).error, "Not allowed to open " + url);
-  EXPECT_EQ(b.app.opened.size(), 4u);
-  EXPECT_TRUE(b.forwarded.empty());
-}
-
-TEST(PageBridge, OtherCommandsGoToTheCommandHook) {
+TEST(PageBridge, AdmittedCallsGoToTheCommandHook) {
   Bridge b;
   auto r = b.call("download_file", {{"params", nlohmann::json::object()}});
   EXPECT_EQ(r.value, "forwarded");
-  EXPECT_EQ(b.forwarded, std::vector<std::string>{"download_file"});
+  EXPECT_EQ(b.call("window.close", {{"label", "norv"}}).value, "forwarded");
+  EXPECT_EQ(b.forwarded, (std::vector<std::string>{"download_file", "window.close"}));
+  EXPECT_TRUE(b.main->calls.empty());
 }
 
 TEST(PageBridge, InternalsScriptCarriesTheLabelAsJson) {

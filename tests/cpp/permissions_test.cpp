@@ -4,9 +4,11 @@
 #include <string>
 
 #include "assets/local_origin.h"
+#include "commands/command_table.h"
 #include "config/documents.h"
 #include "permissions/capability_document.h"
 #include "permissions/permissions.h"
+#include "startup/app_context.h"
 
 namespace norv::permissions {
 namespace {
@@ -30,7 +32,7 @@ const std::vector<std::string> kGrantedCommands = {
     "window.set_resizable", "window.start_dragging", "window.theme", "window.toggle_maximize"};
 
 TEST(BuiltInCapability, GrantsExactlyTheFiftyCommands) {
-  const PermissionModel model = PermissionModel::built_in();
+  const PermissionModel model = built_in_permissions();
   ASSERT_EQ(model.capabilities().size(), 1u);
   const Capability& capability = model.capabilities()[0];
   EXPECT_EQ(capability.identifier, "norv-capability");
@@ -47,9 +49,9 @@ TEST(BuiltInCapability, GrantsExactlyTheFiftyCommands) {
 }
 
 TEST(BuiltInCapability, MatchesTheEmbeddedDocumentResolvedAtRunTime) {
-  auto read = read_capability(capability_text());
+  auto read = read_capability(commands::kManifests, capability_text());
   ASSERT_TRUE(read.ok()) << read.error();
-  const PermissionModel model = PermissionModel::built_in();
+  const PermissionModel model = built_in_permissions();
   const Capability& built = model.capabilities()[0];
   EXPECT_EQ(read.value().identifier, built.identifier);
   EXPECT_EQ(read.value().webviews, built.webviews);
@@ -58,7 +60,7 @@ TEST(BuiltInCapability, MatchesTheEmbeddedDocumentResolvedAtRunTime) {
 }
 
 TEST(PermissionCheck, AdmitsEveryGrantedCommandForNorvWindowsAtTheLocalOrigin) {
-  const PermissionModel model = PermissionModel::built_in();
+  const PermissionModel model = built_in_permissions();
   for (const char* label : {"norv", "norv-3", "norv-popup-7"}) {
     for (const std::string& command : kGrantedCommands) {
       EXPECT_EQ(model.check_command(command, label, norv::kAssetOrigin), std::nullopt) << command << " in " << label;
@@ -67,7 +69,7 @@ TEST(PermissionCheck, AdmitsEveryGrantedCommandForNorvWindowsAtTheLocalOrigin) {
 }
 
 TEST(PermissionCheck, RefusesWithTheExactText) {
-  const PermissionModel model = PermissionModel::built_in();
+  const PermissionModel model = built_in_permissions();
   struct Case {
     std::string command, label, origin;
   };
@@ -100,8 +102,8 @@ TEST(PermissionCheck, RefusesWithTheExactText) {
 }
 
 TEST(PermissionCheck, RemoteCapabilityCoversOnlyItsOrigins) {
-  PermissionModel model = PermissionModel::built_in();
-  auto remote = read_capability(capability_text());
+  PermissionModel model = built_in_permissions();
+  auto remote = read_capability(commands::kManifests, capability_text());
   ASSERT_TRUE(remote.ok());
   remote.value().identifier = "norv-configured-origins";
   remote.value().local = false;
@@ -116,8 +118,8 @@ TEST(PermissionCheck, RemoteCapabilityCoversOnlyItsOrigins) {
 }
 
 TEST(PermissionCheck, ADenialWins) {
-  PermissionModel model = PermissionModel::built_in();
-  auto denial = resolve_permissions(std::vector<std::string>{"deny-quit-app", "core:window:deny-close"});
+  PermissionModel model = built_in_permissions();
+  auto denial = resolve_permissions(commands::kManifests, std::vector<std::string>{"deny-quit-app", "core:window:deny-close"});
   ASSERT_TRUE(denial.ok());
   model.add_capability(Capability{"deny", {"norv-*"}, true, {}, denial.value()});
   EXPECT_EQ(model.check_command("quit_app", "norv", norv::kAssetOrigin), std::nullopt);
@@ -126,23 +128,23 @@ TEST(PermissionCheck, ADenialWins) {
 }
 
 TEST(PermissionManifests, ResolveSetsAndRefuseUnknownIdentifiers) {
-  auto path = resolve_permissions(std::vector<std::string>{"core:path:default"});
+  auto path = resolve_permissions(commands::kManifests, std::vector<std::string>{"core:path:default"});
   ASSERT_TRUE(path.ok());
   EXPECT_EQ(path.value().size(), 8u);
-  auto opener = resolve_permissions(std::vector<std::string>{"opener:default"});
+  auto opener = resolve_permissions(commands::kManifests, std::vector<std::string>{"opener:default"});
   ASSERT_TRUE(opener.ok());  // the URL scope permission resolves to no command of its own
   EXPECT_EQ(opener.value().size(), 2u);
-  auto unknown = resolve_permissions(std::vector<std::string>{"core:window:allow-teleport"});
+  auto unknown = resolve_permissions(commands::kManifests, std::vector<std::string>{"core:window:allow-teleport"});
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error(), "Permission core:window:allow-teleport not found");
-  EXPECT_FALSE(resolve_permissions(std::vector<std::string>{"sign-in:default"}).ok());  // it has no default set
-  EXPECT_FALSE(resolve_permissions(std::vector<std::string>{"allow-download_file"}).ok());
+  EXPECT_FALSE(resolve_permissions(commands::kManifests, std::vector<std::string>{"sign-in:default"}).ok());  // it has no default set
+  EXPECT_FALSE(resolve_permissions(commands::kManifests, std::vector<std::string>{"allow-download_file"}).ok());
   // The program's own manifest: 26 permissions, allow and deny per page command.
-  EXPECT_EQ(permission_count(kManifests[0]), 26u);
-  for (std::string_view command : kPageCommands) {
+  EXPECT_EQ(permission_count(commands::kManifests.program), 26u);
+  for (std::string_view command : commands::kPageCommands) {
     std::string hyphenated(command);
     for (char& ch : hyphenated) ch = ch == '_' ? '-' : ch;
-    auto allow = resolve_permissions(std::vector<std::string>{"allow-" + hyphenated, "deny-" + hyphenated});
+    auto allow = resolve_permissions(commands::kManifests, std::vector<std::string>{"allow-" + hyphenated, "deny-" + hyphenated});
     ASSERT_TRUE(allow.ok()) << command;
     EXPECT_EQ(allow.value(), (std::vector<Grant>{{"", command, false}, {"", command, true}}));
   }
