@@ -56,7 +56,11 @@ struct WindowSpec {
   std::string data_dir;
   Theme theme = Theme::System;
   bool decorations = true;
+  // The browser-argument text of the window's configuration, and the two
+  // of its switches this platform's web view has settings for.
   std::string browser_arguments;
+  bool ignore_certificate_errors = false;
+  bool webgpu = false;
   std::optional<std::string> proxy_url;
   std::optional<Point> position;
   // New-window requests of the page; without a hook every one is refused.

@@ -77,6 +77,8 @@ Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& con
   spec.theme = entry.dark_mode ? shell::Theme::Dark : shell::Theme::System;
   spec.decorations = !entry.hide_window_decorations;
   spec.browser_arguments = browser_arguments(entry, config.proxy_url);
+  spec.ignore_certificate_errors = entry.ignore_certificate_errors;
+  spec.webgpu = entry.enable_wasm;
   spec.proxy_url = web_view_proxy(config.proxy_url);
   spec.on_new_window = handle_new_window_request(app_config, clone_norv_config(config), entry.new_window);
   if (request.popup_features) {

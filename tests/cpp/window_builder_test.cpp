@@ -10,7 +10,6 @@
 
 #include "config/documents.h"
 #include "fake_shell.h"
-#include "shell/browser_arguments.h"
 #include "windows/last_url.h"
 #include "windows/window_builder.h"
 #include "windows/window_ops.h"
@@ -268,12 +267,19 @@ TEST(WindowBuilder, DataFolderIsNamedByTheProductAndMadeWhenMissing) {
             0u);
 }
 
-TEST(WindowRules, BrowserArgumentsTheWebViewHonours) {
-  const std::string args = "--disable-features=a --ignore-certificate-errors --enable-unsafe-webgpu";
-  EXPECT_TRUE(shell::has_browser_argument(args, "--ignore-certificate-errors"));
-  EXPECT_TRUE(shell::has_browser_argument(args, "--enable-unsafe-webgpu"));
-  EXPECT_FALSE(shell::has_browser_argument("--ignore-certificate-errors-x", "--ignore-certificate-errors"));
-  EXPECT_FALSE(shell::has_browser_argument("", "--enable-unsafe-webgpu"));
+TEST(WindowBuilder, TheWebViewGetsTheBrowserArgumentsItHonoursAsSettings) {
+  shell::AppSetup setup;
+  FakeApp app(std::move(setup), ::testing::TempDir() + "norv-browser-arguments");
+  for (bool on : {false, true}) {
+    NorvConfig config = embedded_config();
+    config.windows[0].ignore_certificate_errors = on;
+    config.windows[0].enable_wasm = on;
+    windows::WindowRequest request{shell::WebAddress::local("index.html"), std::nullopt, "norv", false};
+    auto spec = windows::window_spec_for(app, config, embedded_app_config(), request, nullptr).value();
+    EXPECT_EQ(spec.ignore_certificate_errors, on);
+    EXPECT_EQ(spec.webgpu, on);
+    EXPECT_EQ(spec.browser_arguments, windows::browser_arguments(config.windows[0], config.proxy_url));
+  }
 }
 
 TEST(WindowOps, ShowHideAndToggleEveryWindow) {

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "shell/browser_arguments.h"
 #include "shell/gtk/desktop_bus.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/gtk/schemes.h"
@@ -102,7 +101,7 @@ GtkApp::~GtkApp() {
 }
 
 WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
-  const bool ignore_tls = has_browser_argument(spec.browser_arguments, "--ignore-certificate-errors");
+  const bool ignore_tls = spec.ignore_certificate_errors;
   std::string key = spec.data_dir + '\n' + spec.proxy_url.value_or("") + '\n' + (ignore_tls ? "1" : "0");
   if (auto it = web_contexts_.find(key); it != web_contexts_.end()) return it->second;
 

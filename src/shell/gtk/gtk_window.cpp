@@ -7,7 +7,6 @@
 #include <string>
 
 #include "assets/local_origin.h"
-#include "shell/browser_arguments.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/page_bridge.h"
 
@@ -92,7 +91,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   // does not follow a click (a sign-in page after a redirect, say).
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (app.console_to_stdout()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-  if (has_browser_argument(spec.browser_arguments, "--enable-unsafe-webgpu")) enable_feature(settings, "WebGPU");
+  if (spec.webgpu) enable_feature(settings, "WebGPU");
   // Pages are composited on the GPU (or Mesa's software renderer without
   // one): turning that off paints every frame of the whole page on the CPU and
   // costs more than it saves. A 2D canvas is drawn on the CPU: the game's
