@@ -2,7 +2,6 @@
 // (not while paused), keeps the continuous sounds in line, draws and
 // refreshes the heads-up display, in that order.
 import { PAUSED, QUIT } from './core/state.js';
-import { TEST_BUILD, FrameRing } from './core/testbuild.js';
 import { padPoll } from './play/input.js';
 import { stepAll } from './play/step.js';
 import { auroraSnd, musElSync } from './sound/audio.js';
@@ -16,14 +15,10 @@ export const MAX_STEP = 0.05;
 let lastFrameTime = 0;
 export function setLastFrameTime(t) { lastFrameTime = t; }
 
-// Work time of the last frames, kept by the test build for the benchmark.
-export const frameWork = TEST_BUILD ? new FrameRing(4096) : null;
-
 let errorLogged = false;
 
 export function frame(now) {
   if (QUIT) return;
-  const began = TEST_BUILD ? performance.now() : 0;
   try {
     const dt = Math.min(MAX_STEP, Math.max(0, (now - lastFrameTime) / 1000));
     lastFrameTime = now;
@@ -40,7 +35,6 @@ export function frame(now) {
       console.error(error);
     }
   }
-  if (TEST_BUILD) frameWork.push(performance.now() - began);
   requestAnimationFrame(frame);
 }
 

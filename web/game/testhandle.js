@@ -6,7 +6,8 @@ import { over } from './play/run.js';
 import * as runs from './ui/runs.js';
 import * as score from './play/score.js';
 import { pauseGame, resumeGame } from './ui/overlay.js';
-import { frameWork } from './frame.js';
+import { frame } from './frame.js';
+import { FrameRing } from './core/testbuild.js';
 import { selectedDiff } from './core/difficulty.js';
 import { viewW, viewH } from './picture/grid.js';
 import { takePhoto } from './play/photo.js';
@@ -29,7 +30,23 @@ import * as soundEngine from './sound/engine.js';
 import { musicTracks, music } from './sound/tracks.js';
 import { chaseState } from './sound/music.js';
 
+// The work time of each frame of the game's loop, timed from outside it: the
+// loop asks for its next frame through the page's requestAnimationFrame,
+// which the test build wraps, so the shipped loop carries no timing.
+const frameWork = new FrameRing(4096);
+function timeFrames() {
+  const request = window.requestAnimationFrame.bind(window);
+  const timed = (now) => {
+    if (state.QUIT) return frame(now); // the loop ends: no frame's work
+    const began = performance.now();
+    frame(now);
+    frameWork.push(performance.now() - began);
+  };
+  window.requestAnimationFrame = (callback) => request(callback === frame ? timed : callback);
+}
+
 export function exposeTestHandle() {
+  timeFrames();
   window.__murloTest = Object.freeze({
     get run() { return state.currentRun; },
     get runs() { return state.playerRuns; },

@@ -106,7 +106,6 @@ export const CHARACTER_BY_ID = byId(CHARACTERS);
 
 // Lookups that only see the tables' own entries, whatever the id is.
 const known = (map) => (id) => typeof id === 'string' && map.has(id);
-export const isBodyItem = (id) => id === 'none' || (known(SCARF_BY_ID)(id) && !SCARF_BY_ID.get(id).head);
 export const isHeadItem = (id) => id === 'none' || (known(SCARF_BY_ID)(id) && SCARF_BY_ID.get(id).head);
 export const isAccessory = known(SCARF_BY_ID);
 export const isSki = known(SKI_BY_ID);

@@ -255,8 +255,3 @@ export const KEY_READERS = Object.freeze({
   'murloski-stats': readLegacyStats,
   'murloski-scarf': readLegacyScarf,
 });
-
-// The value a key holds now.
-export function readKey(key) {
-  return KEY_READERS[key](storeGet(key));
-}

@@ -54,12 +54,6 @@ export function storeSetJSON(key, value) {
   return storeSet(key, JSON.stringify(value));
 }
 
-// A plain object read from outside input, or null. Arrays and other shapes are
-// refused so callers can copy named fields without further checks.
-export function plainObject(value) {
-  return value !== null && typeof value === 'object' && !Array.isArray(value) ? value : null;
-}
-
 // Every stored key, in the store's own order; empty when it cannot be read.
 export function storeKeys() {
   const keys = [];

@@ -1,7 +1,3 @@
-// True only in the test build of the page (an esbuild define); false under
-// node and in the shipped page.
-export const TEST_BUILD = typeof __TEST_BUILD__ !== 'undefined' && __TEST_BUILD__;
-
 // The work times of the last `size` frames, which the test build keeps for
 // the frame benchmark; a ring, so a long session holds no more than that.
 export class FrameRing {

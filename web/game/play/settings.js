@@ -17,9 +17,6 @@ export let SKISND = true;
 export let SMOOTH = false;
 export let ROBOS = 'robots';
 
-export const AURORA_MODES = ['auto', 'on', 'off'];
-export const SKIER_KINDS = ['robots', 'humans', 'mix'];
-
 // The readers of the stored texts are the keys' own.
 export { readOnOnly, readOnUnlessOff, readAurora, readNight, readSmooth, readRobos };
 

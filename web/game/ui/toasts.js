@@ -8,7 +8,6 @@ const SHOW_MS = 3200;
 // Entries [achievement id or "", title, text].
 export const toastQueue = [];
 let showing = false;
-export const toastShowing = () => showing;
 
 export function queueToast(achievementId, title, text) {
   toastQueue.push([achievementId || '', String(title), String(text)]);

@@ -39,11 +39,6 @@ export function liftP(i, anim = currentRun.anim) {
   return p < 0 ? p + 2 * L : p;
 }
 
-// World place of a rope position: the downhill side first, then back up.
-export function chairAt(p) {
-  return p < L ? { x: liftX(y0 + p) + 6, y: y0 + p, up: false } : { x: liftX(y1 - (p - L)) - 6, y: y1 - (p - L), up: true };
-}
-
 // Key of chair i's current pass: index and lap.
 export function chairKey(i, anim = currentRun.anim) {
   return i + '_' + Math.floor((LIFT.ch * i + LIFT.spd * anim) / (2 * L));
