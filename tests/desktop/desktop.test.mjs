@@ -1,6 +1,7 @@
 // The shell as a desktop program, under a window manager with a system tray:
 // the first show, the tray and the shortcut, Quit and a restart, a second
-// launch, crash reloads, popups and the web view's own downloads.
+// launch, crash reloads, popups, the web view's own downloads, a scroll box
+// the player scrolls, and the page's Quit.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
@@ -9,6 +10,7 @@ import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startShell, freshHome, windowGeometry } from '../support/shell.mjs';
 import { startDesktop, visibleMainWindow, windowsTitled, windowsOf, waitFor, clickTray, chooseTrayItem, configFile } from '../support/desktop.mjs';
+import { windowRegion, colourAt, sameColour } from '../support/screen.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 let desktop;
@@ -263,6 +265,61 @@ test('the game photo lands in the download folder under its name, and a second o
     await waitFor(() => isPng('murlo-varnek-20250101-120000.png') && isPng('murlo-varnek-20250101-120001.png'),
       'both photos written', 60000);
     assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
+  } finally {
+    await shell.stop();
+  }
+});
+
+test('a box scrolled with the mouse wheel is drawn where it scrolled to; the page\'s two-step Quit ends with 0, without a GLib warning', async () => {
+  const home = freshHome();
+  // A box of 60 rows of 20 px, row i coloured (4i, 40, 255 - 4i), over the
+  // game page; it reports where it scrolled to, and where Quit is drawn.
+  const probe = `(() => {
+    if (location.pathname !== '/game.html') return null;
+    const box = document.createElement('div');
+    box.style.cssText = 'position:fixed;left:40px;top:200px;width:200px;height:200px;overflow:auto;z-index:2147483647';
+    for (let i = 0; i < 60; i += 1) {
+      const row = document.createElement('div');
+      row.style.cssText = 'height:20px;background:rgb(' + 4 * i + ',40,' + (255 - 4 * i) + ')';
+      box.append(row);
+    }
+    document.body.append(box);
+    box.addEventListener('scroll', () => console.log('box scrollTop ' + box.scrollTop));
+    const quit = document.getElementById('bQt2').getBoundingClientRect();
+    return { quit: [Math.round(quit.x + quit.width / 2), Math.round(quit.y + quit.height / 2)] };
+  })()`;
+  // A warning (a GTK object used after it was destroyed, say) ends the program.
+  const shell = startShell({ home, probe, env: { G_DEBUG: 'fatal-warnings' } });
+  const rowColour = (row) => [4 * row, 40, 255 - 4 * row];
+  try {
+    const { quit } = await shell.probeResult(/norv:\/\/localhost\/game\.html/, 90000);
+    const id = await waitFor(() => visibleMainWindow(), 'the main window', 60000);
+    const box = { x: 40, y: 200, width: 200, height: 200 };
+    await waitFor(() => sameColour(colourAt(windowRegion(id, box), 50, 205), rowColour(0)), 'the box drawn', 30000);
+    execFileSync('xdotool', ['mousemove', '--window', id, '140', '300'], { timeout: 15000 });
+    for (let step = 0; step < 5; step += 1) {
+      execFileSync('xdotool', ['click', '5'], { timeout: 15000 });
+      await sleep(100);
+    }
+    // The last position the page reports, once it has stood for a second.
+    const scrolled = () => Number(shell.lines.filter((l) => l.text.includes('box scrollTop ')).at(-1)?.text.split(' ').at(-1) ?? 0);
+    let top = scrolled();
+    for (let stood = 0; stood < 10; stood += 1) {
+      await sleep(100);
+      if (scrolled() !== top) [top, stood] = [scrolled(), 0];
+    }
+    assert.ok(top > 100, `the wheel scrolled the box (${top} px)`);
+    // What is drawn at the box's top is the row the page says is there.
+    const drawn = colourAt(windowRegion(id, box), 50, 205);
+    const row = Math.floor((top + 5) / 20);
+    assert.ok(sameColour(drawn, rowColour(row)), `row ${row} drawn at the top at ${top} px, found rgb(${drawn})`);
+
+    for (let click = 0; click < 2; click += 1) {
+      execFileSync('xdotool', ['mousemove', '--window', id, String(quit[0]), String(quit[1]), 'click', '1'], { timeout: 15000 });
+      await sleep(500);
+    }
+    assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null });
+    assert.deepEqual(shell.lines.filter((l) => /WARNING|CRITICAL/.test(l.text)).map((l) => l.text), []);
   } finally {
     await shell.stop();
   }

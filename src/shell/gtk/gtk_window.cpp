@@ -25,11 +25,11 @@ void add_script(WebKitUserContentManager* manager, const std::string& source) {
   webkit_user_script_unref(script);
 }
 
-void enable_feature(WebKitSettings* settings, std::string_view identifier) {
+void set_feature(WebKitSettings* settings, std::string_view identifier, bool on) {
   WebKitFeatureList* features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (identifier == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, TRUE);
+    if (identifier == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, on);
   }
   webkit_feature_list_unref(features);
 }
@@ -91,7 +91,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   // does not follow a click (a sign-in page after a redirect, say).
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (app.console_to_stdout()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
-  if (spec.webgpu) enable_feature(settings, "WebGPU");
+  if (spec.webgpu) set_feature(settings, "WebGPU", true);
   // Pages are composited on the GPU (or Mesa's software renderer without
   // one): turning that off paints every frame of the whole page on the CPU and
   // costs more than it saves. A 2D canvas is drawn on the CPU: the game's
@@ -106,10 +106,16 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   // composited page's first frame after the show then waits for the
   // compositor to start (a third of a second here, seconds on a busy machine
   // without a GPU), while a page painted on the CPU shows at once.
+  // A web view switched to compositing after it was made scrolls the
+  // scrollable boxes of every later page on the engine's scrolling thread,
+  // but never moves their pictures: the player's wheel, keys and scroll bar
+  // moved the position and the box stayed drawn as it was. Such a view
+  // scrolls boxes on the page's thread, which repaints them as it scrolls.
   const WebKitHardwareAccelerationPolicy policy = webkit_settings_get_hardware_acceleration_policy(settings);
   if (!spec.visible && policy != WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) {
     compositing_later_ = policy;
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    set_feature(settings, "AsyncOverflowScrolling", false);
   }
 
   if (spec.popup_view) {
@@ -218,6 +224,7 @@ GtkWebWindow* GtkWebWindow::from_web_view(WebKitWebView* view) {
 
 gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
+  window->close_pending_ = false;
   WindowEvent event(WindowEvent::Kind::CloseRequested);
   window->app_.window_event(*window, event);
   return event.close_prevented();
@@ -539,7 +546,12 @@ void GtkWebWindow::start_dragging() {
 }
 
 void GtkWebWindow::close() {
-  if (window_) gtk_window_close(window_);
+  // GTK queues a delete event for each call but keeps only the last one's
+  // source: a second call before the first is delivered would be sent to a
+  // window the first has destroyed (a page's Quit asks twice).
+  if (!window_ || close_pending_ || !gtk_widget_get_realized(GTK_WIDGET(window_))) return;
+  close_pending_ = true;
+  gtk_window_close(window_);
 }
 
 bool GtkWebWindow::is_visible() const { return window_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }

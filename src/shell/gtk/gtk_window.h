@@ -122,6 +122,8 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   Size reported_size_{};
   GdkWindowState reported_state_ = GdkWindowState(0);
   bool devtools_open_ = false;
+  // A close asked for and not yet delivered as a delete event.
+  bool close_pending_ = false;
   NewWindowHook new_window_hook_;
   std::string popup_config_script_;
   TitleHook title_hook_;
