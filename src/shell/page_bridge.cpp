@@ -1,5 +1,6 @@
 #include "shell/page_bridge.h"
 
+#include "inject/scripts.h"
 #include "shell/app.h"
 #include "util/log.h"
 
@@ -33,35 +34,14 @@ void answer_bridge_call(App& app, Window& caller, const BridgeCall& call, const 
 }
 
 std::string bridge_internals_script(std::string_view label) {
-  // The label is only the page's own view of its window; the native side
-  // takes the caller's label from the engine.
-  std::string script = "(() => {\n  const label = ";
-  script += nlohmann::json(std::string(label)).dump();
-  script += ";\n  const endpoint = ";
-  script += nlohmann::json(std::string(kBridgeScheme) + "://localhost/").dump();
-  script += R"JS(;
-  if (window.__NORV_INTERNALS__) return;
-  // Taken now, before the page's own scripts can wrap or replace it.
-  const send = window.fetch.bind(window);
-  async function invoke(command, args, options) {
-    const body = JSON.stringify(args === undefined ? {} : args);
-    let response;
-    try {
-      response = await send(endpoint + encodeURIComponent(String(command)), { method: 'POST', body });
-    } catch (error) {
-      throw '[Norv] native bridge request failed: ' + error;
-    }
-    const text = await response.text();
-    if (!response.ok) throw text;
-    return text === '' ? null : JSON.parse(text);
-  }
-  const internals = Object.freeze({
-    invoke,
-    metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }),
-  });
-  Object.defineProperty(window, '__NORV_INTERNALS__', { value: internals });
-})();
-)JS";
+  std::string script(inject::script("bridge_internals.js"));
+  const auto fill = [&script](std::string_view name, const std::string& value) {
+    const std::size_t at = script.find(name);
+    if (at != std::string::npos) script.replace(at, name.size(), nlohmann::json(value).dump());
+  };
+  // The shell's own address first: the label is the one text that varies.
+  fill("NORV_BRIDGE_ENDPOINT", std::string(kBridgeScheme) + "://localhost/");
+  fill("NORV_WINDOW_LABEL", std::string(label));
   return script;
 }
 

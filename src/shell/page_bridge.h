@@ -52,7 +52,9 @@ void answer_bridge_call(App& app, Window& caller, const BridgeCall& call, const 
                         Reply reply);
 
 // The layer's own script, run before every other page script in every
-// frame: the bridge internals object that sends calls to the native side.
+// frame: the bridge internals object that sends calls to the native side
+// (src/inject/bridge_internals.js, with the window's label and the bridge's
+// address filled in).
 std::string bridge_internals_script(std::string_view label);
 
 }  // namespace norv::shell

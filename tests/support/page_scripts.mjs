@@ -8,9 +8,13 @@
 // configuration, platform and answers from it, so one page can run many
 // cases one after the other.
 import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { serve } from './browser.mjs';
 
-const script = (name) => readFileSync(new URL(`../../src/inject/${name}`, import.meta.url), 'utf8');
+// The scripts as the shell carries them: event.js as the build bundles it
+// from its modules, the others as they stand in src/inject.
+const bundledEvent = resolve(process.env.NORV_BINARY_DIR ?? 'build', 'inject', 'event.js');
+const script = (name) => readFileSync(name === 'event.js' ? bundledEvent : new URL(`../../src/inject/${name}`, import.meta.url), 'utf8');
 export const SCRIPT_ORDER = ['link_policy.js', 'auth.js', 'frame_links.js', 'native_handle.js', 'inject_style.js',
   'find.js', 'toast.js', 'event.js', 'style.js', 'theme.js', 'local_alias.js'];
 const SCRIPTS = Object.fromEntries(SCRIPT_ORDER.map((name) => [name, script(name)]));

@@ -1,0 +1,29 @@
+// The bridge internals object: how the other page scripts send a command to
+// the shell and read its answer. The shell runs it before every other page
+// script, in every frame, with the two names below filled in for the web
+// view: its window's label (only the page's own view of its window; the
+// shell takes the caller's label from the engine) and the bridge's address.
+(() => {
+  const label = NORV_WINDOW_LABEL;
+  const endpoint = NORV_BRIDGE_ENDPOINT;
+  if (window.__NORV_INTERNALS__) return;
+  // Taken now, before the page's own scripts can wrap or replace it.
+  const send = window.fetch.bind(window);
+  async function invoke(command, args, options) {
+    const body = JSON.stringify(args === undefined ? {} : args);
+    let response;
+    try {
+      response = await send(endpoint + encodeURIComponent(String(command)), { method: 'POST', body });
+    } catch (error) {
+      throw '[Norv] native bridge request failed: ' + error;
+    }
+    const text = await response.text();
+    if (!response.ok) throw text;
+    return text === '' ? null : JSON.parse(text);
+  }
+  const internals = Object.freeze({
+    invoke,
+    metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }),
+  });
+  Object.defineProperty(window, '__NORV_INTERNALS__', { value: internals });
+})();
