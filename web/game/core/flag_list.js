@@ -12,7 +12,7 @@ export const FLAG_LIST = Object.freeze([
   ['argentina', 'Argentina'], ['colombia', 'Colombia'], ['egypt', 'Egypt'], ['hungary', 'Hungary'],
   ['romania', 'Romania'], ['czechia', 'Czechia'], ['vatican', 'Vatican City'],
 ]);
-export const FLAG_NAMES = new Map(FLAG_LIST);
+const FLAG_NAMES = new Map(FLAG_LIST);
 export const FLAG_COUNT = FLAG_LIST.length;
 
 // Only the list's own ids count, whatever text is asked about.

@@ -101,7 +101,7 @@ const byId = (list) => new Map(list.map((item) => [item.id, item]));
 export const SCARF_BY_ID = byId(SCARVES);
 export const SKI_BY_ID = byId(SKIS);
 export const HAT_BY_ID = byId(HATS);
-export const WEAPON_BY_ID = byId(WEAPONS);
+const WEAPON_BY_ID = byId(WEAPONS);
 export const CHARACTER_BY_ID = byId(CHARACTERS);
 
 // Lookups that only see the tables' own entries, whatever the id is.

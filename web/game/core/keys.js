@@ -18,7 +18,7 @@ const LEGACY_DEFAULT_NAMES = new Set(['Murlo', 'Pancake', 'Player']);
 
 // Cut to at most n UTF-16 units (as a text field's maxlength counts), never
 // leaving half of a surrogate pair at the end.
-export function cutText(text, n = NAME_MAX) {
+function cutText(text, n = NAME_MAX) {
   if (text.length <= n) return text;
   const cut = text.slice(0, n);
   const last = cut.charCodeAt(n - 1);
@@ -26,7 +26,7 @@ export function cutText(text, n = NAME_MAX) {
 }
 export const cleanName = (value) => cutText(String(value).trim());
 
-export function parseJSON(text) {
+function parseJSON(text) {
   if (typeof text !== 'string') return null;
   try {
     return JSON.parse(text);
@@ -35,7 +35,7 @@ export function parseJSON(text) {
   }
 }
 
-export function plainRecord(value) {
+function plainRecord(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value) ? value : null;
 }
 
@@ -59,7 +59,7 @@ export function readHighScore(value) {
   return { dist: count(o.dist), style: count(o.style), name: typeof o.name === 'string' ? cleanName(o.name) : '' };
 }
 // `DailyBest` {dist, pts, name}.
-export function readDailyBest(value) {
+function readDailyBest(value) {
   const o = plainRecord(value) ?? {};
   return { dist: count(o.dist), pts: count(o.pts), name: typeof o.name === 'string' ? cleanName(o.name) : '' };
 }
@@ -137,7 +137,7 @@ export const readFlag = (text) => (isFlag(text) ? text : 'none');
 // "murloski-p2gear": six slots; 4 stored items get the husky, 5 no head
 // accessory; each slot that does not name an item of its kind takes the
 // default of that slot.
-export const P2_GEAR_DEFAULT = Object.freeze(['none', DEFAULT_SKI_ID, 'none', 'none', 'husky', 'none']);
+const P2_GEAR_DEFAULT = Object.freeze(['none', DEFAULT_SKI_ID, 'none', 'none', 'husky', 'none']);
 export function readP2Gear(text) {
   const value = parseJSON(text);
   if (!Array.isArray(value) || value.length < 4 || value.length > 6) return [...P2_GEAR_DEFAULT];
@@ -185,9 +185,9 @@ export function worldFrom(value) {
   return { mode, custom };
 }
 
-export const THEME_IDS = Object.freeze(['classic', 'win10', 'win10d', 'gnome', 'gnomed', 'gnomeg']);
+const THEME_IDS = Object.freeze(['classic', 'win10', 'win10d', 'gnome', 'gnomed', 'gnomeg']);
 export const readTheme = (text) => (THEME_IDS.includes(text) ? text : 'gnomeg');
-export const readPlayers = (text) => (text === '2' ? 2 : 1);
+const readPlayers = (text) => (text === '2' ? 2 : 1);
 
 // "murloski-vpos": the View slider's percentage, 10 to 90.
 export function readViewPercent(text) {

@@ -82,7 +82,7 @@ export function clearLatches(i) {
 // player 1, the in-memory ones for player 2. `kit` holds the equipped set.
 // `GearSet`: [body accessory, ski, hat, power, character, head accessory];
 // player 2 is the husky by default.
-export const P2_DEFAULT_GEAR = Object.freeze(['none', 'blue', 'none', 'none', 'husky', 'none']);
+const P2_DEFAULT_GEAR = Object.freeze(['none', 'blue', 'none', 'none', 'husky', 'none']);
 export const kit = { stats: { tricks: 0, cannon: 0, super: 0 }, gear: ['none', 'blue', 'none', 'none', 'murlo', 'none'], flag: 'none' };
 export const player1Saved = { stats: kit.stats, gear: kit.gear, flag: kit.flag };
 export const p2 = {

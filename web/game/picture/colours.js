@@ -18,7 +18,7 @@ export function mixc(a, b, t) {
 
 export const themeColors = {};
 
-export function themeFrom(snow, trail) {
+function themeFrom(snow, trail) {
   themeColors.snow = snow;
   themeColors.trail = trail;
   themeColors.band = mixc(snow, '#cfe0f5', 0.2);

@@ -111,7 +111,7 @@ export function recolorModeFor(character) {
   return character === 'husky' ? true : character === 'fox' ? 2 : character === 'rabbit' ? 3 : false;
 }
 
-export function recolor(colour) {
+function recolor(colour) {
   return (recolorMap && recolorMap[colour]) || colour;
 }
 

@@ -8,7 +8,7 @@ const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 // The pixel word of red, green, blue (0..255) and alpha (0..1) in an image's
 // byte order.
-export function rgbaWord(r, g, b, a = 1) {
+function rgbaWord(r, g, b, a = 1) {
   const A = Math.round(a * 255);
   return (littleEndian ? (A << 24) | (b << 16) | (g << 8) | r : (r << 24) | (g << 16) | (b << 8) | A) >>> 0;
 }

@@ -45,7 +45,7 @@ export { viewFraction, setViewFraction, loadViewSetting, VTOP, VBOT } from '../c
 export const camera = { x: 0, y: 0, shakeX: 0, shakeY: 0 };
 
 // Shake strength behind an avalanche: 2 at the front, fading out at 110.
-export function shakeStrength(run) {
+function shakeStrength(run) {
   const gap = run.avalanche && run.mode !== 'over' ? run.y - run.avalanche.y : 999;
   return gap < 110 ? (1 - gap / 110) * 2 : 0;
 }

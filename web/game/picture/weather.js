@@ -5,7 +5,7 @@ import { drawCtx, fillPx, linePx, nearest, viewW, viewH, makeCanvas } from './gr
 import { hash } from '../world/hash.js';
 
 // Seconds of the page clock.
-export const pageSeconds = () => performance.now() / 1000;
+const pageSeconds = () => performance.now() / 1000;
 
 const posMod = (v, m) => ((v % m) + m) % m;
 

@@ -8,11 +8,11 @@ import { viewH, VTOP } from '../core/view.js';
 import { over } from './run.js';
 import { say, sfx, rumble } from './report.js';
 
-export const AV_WARN_Y = 1430 * unitsPerMetre;
-export const AV_START_Y = 1500 * unitsPerMetre;
+const AV_WARN_Y = 1430 * unitsPerMetre;
+const AV_START_Y = 1500 * unitsPerMetre;
 
 // Puts the front just above the top of the current player's view.
-export function startAvalanche() {
+function startAvalanche() {
   const run = currentRun;
   run.avalanche = { y: run.y - viewH * VTOP() - 70, age: 0, rumbleTimer: 0, lastBar: 0 };
   say('Avalanche! Run! (F = fast)', 3.5);

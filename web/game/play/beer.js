@@ -7,7 +7,7 @@ import { lmbDown, padSq } from './held.js';
 import { beerOn } from './powers.js';
 import { say, unlock } from './report.js';
 
-export const BAC_MAX = 0.3;
+const BAC_MAX = 0.3;
 const CAN_TIME = 2;
 const RAISE_TIME = 0.35;
 const RISE = 0.025 / 1.5; // per second of drinking

@@ -16,7 +16,7 @@ const near = (o, x, y) => Math.abs(o.x - x) < obstacleHalfWidths[o.obstacleType]
 
 // A tree, dead tree or rock of the 5 x 5 cells round (x, y), or of the
 // player's path, stands there.
-export function foxBlocked(run, x, y) {
+function foxBlocked(run, x, y) {
   const cx = Math.floor(x / cellW);
   const cy = Math.floor(y / cellH);
   for (let gy = cy - 2; gy <= cy + 2; gy++) {

@@ -11,7 +11,7 @@ import { spawnBoom, addPuff } from './explosions.js';
 
 // How high a helicopter flies over its ground point.
 export const HELI_HEIGHT = 38;
-export const REPLACE_AFTER = 20;
+const REPLACE_AFTER = 20;
 const FALL_GRAVITY = 170;
 const FALL_DRIFT = 26;
 const PUFF_EVERY = 0.05;

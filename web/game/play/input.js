@@ -62,11 +62,11 @@ function aim(e) {
   } else currentRun.pointerTarget = { x, y };
 }
 
-export function onPointerMove(e) {
+function onPointerMove(e) {
   if (e.pointerType === 'mouse' || e.buttons) aim(e);
 }
 
-export function onPointerDown(e) {
+function onPointerDown(e) {
   aim(e);
   if (e.button !== 0) return;
   const run = currentRun;
@@ -81,7 +81,7 @@ export function onPointerDown(e) {
   if (ready && snowOk()) throwSnow(e.clientX / cssPixelScale, e.clientY / cssPixelScale);
 }
 
-export function onPointerUp() {
+function onPointerUp() {
   latches.firing = false;
   setLmbDown(false);
 }

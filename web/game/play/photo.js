@@ -8,13 +8,13 @@ const PHOTO_WIDTH = 1800;
 const RELEASE_AFTER_MS = 4000;
 
 // "murlo-varnek-YYYYMMDD-HHMMSS.png" in local time.
-export function photoName(d) {
+function photoName(d) {
   const date = `${d.getFullYear()}${pad2(d.getMonth() + 1)}${pad2(d.getDate())}`;
   const time = `${pad2(d.getHours())}${pad2(d.getMinutes())}${pad2(d.getSeconds())}`;
   return `murlo-varnek-${date}-${time}.png`;
 }
 
-export function photoScale(backingWidth) {
+function photoScale(backingWidth) {
   return Math.max(1, nearest(PHOTO_WIDTH / backingWidth));
 }
 

@@ -24,18 +24,18 @@ import { crash } from './crash.js';
 export { DMAX, headingAngles, headingAngle, clampX, CLEAR_HEIGHT };
 export const headingSpeeds = [130, 127, 120, 112, 92, 60, 0];
 
-export const ACCEL = 90;
-export const DECEL = 110;
+const ACCEL = 90;
+const DECEL = 110;
 export const GRAVITY = 260;
-export const HOP_SPEED = 64;
-export const CLIMB_HOP_SPEED = 34;
-export const MOGUL_SPEED = 45;
-export const CLIMB_SPEED = 32;
-export const HOLD_TO_CLIMB = 0.18;
+const HOP_SPEED = 64;
+const CLIMB_HOP_SPEED = 34;
+const MOGUL_SPEED = 45;
+const CLIMB_SPEED = 32;
+const HOLD_TO_CLIMB = 0.18;
 const LANE_TOP = 300;
 const OFF_LANE_TOP = 252;
 const TURBO_TOP = 360;
-export const TRAIL_MAX = 900;
+const TRAIL_MAX = 900;
 const TABLE = { dx: -54, dy: 26, hw: 28, hh: 20 };
 
 const clampDir = (d) => Math.max(-DMAX, Math.min(DMAX, d));

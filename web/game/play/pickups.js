@@ -118,7 +118,7 @@ export function invStep(dt) {
 
 // ---- the frag and chainsaw boxes (every play step, also on the lift) ----
 
-export function fragBoxStep() {
+function fragBoxStep() {
   const run = currentRun;
   if (!run.fragBox) {
     run.fragBoxIndex = firstSlotAhead(run, run.fragBoxIndex, FRAG_EVERY);
@@ -140,7 +140,7 @@ export function fragBoxStep() {
 
 // Only while the chainsaw is equipped and earned: otherwise no box comes,
 // passed slots are skipped and a box lying is left to be missed.
-export function sawBoxStep() {
+function sawBoxStep() {
   const run = currentRun;
   if (run.sawBoxIndex < 0) run.sawBoxIndex = Math.max(0, Math.floor(run.y / SAWBOX));
   const ok = sawOk();

@@ -13,7 +13,7 @@ import { ROBOS } from './settings.js';
 import { sfx, voice, say, say2, unlock, saveProfile, robotBtn } from './report.js';
 import { fall, removeAt } from './flight.js';
 
-export const BLOOD_MAX = 160;
+const BLOOD_MAX = 160;
 const GRAVITY = 300;
 const CHIP_LIFE = 2.5;
 
@@ -21,7 +21,7 @@ const DEAD_WOOD = ['#6b4423', '#8a5b2f', '#4a2c14', '#d9b98a'];
 const GREEN_WOOD = ['#1f8a47', '#145a31', '#35b35c', '#6b4423', '#d9b98a', '#ffffff'];
 
 // " · 3 charges left", " · 1 charge left", " · out of charges".
-export function chargeText(left) {
+function chargeText(left) {
   if (left <= 0) return ' \u00b7 out of charges';
   return ' \u00b7 ' + left + (left === 1 ? ' charge left' : ' charges left');
 }

@@ -22,7 +22,7 @@ export const RARE_TRICKS = [
 ];
 const COMMON_TRICKS = ['360 Spin', 'Superman', 'Cannonball', 'Criss Cross Applesauce'];
 
-export const COMBO_WINDOW = 1.5;
+const COMBO_WINDOW = 1.5;
 export const NEAR_PX = 5;
 export const NEAR_MSGS = [
   'Close one!', "Whisker's width!", 'Too close for comfort!', 'Nice dodge!', 'Barely made it!',
@@ -121,7 +121,7 @@ export function trickDone(name) {
   renderAch();
 }
 
-export function nearMissQuip(charId) {
+function nearMissQuip(charId) {
   const q = NEAR_MSGS[Math.min(NEAR_MSGS.length - 1, Math.floor(rnd() * NEAR_MSGS.length))];
   return q === 'Slippery murlo!' ? 'Slippery ' + charId + '!' : q;
 }

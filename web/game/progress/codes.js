@@ -18,7 +18,7 @@ export const CODEMAP = new Map([
 export const SECRET_ITEMS = new Set([...CODEMAP.values()].map(([id]) => id));
 
 // Trimmed, lower-cased, every run of white space one space.
-export const normaliseWord = (text) => String(text).trim().toLowerCase().replace(/\s+/g, ' ');
+const normaliseWord = (text) => String(text).trim().toLowerCase().replace(/\s+/g, ' ');
 
 // Redeems a typed word; returns the message to show and whether it is the
 // bold success.

@@ -153,7 +153,7 @@ export function wearBody(id) {
   g[BODY] = id;
   if (id === 'camera' && g[POWER] === 'beer') g[POWER] = 'none';
 }
-export function wearHead(id) {
+function wearHead(id) {
   if (id !== 'none' && !SCARF_BY_ID.get(id)?.head) return;
   kit.gear[HEAD_ACC] = id;
   if (id !== 'none') kit.gear[HAT] = 'none';

@@ -49,7 +49,7 @@ export function migrateKeys() {
 // The welcome dialog is pending: nothing was ever stored, or an earlier
 // first run was left before its Continue.
 export let FIRSTRUN = false;
-export function detectFirstRun() {
+function detectFirstRun() {
   FIRSTRUN = (storeGet('murloski-slots') === null && storeGet('murloski-name') === null)
     || readWelcome(storeGet('murloski-welcome'));
   if (FIRSTRUN) storeSet('murloski-welcome', '1');

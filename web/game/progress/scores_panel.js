@@ -9,7 +9,7 @@ const clean = (text) => String(text).replace(/[<>&]/g, '');
 const whole = (v) => String(Math.floor(v));
 
 // "Seed" as shown: dates as MM/DD/YYYY, without a leading "Seed ".
-export const seedLabel = (label) => clean(showDate(label).replace(/^Seed /, ''));
+const seedLabel = (label) => clean(showDate(label).replace(/^Seed /, ''));
 
 function block(heading, seed, name, dist, score) {
   const box = makeEl('div', null, 'hsbk');

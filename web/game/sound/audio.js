@@ -153,7 +153,7 @@ export const wakeAudio = guarded(() => {
 });
 
 // After a preview: a paused game's sound goes back to sleep 0.9 s later.
-export const sleepAudio = guarded(() => {
+const sleepAudio = guarded(() => {
   clearTimeout(sleepTimer);
   sleepTimer = setTimeout(() => {
     sleepTimer = null;

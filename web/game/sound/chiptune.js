@@ -8,7 +8,7 @@ export const CHASE_STEP = 60 / 172 / 4;
 export const midiToHz = (m) => 440 * 2 ** ((m - 69) / 12);
 
 export const CHASE = ['Am', 'Am', 'G', 'G', 'F', 'F', 'E', 'E'];
-export const MELODY = [
+const MELODY = [
   '1.1.3.1.5.3.1.5.', '8.8.7.5.7.5.3.1.', '7.7.4.7.9.7.4.7.', '9.9.7.4.7.4.2.4.',
   '6.6.3.6.8.6.3.6.', '8.8.6.3.6.3.1.3.', '5.5.h.5.9.h.5.h.', 'h.9.h.9.5.h.9.5.',
 ];

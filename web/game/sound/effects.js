@@ -75,7 +75,7 @@ export const SFX = {
 };
 
 // Sounds the game plays as single voices rather than named effects.
-export const VOICES = {
+const VOICES = {
   invincibility: [N(0.6, 5000, 0.12, 'highpass')],
   sawKill: [N(0.32, 1500, 0.4, 'bandpass')],
   treeCut: [N(0.28, 1100, 0.35, 'bandpass')],

@@ -7,9 +7,9 @@ import { readVolume } from '../core/keys.js';
 import { rnd } from '../core/random.js';
 
 export const MASTER_VOLUME = 1.6;
-export const DEFAULT_VOLUME = 0.5;
-export const SFX_VOLUME_KEY = 'murloski-vsfx';
-export const MUSIC_VOLUME_KEY = 'murloski-vmus';
+const DEFAULT_VOLUME = 0.5;
+const SFX_VOLUME_KEY = 'murloski-vsfx';
+const MUSIC_VOLUME_KEY = 'murloski-vmus';
 
 // The context and the shared nodes; null until the first user action.
 export const graph = {
@@ -81,7 +81,7 @@ export function glide(param, value, tc) {
 }
 
 // Sets `param` now, dropping whatever was scheduled.
-export function setAtOnce(param, value) {
+function setAtOnce(param, value) {
   lastGlide.delete(param);
   param.cancelScheduledValues(0);
   param.setValueAtTime(value, graph.ctx.currentTime);
@@ -127,7 +127,7 @@ function makeContext() {
 
 // 1.5 s of decaying stereo noise, smoothed by a one-pole low-pass and faded
 // in over 12 ms, for the room the sounds play in.
-export function makeImpulse(ctx) {
+function makeImpulse(ctx) {
   const rate = ctx.sampleRate;
   const length = Math.round(1.5 * rate);
   const fadeIn = 0.012 * rate;

@@ -58,7 +58,7 @@ export const trackList = () => [musicTracks.calm, musicTracks.av];
 export const wrap = (x, n) => ((x % n) + n) % n;
 
 // The part of the file before the loop, when it is more than a rounding.
-export function leadInOf(track, fileSeconds) {
+function leadInOf(track, fileSeconds) {
   const extra = fileSeconds - track.loopLength;
   return extra > 0.5 ? extra : 0;
 }

@@ -37,7 +37,7 @@ function avalancheGap(run) {
   return Math.max(0, nearest((run.y - run.avalanche.y) / 6));
 }
 
-export function avalancheColour(gap) {
+function avalancheColour(gap) {
   return gap < 25 ? '#ff9c9c' : gap < 50 ? '#ffe08a' : '#c0c0c0';
 }
 
@@ -181,7 +181,7 @@ export function hud(dt) {
 }
 
 // The Fast button looks pressed while player 1 is in fast mode.
-export function showFast() {
+function showFast() {
   byId('bF')?.classList.toggle('on', !!playerRuns[0].fast);
 }
 

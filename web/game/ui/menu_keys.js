@@ -23,7 +23,7 @@ function onInputKey(e) {
   else if (!PAUSED) start();
 }
 
-export function onMenuKey(e) {
+function onMenuKey(e) {
   const t = e.target;
   if (t instanceof HTMLInputElement || t instanceof HTMLSelectElement || t instanceof HTMLTextAreaElement) {
     onInputKey(e);

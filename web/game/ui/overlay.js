@@ -10,18 +10,18 @@ import { stInfo } from './settings_header.js';
 import { quitClick } from './quit.js';
 
 // Every panel, in the order used wherever all of them are listed.
-export const PANELS = ['stp', 'rsp', 'achp', 'hsp', 'thp', 'scp', 'scpv', 'flp', 'crp', 'chp', 'prp'];
+const PANELS = ['stp', 'rsp', 'achp', 'hsp', 'thp', 'scp', 'scpv', 'flp', 'crp', 'chp', 'prp'];
 
 export const panelOpen = (id) => byId(id)?.style.display === 'block';
-export const anyPanelOpen = () => PANELS.some(panelOpen);
+const anyPanelOpen = () => PANELS.some(panelOpen);
 
-export function closePanels() {
+function closePanels() {
   for (const id of PANELS) hide(byId(id));
   hide(byId('qtw'));
 }
 
 // The Settings panel, with its Quit box under it.
-export function showSettings(on) {
+function showSettings(on) {
   if (on) {
     show(byId('stp'));
     show(byId('qtw'));
@@ -78,7 +78,7 @@ export function buildTitleStack() {
 
 // ---- the welcome dialog ----
 
-export const welcomeShowing = () => isShown(byId('wlc'));
+const welcomeShowing = () => isShown(byId('wlc'));
 
 export function welcomeShow(on) {
   if (on) {
@@ -139,7 +139,7 @@ function leavePanels() {
   }
 }
 
-export function cogClick() {
+function cogClick() {
   byId('bT')?.blur();
   if (anyPanelOpen()) {
     leavePanels();
@@ -163,7 +163,7 @@ export function cogClick() {
 }
 
 // The Settings panel's "Return to Game".
-export function returnToGame() {
+function returnToGame() {
   showSettings(false);
   leavePanels();
 }
@@ -173,7 +173,7 @@ export function openSub(...ids) {
   showSettings(false);
   for (const id of ids) show(byId(id));
 }
-export function backToSettings(...ids) {
+function backToSettings(...ids) {
   for (const id of ids) hide(byId(id));
   showSettings(true);
 }

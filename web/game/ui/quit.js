@@ -3,7 +3,7 @@ import { setQuit } from '../core/state.js';
 import { saveProfile } from '../progress/profiles.js';
 import { closeAudio } from '../sound/audio.js';
 
-export const QUIT_LABEL = 'Quit';
+const QUIT_LABEL = 'Quit';
 const CONFIRM_LABEL = 'Return to Desktop?';
 let confirmTimer = 0;
 
@@ -50,7 +50,7 @@ export function quitClick(button) {
 }
 
 // Replaces the page with a farewell; built from nodes, not markup.
-export function thankYou() {
+function thankYou() {
   const screen = document.createElement('div');
   screen.style.cssText = 'position:fixed;inset:0;display:flex;flex-direction:column;align-items:center;'
     + 'justify-content:center;gap:16px;z-index:30;background:#e8f1fb;color:#1a1a1a;'

@@ -22,7 +22,7 @@ import { hidePopups, hideP2Popups } from './popups.js';
 import { ovTitle, finLayout } from './overlay.js';
 import { showDiff } from './start_dialog.js';
 
-export const START_LABEL = 'Start (Space)';
+const START_LABEL = 'Start (Space)';
 // The start dialog's own texts, kept so a player-count switch can bring them back.
 const titleTexts = { ovT: '', ovC: '' };
 export function keepTitleTexts() {

@@ -84,7 +84,7 @@ function wireRunSettings() {
 
 // ---- sliders ----
 
-export function viewLabel(value) {
+function viewLabel(value) {
   if (value <= 20) return 'Top';
   if (value >= 80) return 'Bottom';
   return value + '%';

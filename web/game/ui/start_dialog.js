@@ -23,13 +23,13 @@ export function showDiff() {
   showWorld();
 }
 
-export function chooseDiff(diff) {
+function chooseDiff(diff) {
   setDiff(diff);
   showDiff();
   hudNow();
 }
 
-export function worldText() {
+function worldText() {
   const mode = worldSetting.mode;
   if (mode === 'classic') return 'Classic: The original course.';
   if (mode !== 'daily') return '';
@@ -40,7 +40,7 @@ export function worldText() {
   return 'Daily seed: ' + showDate(day) + ' (' + name + ')' + tail;
 }
 
-export function showWorld() {
+function showWorld() {
   const custom = worldSetting.mode === 'custom';
   for (const [mode, id] of Object.entries(WORLD_BUTTONS)) byId(id)?.classList.toggle('sel', mode === worldSetting.mode);
   const seed = byId('wS');
@@ -74,7 +74,7 @@ function worldChanged() {
   showWorld();
 }
 
-export function chooseWorld(mode) {
+function chooseWorld(mode) {
   worldSetting.mode = mode;
   worldChanged();
 }

@@ -1,6 +1,6 @@
 // The six themes by id, their names, and the one in force.
 export const THEMES = Object.freeze(['classic', 'win10', 'win10d', 'gnome', 'gnomed', 'gnomeg']);
-export const DEFAULT_THEME = 'gnomeg';
+const DEFAULT_THEME = 'gnomeg';
 export const themeLabels = Object.freeze({
   classic: 'Classic',
   win10: 'Windows 10 (Light)',

@@ -9,7 +9,7 @@ const SHOW_MS = 3200;
 export const toastQueue = [];
 let showing = false;
 
-export function queueToast(achievementId, title, text) {
+function queueToast(achievementId, title, text) {
   toastQueue.push([achievementId || '', String(title), String(text)]);
 }
 
@@ -38,7 +38,7 @@ export function nextToast() {
 const POPUPS = ['msg', 'msg2', 'p2msg', 'p2msg2'];
 
 // Lifts the toast over any pop-up it would cover.
-export function keepToastClear() {
+function keepToastClear() {
   const el = byId('toast');
   if (!isVisible(el)) return;
   el.style.bottom = '';

@@ -15,8 +15,8 @@ function centre(y) {
     + worldSeed.wiggle * g * (26 * Math.sin(y / 640 + worldSeed.phase1) + 11 * Math.sin(y / 230 + worldSeed.phase2));
 }
 const split = (y) => 24 + 190 * G(y);
-export const greenBase = (y) => centre(y) - split(y) + 14 * Math.sin(y / 420) * G(y);
-export const blueBase = (y) => centre(y) + split(y) + 14 * Math.sin(y / 500 + 2) * G(y);
+const greenBase = (y) => centre(y) - split(y) + 14 * Math.sin(y / 420) * G(y);
+const blueBase = (y) => centre(y) + split(y) + 14 * Math.sin(y / 500 + 2) * G(y);
 
 // Planner offsets per 16-unit row; row 0 is always 0.
 export const laneOffsets = [[0], [0]];

@@ -43,7 +43,7 @@ export function worldKey() {
 }
 
 // The seed values that a setting gives, with the label they belong to.
-export function seedFor(mode, key) {
+function seedFor(mode, key) {
   if (mode !== 'daily' && mode !== 'custom') return { seed: 0, wiggle: 0, phase1: 0, phase2: 0, label: '' };
   const seed = strSeed((mode === 'daily' ? 'daily-' : 'seed-') + key) || 1;
   return {

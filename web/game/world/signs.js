@@ -8,7 +8,7 @@ const PERIOD = 1440;
 const FIRST = [PERIOD, 720, 310];
 const START_Y = 40; // kinds 0 and 1 also stand where the lanes start
 
-export function signX(kind, y) {
+function signX(kind, y) {
   if (kind === 0) return laneG(y) - 37;
   if (kind === 1) return laneB(y) + 29;
   return laneK(y) + 25;

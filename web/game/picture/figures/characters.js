@@ -249,7 +249,7 @@ export function skierFaded(x, y, alpha) {
 }
 
 // How a trick turns the figure about (x, y - 7): [rotation, horizontal scale].
-export function trickTransform(name, p) {
+function trickTransform(name, p) {
   const TAU = 2 * Math.PI;
   const spin = (c, least) => Math.sign(c || 1) * Math.max(least, Math.abs(c));
   switch (name) {

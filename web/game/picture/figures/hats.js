@@ -20,7 +20,7 @@ export const HAT_IDS = ['santa', 'struto', 'cyborg', 'crown', 'beanieb', 'beanie
 const DRAWABLE = new Set(HAT_IDS);
 
 // Stored gear may name a hat that does not exist: it is drawn as no hat.
-export function drawableHat(id) {
+function drawableHat(id) {
   return DRAWABLE.has(id) ? id : null;
 }
 export const hatM = (id) => (HAT_COLOURS[id] ?? OTHER_HAT)[0];

@@ -27,7 +27,7 @@ const DEEP = hexWord('#4d5b73');
 const DARK = hexWord('#6c7d99');
 
 // Whether the wall shows in a view whose top is at world y camY.
-export const avShows = (run, camY) => !!run.avalanche && run.avalanche.y >= camY - 40;
+const avShows = (run, camY) => !!run.avalanche && run.avalanche.y >= camY - 40;
 
 export function drawAv(camX, camY) {
   const run = currentRun;

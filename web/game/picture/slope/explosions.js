@@ -24,7 +24,7 @@ const SPARK = [W('#ffe066'), W('#ff9a2a')];
 
 // The ground point and height of a frag at its progress u: it leaves 10
 // above the snow and arcs to its burst height.
-export function fragPoint(f) {
+function fragPoint(f) {
   const u = f.progress;
   return {
     x: f.startX + (f.targetX - f.startX) * u,

@@ -165,7 +165,7 @@ const rings = [null, null];
 // The ring is this much wider than the view on each side, and moves only as
 // far as it must to hold the view: a camera shaking by up to this many pixels
 // round a point (the shake behind an avalanche) repaints nothing.
-export const SLACK = 2;
+const SLACK = 2;
 
 // The ring of a player's view, for tests.
 export const groundRing = (player) => rings[player];

@@ -7,7 +7,7 @@ import { currentRun } from '../../core/state.js';
 import { fillPx, linePx, nearest, drawCtx, viewW, viewH, figure } from '../grid.js';
 
 // The height a machine flies above its ground point.
-export const CRUISE_HEIGHT = 38;
+const CRUISE_HEIGHT = 38;
 export const heliHeight = (h) => (h.dying ? h.fallHeight : CRUISE_HEIGHT);
 
 // Shapes are given facing right (d = +1) relative to (cx, cy) and mirrored
@@ -248,7 +248,7 @@ export function drawSearch(heli, camX, camY) {
 }
 
 // ---- wrecks ----
-export const WRECK_BURN = 9;
+const WRECK_BURN = 9;
 const SMOKE = (k) => (k >= 0.75 ? '#aaaab2' : k >= 0.4 ? '#7a7a82' : '#4a4a50');
 
 // A crashed machine at its ground point: burning for its first nine seconds,

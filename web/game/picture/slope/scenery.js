@@ -415,7 +415,7 @@ export function prepareSlopeSprites() {
 }
 
 // ---- obstacles ----
-export const BOAT_ZONE_Y = 600000; // 100,000 m: trees past it stand in the sea as boats
+const BOAT_ZONE_Y = 600000; // 100,000 m: trees past it stand in the sea as boats
 
 // The fire state of a tree: this run's, or in two-player mode the other's.
 function burningOf(key) {
