@@ -5,51 +5,52 @@
 #include <filesystem>
 #include <memory>
 
+#include "shell/gtk/owned.h"
+
 namespace norv::shell::gtk {
 namespace {
 
 using Done = std::function<void(Status)>;
 
-Status failure_of(GError* error, const char* fallback) {
-  Status status = Status::failure(error ? error->message : fallback);
-  if (error) g_error_free(error);
-  return status;
+Status failure_of(const GError* error, const char* fallback) {
+  return Status::failure(error ? error->message : fallback);
 }
 
 // One method call on the session bus; the bus is looked up without blocking.
 struct BusCall {
   std::string name, path, interface, method;
-  GVariant* parameters;  // floating; consumed by the call
-  std::function<void(GVariant* reply, GError* error)> finished;
+  GVariant* parameters;  // floating; the call takes it
+  std::function<void(GVariant* reply, const GError* error)> finished;
+};
+
+// A call on its way, holding its parameters until it is answered.
+struct PendingCall {
+  BusCall call;
+  Owned<GVariant, g_variant_unref> parameters;
 };
 
 void call_on_session_bus(BusCall call) {
-  auto* pending = new BusCall(std::move(call));
-  g_variant_ref_sink(pending->parameters);
+  GVariant* parameters = g_variant_ref_sink(call.parameters);
+  auto* pending = new PendingCall{std::move(call), Owned<GVariant, g_variant_unref>(parameters)};
   g_bus_get(G_BUS_TYPE_SESSION, nullptr,
             [](GObject*, GAsyncResult* result, gpointer data) {
-              std::unique_ptr<BusCall> call(static_cast<BusCall*>(data));
-              GError* error = nullptr;
-              GDBusConnection* bus = g_bus_get_finish(result, &error);
-              if (!bus) {
-                call->finished(nullptr, error);
-                g_variant_unref(call->parameters);
-                return;
-              }
-              BusCall* owned = call.release();
+              std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
+              g_autoptr(GError) error = nullptr;
+              g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, &error);
+              if (!bus) return pending->call.finished(nullptr, error);
+              // The answer's callback owns the call from here on.
+              PendingCall* owned = pending.release();
+              const BusCall& call = owned->call;
               g_dbus_connection_call(
-                  bus, owned->name.c_str(), owned->path.c_str(), owned->interface.c_str(), owned->method.c_str(),
-                  owned->parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                  bus, call.name.c_str(), call.path.c_str(), call.interface.c_str(), call.method.c_str(),
+                  owned->parameters.get(), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
                   [](GObject* source, GAsyncResult* result, gpointer data) {
-                    std::unique_ptr<BusCall> call(static_cast<BusCall*>(data));
-                    GError* error = nullptr;
-                    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-                    call->finished(reply, error);
-                    if (reply) g_variant_unref(reply);
-                    g_variant_unref(call->parameters);
+                    std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
+                    g_autoptr(GError) error = nullptr;
+                    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+                    pending->call.finished(reply, error);
                   },
                   owned);
-              g_object_unref(bus);
             },
             pending);
 }
@@ -66,37 +67,34 @@ void show_notification(const std::string& app_name, const Notification& notifica
                                        g_variant_builder_end(&hints), -1);
   call_on_session_bus({"org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                        "org.freedesktop.Notifications", "Notify", parameters,
-                       [done = std::move(done)](GVariant*, GError* error) {
+                       [done = std::move(done)](GVariant*, const GError* error) {
                          done(error ? failure_of(error, "") : Status());
                        }});
 }
 
 void show_file_in_file_manager(const std::string& path, Done done) {
-  GError* error = nullptr;
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autofree gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
   if (!uri) return done(failure_of(error, "not a file path"));
   const gchar* uris[] = {uri, nullptr};
   GVariant* parameters = g_variant_new("(^ass)", uris, "");
-  g_free(uri);
   const std::string folder = std::filesystem::path(path).parent_path().string();
   call_on_session_bus({"org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-                       "ShowItems", parameters, [folder, done = std::move(done)](GVariant*, GError* error) {
+                       "ShowItems", parameters, [folder, done = std::move(done)](GVariant*, const GError* error) {
                          if (!error) return done(Status());
-                         g_error_free(error);
                          // No file manager on the bus: open the folder instead.
-                         GError* uri_error = nullptr;
-                         gchar* folder_uri = g_filename_to_uri(folder.c_str(), nullptr, &uri_error);
+                         g_autoptr(GError) uri_error = nullptr;
+                         g_autofree gchar* folder_uri = g_filename_to_uri(folder.c_str(), nullptr, &uri_error);
                          if (!folder_uri) return done(failure_of(uri_error, "not a folder path"));
                          g_app_info_launch_default_for_uri_async(
                              folder_uri, nullptr, nullptr,
                              [](GObject*, GAsyncResult* result, gpointer data) {
                                std::unique_ptr<Done> done(static_cast<Done*>(data));
-                               GError* error = nullptr;
+                               g_autoptr(GError) error = nullptr;
                                if (g_app_info_launch_default_for_uri_finish(result, &error)) (*done)(Status());
                                else (*done)(failure_of(error, "cannot open the folder"));
                              },
                              new Done(done));
-                         g_free(folder_uri);
                        }});
 }
 

@@ -44,11 +44,9 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
     g_setenv("Malloc", "1", FALSE);
     g_setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", FALSE);
   }
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
-    std::string text = error ? error->message : "cannot open display";
-    if (error) g_error_free(error);
-    return Result<std::unique_ptr<App>>::failure(text);
+    return Result<std::unique_ptr<App>>::failure(error ? error->message : "cannot open display");
   }
   return Result<std::unique_ptr<App>>::success(std::unique_ptr<App>(new GtkApp(std::move(setup))));
 }
@@ -67,7 +65,7 @@ void offload(std::function<SharedAssets::Bytes()> work, std::function<void(Share
     std::function<void(SharedAssets::Bytes)> done;
     SharedAssets::Bytes result;
   };
-  GTask* task = g_task_new(nullptr, nullptr,
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr,
                            [](GObject*, GAsyncResult* result, gpointer) {
                              auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
                              job->done(std::move(job->result));
@@ -80,14 +78,13 @@ void offload(std::function<SharedAssets::Bytes()> work, std::function<void(Share
     job->result = job->work();
     g_task_return_boolean(task, TRUE);
   });
-  g_object_unref(task);
 }
 
 }  // namespace
 
 GtkApp::GtkApp(AppSetup setup) : setup_(std::move(setup)) {
   shared_assets_ = std::make_unique<SharedAssets>(setup_.context.assets, offload, kKeptAssetBudget, kKeptAssetLimit);
-  loop_ = g_main_loop_new(nullptr, FALSE);
+  loop_.reset(g_main_loop_new(nullptr, FALSE));
 }
 
 GtkApp::~GtkApp() {
@@ -95,17 +92,17 @@ GtkApp::~GtkApp() {
   shortcuts_.reset();
   trays_.clear();
   windows_.clear();
-  for (auto& [key, context] : web_contexts_) g_object_unref(context);
-  for (auto& [key, icons] : decoded_icons_) g_list_free_full(icons, g_object_unref);
-  g_main_loop_unref(loop_);
+  web_contexts_.clear();
+  decoded_icons_.clear();
+  loop_.reset();
 }
 
 WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
   const bool ignore_tls = spec.ignore_certificate_errors;
   std::string key = spec.data_dir + '\n' + spec.proxy_url.value_or("") + '\n' + (ignore_tls ? "1" : "0");
-  if (auto it = web_contexts_.find(key); it != web_contexts_.end()) return it->second;
+  if (auto it = web_contexts_.find(key); it != web_contexts_.end()) return it->second.get();
 
-  WebKitWebsiteDataManager* data = nullptr;
+  g_autoptr(WebKitWebsiteDataManager) data = nullptr;
   if (spec.data_dir.empty()) {
     data = webkit_website_data_manager_new_ephemeral();
   } else {
@@ -115,9 +112,8 @@ WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
   }
   if (ignore_tls) webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_IGNORE);
   if (spec.proxy_url) {
-    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(spec.proxy_url->c_str(), nullptr);
+    g_autoptr(WebKitNetworkProxySettings) proxy = webkit_network_proxy_settings_new(spec.proxy_url->c_str(), nullptr);
     webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
-    webkit_network_proxy_settings_free(proxy);
   }
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   if (!spec.data_dir.empty()) {
@@ -125,7 +121,6 @@ WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
                                                  cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
-  g_object_unref(data);
   // Downloads the web views start themselves go to their window's handler.
   g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
                      WebKitWebView* view = webkit_download_get_web_view(download);
@@ -134,7 +129,7 @@ WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
                    }),
                    nullptr);
   register_schemes(context, *this);
-  web_contexts_.emplace(std::move(key), context);
+  web_contexts_.emplace(std::move(key), Owned<WebKitWebContext>(context));
   return context;
 }
 
@@ -156,22 +151,21 @@ Result<Window*> GtkApp::build_window(WindowSpec spec) {
 GList* GtkApp::decoded_icons(const std::vector<std::string_view>& png_images) {
   std::vector<std::pair<const char*, std::size_t>> key;
   for (auto png : png_images) key.emplace_back(png.data(), png.size());
-  if (auto it = decoded_icons_.find(key); it != decoded_icons_.end()) return it->second;
-  GList* icons = nullptr;
+  if (auto it = decoded_icons_.find(key); it != decoded_icons_.end()) return it->second.get();
+  PixbufList icons;
   for (auto png : png_images) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    GError* error = nullptr;
+    g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    g_autoptr(GError) error = nullptr;
     if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error) &&
         gdk_pixbuf_loader_close(loader, &error)) {
-      icons = g_list_append(icons, g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader)));
+      icons.reset(g_list_append(icons.release(), g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader))));
     } else {
       gdk_pixbuf_loader_close(loader, nullptr);
     }
-    if (error) g_error_free(error);
-    g_object_unref(loader);
   }
-  decoded_icons_.emplace(std::move(key), icons);
-  return icons;
+  GList* decoded = icons.get();
+  decoded_icons_.emplace(std::move(key), std::move(icons));
+  return decoded;
 }
 
 std::vector<Window*> GtkApp::windows() {
@@ -259,11 +253,9 @@ Result<std::string> GtkApp::home_dir() const {
 }
 
 Status GtkApp::open_external(const std::string& url) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
-  std::string text = error ? error->message : "no handler";
-  if (error) g_error_free(error);
-  return Status::failure(text);
+  return Status::failure(error ? error->message : "no handler");
 }
 
 void GtkApp::notify(const Notification& notification, std::function<void(Status)> done) {
@@ -288,15 +280,10 @@ bool GtkApp::remove_tray(std::string_view id) {
 }
 
 Result<Picture> GtkApp::read_picture(const std::string& path) const {
-  GError* error = nullptr;
-  GdkPixbuf* read = gdk_pixbuf_new_from_file(path.c_str(), &error);
-  if (!read) {
-    std::string text = error ? error->message : "the image does not decode";
-    if (error) g_error_free(error);
-    return Result<Picture>::failure(text);
-  }
-  GdkPixbuf* rgba = gdk_pixbuf_add_alpha(read, FALSE, 0, 0, 0);
-  g_object_unref(read);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbuf) read = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (!read) return Result<Picture>::failure(error ? error->message : "the image does not decode");
+  g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_add_alpha(read, FALSE, 0, 0, 0);
   Picture picture;
   picture.width = static_cast<std::uint32_t>(gdk_pixbuf_get_width(rgba));
   picture.height = static_cast<std::uint32_t>(gdk_pixbuf_get_height(rgba));
@@ -307,7 +294,6 @@ Result<Picture> GtkApp::read_picture(const std::string& path) const {
     const guint8* line = pixels + std::size_t(row) * static_cast<std::size_t>(stride);
     picture.rgba.insert(picture.rgba.end(), line, line + std::size_t{picture.width} * 4);
   }
-  g_object_unref(rgba);
   return Result<Picture>::success(std::move(picture));
 }
 
@@ -357,7 +343,7 @@ void GtkApp::dispatch(std::function<void()> fn) {
 void GtkApp::exit(int code) {
   exit_code_ = code;
   exit_requested_ = true;
-  g_main_loop_quit(loop_);
+  g_main_loop_quit(loop_.get());
 }
 
 int GtkApp::run(RunEventHook on_run_event) {
@@ -385,7 +371,7 @@ int GtkApp::run(RunEventHook on_run_event) {
         },
         this, nullptr);
   }
-  if (!exit_requested_) g_main_loop_run(loop_);
+  if (!exit_requested_) g_main_loop_run(loop_.get());
   if (on_run_event) on_run_event(*this, RunEvent::Exit);
   for (auto& plugin : setup_.plugins) plugin->on_exit(*this);
   return exit_code_;

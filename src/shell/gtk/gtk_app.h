@@ -11,6 +11,7 @@
 #include "shell/gtk/gtk_shortcut.h"
 #include "shell/gtk/gtk_tray.h"
 #include "shell/gtk/gtk_window.h"
+#include "shell/gtk/owned.h"
 #include "shell/gtk/schemes.h"
 #include "shell/shared_assets.h"
 
@@ -65,13 +66,16 @@ class GtkApp final : public App {
   std::unique_ptr<SharedAssets> shared_assets_;
   LargeReads large_reads_;
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;
-  std::map<std::string, WebKitWebContext*> web_contexts_;
-  std::map<std::vector<std::pair<const char*, std::size_t>>, GList*> decoded_icons_;
+  std::map<std::string, Owned<WebKitWebContext>> web_contexts_;
+  // A list of pixbufs, each held by the list.
+  static void free_pixbufs(GList* list) { g_list_free_full(list, g_object_unref); }
+  using PixbufList = Owned<GList, free_pixbufs>;
+  std::map<std::vector<std::pair<const char*, std::size_t>>, PixbufList> decoded_icons_;
   std::map<std::string, std::unique_ptr<GtkTray>, std::less<>> trays_;
   int trays_made_ = 0;
   std::unique_ptr<X11Shortcuts> shortcuts_;
   std::set<guint> timers_;
-  GMainLoop* loop_ = nullptr;
+  Owned<GMainLoop, g_main_loop_unref> loop_;
   int exit_code_ = 0;
   // An exit asked for before the loop runs must not be lost.
   bool exit_requested_ = false;

@@ -12,51 +12,44 @@ namespace {
 constexpr const char* kItemIdKey = "norv-tray-item";
 }
 
-GdkPixbuf* pixbuf_of(const Picture& picture) {
-  GBytes* bytes = g_bytes_new(picture.rgba.data(), picture.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(picture.width),
-                                                static_cast<int>(picture.height), static_cast<int>(picture.width) * 4);
-  g_bytes_unref(bytes);
-  return pixbuf;
+Owned<GdkPixbuf> pixbuf_of(const Picture& picture) {
+  g_autoptr(GBytes) bytes = g_bytes_new(picture.rgba.data(), picture.rgba.size());
+  return Owned<GdkPixbuf>(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(picture.width),
+                                                    static_cast<int>(picture.height),
+                                                    static_cast<int>(picture.width) * 4));
 }
 
-GtkTray::GtkTray(GtkApp& app, TraySpec spec) : app_(app), spec_(std::move(spec)) {
-  icon_ = gtk_status_icon_new();
+GtkTray::GtkTray(GtkApp& app, TraySpec spec) : app_(app), spec_(std::move(spec)), icon_(gtk_status_icon_new()) {
+  GtkStatusIcon* icon = icon_.get();
   if (spec_.picture && spec_.picture->width && spec_.picture->height &&
       spec_.picture->rgba.size() >= std::size_t{spec_.picture->width} * spec_.picture->height * 4) {
-    GdkPixbuf* pixbuf = pixbuf_of(*spec_.picture);
-    gtk_status_icon_set_from_pixbuf(icon_, pixbuf);
-    g_object_unref(pixbuf);
+    gtk_status_icon_set_from_pixbuf(icon, pixbuf_of(*spec_.picture).get());
   } else if (GList* icons = spec_.png_images.empty() ? nullptr : app_.decoded_icons(spec_.png_images)) {
-    gtk_status_icon_set_from_pixbuf(icon_, GDK_PIXBUF(icons->data));  // the largest; the tray scales it
+    gtk_status_icon_set_from_pixbuf(icon, GDK_PIXBUF(icons->data));  // the largest; the tray scales it
   }
-  gtk_status_icon_set_title(icon_, app_.context().product_name.c_str());
-  gtk_status_icon_set_tooltip_text(icon_, app_.context().product_name.c_str());
-  g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_button), this);
-  g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_button), this);
+  gtk_status_icon_set_title(icon, app_.context().product_name.c_str());
+  gtk_status_icon_set_tooltip_text(icon, app_.context().product_name.c_str());
+  g_signal_connect(icon, "button-press-event", G_CALLBACK(on_button), this);
+  g_signal_connect(icon, "button-release-event", G_CALLBACK(on_button), this);
   if (!spec_.menu.empty()) {
-    menu_ = gtk_menu_new();
-    g_object_ref_sink(menu_);
+    menu_.reset(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
     for (std::size_t i = 0; i < spec_.menu.size(); ++i) {
       GtkWidget* item = gtk_menu_item_new_with_label(spec_.menu[i].text.c_str());
       g_object_set_data(G_OBJECT(item), kItemIdKey, GSIZE_TO_POINTER(i));
       g_signal_connect(item, "activate", G_CALLBACK(on_item), this);
-      gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+      gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), item);
     }
-    gtk_widget_show_all(menu_);
-    g_signal_connect(icon_, "popup-menu", G_CALLBACK(on_popup_menu), this);
+    gtk_widget_show_all(menu_.get());
+    g_signal_connect(icon, "popup-menu", G_CALLBACK(on_popup_menu), this);
   }
-  gtk_status_icon_set_visible(icon_, TRUE);
+  gtk_status_icon_set_visible(icon, TRUE);
 }
 
 GtkTray::~GtkTray() {
-  g_signal_handlers_disconnect_by_data(icon_, this);
-  gtk_status_icon_set_visible(icon_, FALSE);
-  g_object_unref(icon_);
-  if (menu_) {
-    gtk_widget_destroy(menu_);
-    g_object_unref(menu_);
-  }
+  g_signal_handlers_disconnect_by_data(icon_.get(), this);
+  gtk_status_icon_set_visible(icon_.get(), FALSE);
+  icon_.reset();
+  if (menu_) gtk_widget_destroy(menu_.get());
 }
 
 gboolean GtkTray::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
@@ -76,7 +69,7 @@ gboolean GtkTray::on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self
 
 void GtkTray::on_popup_menu(GtkStatusIcon* icon, guint button, guint time, gpointer self) {
   auto* tray = static_cast<GtkTray*>(self);
-  gtk_menu_popup(GTK_MENU(tray->menu_), nullptr, nullptr, gtk_status_icon_position_menu, icon, button, time);
+  gtk_menu_popup(GTK_MENU(tray->menu_.get()), nullptr, nullptr, gtk_status_icon_position_menu, icon, button, time);
 }
 
 void GtkTray::on_item(GtkMenuItem* item, gpointer self) {

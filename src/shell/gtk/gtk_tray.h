@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/app.h"
+#include "shell/gtk/owned.h"
 
 namespace norv::shell::gtk {
 
@@ -28,11 +29,11 @@ class GtkTray {
 
   GtkApp& app_;
   TraySpec spec_;
-  GtkStatusIcon* icon_ = nullptr;
-  GtkWidget* menu_ = nullptr;
+  Owned<GtkStatusIcon> icon_;
+  Owned<GtkWidget> menu_;
 };
 
 // A pixbuf of the picture (copied).
-GdkPixbuf* pixbuf_of(const Picture& picture);
+Owned<GdkPixbuf> pixbuf_of(const Picture& picture);
 
 }  // namespace norv::shell::gtk

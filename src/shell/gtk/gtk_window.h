@@ -1,32 +1,20 @@
 #pragma once
+// One GtkWindow holding one WebKitWebView: the class is declared here and
+// defined one concept a file: the window (gtk_window.cpp), the web view
+// (gtk_web_view.cpp), the window's background until the page's first frame
+// (gtk_page_background.cpp), popups (gtk_popups.cpp), the web view's own
+// downloads (gtk_downloads.cpp) and its cookies (gtk_cookies.cpp).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include "shell/app.h"
-
-namespace norv::shell {
-
-// The web view the engine made for a page's popup (a related view of the
-// opener's), until a window adopts it. Holds one reference to it.
-class PopupView {
- public:
-  explicit PopupView(WebKitWebView* view) : view_(view) { g_object_ref_sink(view_); }
-  ~PopupView() { g_object_unref(view_); }
-  PopupView(const PopupView&) = delete;
-  PopupView& operator=(const PopupView&) = delete;
-  WebKitWebView* view() const { return view_; }
-
- private:
-  WebKitWebView* view_;
-};
-
-}  // namespace norv::shell
+#include "shell/gtk/gtk_popups.h"
+#include "shell/gtk/owned.h"
 
 namespace norv::shell::gtk {
 
 class GtkApp;
 
-// One GtkWindow holding one WebKitWebView.
 class GtkWebWindow final : public Window, public WebViewAccess {
  public:
   GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext* context);
@@ -85,6 +73,16 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   void print() override;
 
  private:
+  // The key of the window on its web view's object data.
+  static constexpr const char* kWindowKey = "norv-window";
+
+  // Construction, in this order: the web view, the window around it, then
+  // the signals of each.
+  void make_web_view(const WindowSpec& spec, WebKitWebContext* context);
+  void make_window(const WindowSpec& spec);
+  void connect_window_signals();
+  void connect_web_view_signals();
+
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
@@ -112,7 +110,7 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   std::string label_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
-  GtkCssProvider* background_ = nullptr;
+  Owned<GtkCssProvider> background_;
   GdkWindowState state_ = GdkWindowState(0);
   guint settle_source_ = 0;
   std::optional<WebKitHardwareAccelerationPolicy> compositing_later_;

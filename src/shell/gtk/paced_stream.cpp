@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/body_pacer.h"
+#include "shell/gtk/owned.h"
 
 namespace norv::shell::gtk {
 namespace {
@@ -65,8 +66,9 @@ gssize paced_read(GInputStream* stream, void* buffer, gsize count, GCancellable*
 
 void paced_read_async(GInputStream* stream, void* buffer, gsize count, int io_priority, GCancellable* cancellable,
                       GAsyncReadyCallback callback, gpointer user_data) {
-  GTask* task = g_task_new(stream, cancellable, callback, user_data);
-  g_task_set_priority(task, io_priority);
+  // The task goes with the pacer's answer, whenever that comes.
+  std::shared_ptr<GTask> task(g_task_new(stream, cancellable, callback, user_data), FreeWith<g_object_unref>{});
+  g_task_set_priority(task.get(), io_priority);
   auto* self = reinterpret_cast<PacedStream*>(stream);
   pacer().ask(
       self->order,
@@ -75,8 +77,7 @@ void paced_read_async(GInputStream* stream, void* buffer, gsize count, int io_pr
         // Answered in the next turn of the event loop (at once, when the
         // read waited); the reader then asks for its next piece. A cancelled
         // read answers with its cancellation.
-        g_task_return_int(task, static_cast<gssize>(n));
-        g_object_unref(task);
+        g_task_return_int(task.get(), static_cast<gssize>(n));
         return n;
       },
       g_get_monotonic_time());

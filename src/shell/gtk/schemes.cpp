@@ -11,6 +11,7 @@
 #include "assets/assets.h"
 #include "assets/local_origin.h"
 #include "shell/gtk/gtk_app.h"
+#include "shell/gtk/owned.h"
 #include "shell/gtk/paced_stream.h"
 #include "shell/page_bridge.h"
 
@@ -25,9 +26,9 @@ constexpr gsize kMaxBridgeBody = 16 * 1024 * 1024;
 
 void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type, GBytes* body,
             const char* allow_origin, std::optional<guint64> paced_order = std::nullopt) {
-  GInputStream* stream =
+  g_autoptr(GInputStream) stream =
       paced_order ? paced_stream_new(body, *paced_order) : g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(body));
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(body));
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   const std::string type(content_type);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
@@ -43,15 +44,12 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string_view cont
   }
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
 }
 
 void finish_text(WebKitURISchemeRequest* request, guint status, const std::string& text,
                  const char* allow_origin = nullptr) {
-  GBytes* body = g_bytes_new(text.data(), text.size());
+  g_autoptr(GBytes) body = g_bytes_new(text.data(), text.size());
   finish(request, status, "text/plain; charset=utf-8", body, allow_origin);
-  g_bytes_unref(body);
 }
 
 // ---- the local asset origin ----
@@ -68,10 +66,9 @@ std::size_t stored_size(GtkApp& app, const std::string& key) {
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
   auto& app = *static_cast<GtkApp*>(app_ptr);
-  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_PATH, nullptr);
-  std::string host = uri && g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
-  std::string key = uri ? asset_key_for_path(g_uri_get_path(uri)) : std::string();
-  if (uri) g_uri_unref(uri);
+  g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_PATH, nullptr);
+  const std::string host = uri && g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
+  const std::string key = uri ? asset_key_for_path(g_uri_get_path(uri)) : std::string();
   if (host != kAssetHost || key.empty()) {
     finish_text(request, 404, "Not found");
     return;
@@ -100,8 +97,9 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
   // that serves the entry: the response reads the shared bytes, no copy.
   // The music goes to the page at a steady rate, in the order it was asked for.
   const auto paced_order = large ? std::optional(paced_body_order()) : std::nullopt;
-  g_object_ref(request);
-  app.shared_assets().get(key, [owner, read, large, paced_order, request, key](SharedAssets::Bytes bytes) {
+  app.shared_assets().get(key, [owner, read, large, paced_order, held_request = share_ref(request),
+                                key](SharedAssets::Bytes bytes) {
+    WebKitURISchemeRequest* request = held_request.get();
     if (!bytes) {
       finish_text(request, 404, "Not found: " + key);
     } else {
@@ -111,7 +109,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
         LargeRead read;
         bool large;
       };
-      GBytes* body = g_bytes_new_with_free_func(
+      g_autoptr(GBytes) body = g_bytes_new_with_free_func(
           bytes->data(), bytes->size(),
           [](gpointer p) {
             // WebKit has read the body to its end, or dropped it.
@@ -130,9 +128,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
           },
           new Held{bytes, owner, read, large});
       finish(request, 200, content_type_for(key), body, nullptr, paced_order);
-      g_bytes_unref(body);
     }
-    g_object_unref(request);
   });
 }
 
@@ -140,7 +136,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
 
 // A granted call whose body is read and parsed off the event-loop thread.
 struct BridgeJob {
-  GInputStream* body = nullptr;  // null for a call without a body; released on the event-loop thread
+  Owned<GInputStream> body;  // null for a call without a body; released on the event-loop thread
   std::string command, origin, allow_origin;
   nlohmann::json args;
   std::string args_text;  // as the page sent it
@@ -156,7 +152,7 @@ void read_bridge_body(GTask* task, gpointer, gpointer data, GCancellable*) {
   if (job->body) {
     char buffer[65536];
     for (;;) {
-      const gssize n = g_input_stream_read(job->body, buffer, sizeof buffer, nullptr, nullptr);
+      const gssize n = g_input_stream_read(job->body.get(), buffer, sizeof buffer, nullptr, nullptr);
       if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxBridgeBody) {
         readable = false;
         break;
@@ -174,9 +170,8 @@ void read_bridge_body(GTask* task, gpointer, gpointer data, GCancellable*) {
 void finish_reply(WebKitURISchemeRequest* request, const CommandResult& result, const std::string& allow_origin) {
   if (result.ok) {
     std::string text = result.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    GBytes* body = g_bytes_new(text.data(), text.size());
+    g_autoptr(GBytes) body = g_bytes_new(text.data(), text.size());
     finish(request, 200, "application/json", body, allow_origin.c_str());
-    g_bytes_unref(body);
   } else {
     finish_text(request, 400, result.error, allow_origin.c_str());
   }
@@ -187,7 +182,7 @@ void bridge_body_read(GObject*, GAsyncResult* result, gpointer app_ptr) {
   GTask* task = G_TASK(result);
   auto* job = static_cast<BridgeJob*>(g_task_get_task_data(task));
   auto* request = static_cast<WebKitURISchemeRequest*>(g_object_get_data(G_OBJECT(task), "request"));
-  g_clear_object(&job->body);
+  job->body.reset();
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   GtkWebWindow* window = view ? GtkWebWindow::from_web_view(view) : nullptr;
   if (!window) {
@@ -199,12 +194,12 @@ void bridge_body_read(GObject*, GAsyncResult* result, gpointer app_ptr) {
   Reply reply = [&app, request = static_cast<WebKitURISchemeRequest*>(g_object_ref(request)), answered,
                  allow_origin = job->allow_origin](CommandResult result) {
     // A command may answer from another thread; the request is finished on
-    // the event-loop thread, once.
+    // the event-loop thread, once, and its reference given back there: a
+    // WebKit object is never released on another thread.
     app.dispatch([request, answered, allow_origin, result = std::move(result)] {
-      if (!*answered) {
-        *answered = true;
-        finish_reply(request, result, allow_origin);
-      }
+      if (*answered) return;
+      *answered = true;
+      finish_reply(request, result, allow_origin);
       g_object_unref(request);
     });
   };
@@ -212,10 +207,8 @@ void bridge_body_read(GObject*, GAsyncResult* result, gpointer app_ptr) {
 }
 
 std::string percent_decoded(const char* text) {
-  char* decoded = g_uri_unescape_string(text, nullptr);
-  std::string out = decoded ? decoded : "";
-  g_free(decoded);
-  return out;
+  g_autofree char* decoded = g_uri_unescape_string(text, nullptr);
+  return decoded ? decoded : "";
 }
 
 void serve_bridge(WebKitURISchemeRequest* request, gpointer app_ptr) {
@@ -246,12 +239,12 @@ void serve_bridge(WebKitURISchemeRequest* request, gpointer app_ptr) {
     finish_text(request, 400, command_refusal_text(command), allow);
     return;
   }
-  auto* job = new BridgeJob{webkit_uri_scheme_request_get_http_body(request), std::move(command), origin, allow, {}, {}};
-  GTask* task = g_task_new(nullptr, nullptr, bridge_body_read, &app);
+  auto* job = new BridgeJob{Owned<GInputStream>(webkit_uri_scheme_request_get_http_body(request)), std::move(command),
+                            origin, allow, {}, {}};
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, bridge_body_read, &app);
   g_object_set_data_full(G_OBJECT(task), "request", g_object_ref(request), g_object_unref);
   g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<BridgeJob*>(p); });
   g_task_run_in_thread(task, read_bridge_body);
-  g_object_unref(task);
 }
 
 }  // namespace
