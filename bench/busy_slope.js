@@ -26,7 +26,7 @@
     },
     // Both helicopters about: the fire helicopter, and a rescue on its way to a body.
     (t, run) => {
-      if (!run.fireHeli) t.pickups.spawnFireHeli();
+      if (!run.fireHeli) t.helicopters.spawnFireHeli();
       if (!run.rescueHeli) {
         const body = t.npcs.npcNew();
         Object.assign(body, { x: run.x + 40, y: run.y + 120, dead: true });
@@ -81,8 +81,8 @@
     t.runs.forEach((run, i) => {
       if (run.mode !== 'play') return;
       t.withP(i, () => {
-        while (run.particles.length < t.pickups.FXMAX) {
-          t.pickups.spawnBoom(run.x + (Math.random() - 0.5) * 200, run.y + 40 + Math.random() * 160, 10 + Math.random() * 30, 2, null);
+        while (run.particles.length < t.explosions.FXMAX) {
+          t.explosions.spawnBoom(run.x + (Math.random() - 0.5) * 200, run.y + 40 + Math.random() * 160, 10 + Math.random() * 30, 2, null);
         }
       });
     });

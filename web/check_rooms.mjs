@@ -1,9 +1,10 @@
 // Checks the game's module graph: imports run one way between the rooms of
-// web/game, and no modules import each other in a circle.
+// web/game, no modules import each other in a circle, and no module passes on
+// what another defines (a relay): each imports from where a thing is defined.
 //   node web/check_rooms.mjs [DIR]   (DIR defaults to web/game)
-// Prints every offending edge and circle and exits 1 when there is one.
+// Prints every offending edge, circle and relay and exits 1 when there is one.
 import { build } from 'esbuild';
-import { readdirSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join, relative, sep } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -141,11 +142,62 @@ export function upwardImports(edges) {
   return [...new Set(problems)].sort();
 }
 
+// The names a module's import statements bind.
+function importedNames(source) {
+  const names = new Set();
+  for (const [, clause] of source.matchAll(/\bimport\s+([^'";]+?)\s+from\s*['"]/g)) {
+    const braces = /\{([^}]*)\}/.exec(clause);
+    for (const part of braces ? braces[1].split(',') : []) {
+      const name = part.trim().split(/\s+as\s+/).pop();
+      if (name) names.add(name);
+    }
+    const rest = clause.replace(/\{[^}]*\}/, '');
+    for (const part of rest.split(',')) {
+      const name = part.trim().replace(/^\*\s+as\s+/, '');
+      if (/^[\w$]+$/.test(name)) names.add(name);
+    }
+  }
+  return names;
+}
+
+// Every export of source that passes on something imported: `export ...
+// from`, an imported name in an export list, or a constant that only names
+// an imported binding. Returns the names (or the module) as readable text.
+export function relaysIn(source) {
+  const found = [];
+  for (const [statement] of source.matchAll(/\bexport\s+(?:\*[^;]*|\{[^}]*\})\s*from\s*['"][^'"]+['"]/g)) {
+    found.push(statement.replace(/\s+/g, ' '));
+  }
+  const imported = importedNames(source);
+  for (const [, list] of source.matchAll(/\bexport\s*\{([^}]*)\}(?!\s*from)/g)) {
+    for (const part of list.split(',')) {
+      const name = part.trim().split(/\s+as\s+/)[0];
+      if (imported.has(name)) found.push(`export { ${name} }`);
+    }
+  }
+  for (const [, name, value] of source.matchAll(/\bexport\s+(?:const|let|var)\s+([\w$]+)\s*=\s*([\w$]+)\s*;/g)) {
+    if (imported.has(value)) found.push(`export const ${name} = ${value}`);
+  }
+  return found;
+}
+
+export function relays(dir) {
+  const problems = [];
+  for (const path of modulesUnder(dir)) {
+    const file = relative(dir, path).split(sep).join('/');
+    for (const relay of relaysIn(readFileSync(path, 'utf8'))) {
+      problems.push(`${file} passes on what another module defines (${relay}): import it from where it is defined`);
+    }
+  }
+  return problems.sort();
+}
+
 export async function checkRooms(dir) {
   const edges = await importEdges(dir);
   return [
     ...upwardImports(edges),
     ...circles(edges).map((c) => `import circle: ${c.join(' -> ')}`),
+    ...relays(dir),
   ];
 }
 
@@ -161,5 +213,5 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   }
   for (const p of problems) console.error(p);
   if (problems.length) process.exit(1);
-  console.log(`rooms of ${relative(process.cwd(), dir) || '.'}: imports run one way, no circles`);
+  console.log(`rooms of ${relative(process.cwd(), dir) || '.'}: imports run one way, no circles, no relays`);
 }

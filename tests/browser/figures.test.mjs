@@ -38,16 +38,16 @@ test('player 2 skis as a husky with blue eyes, standing and lying, beside the mu
   const eyes = await page.evaluate(() => {
     const t = window.__murloTest;
     const c2d = document.getElementById('c').getContext('2d');
-    const { grid } = t;
+    const { view } = t;
     const px = (x, y) => {
-      const bs = grid.backingScale;
+      const bs = view.backingScale;
       const d = c2d.getImageData(x * bs + 1, y * bs + 1, 1, 1).data;
       return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');
     };
     t.runs.forEach((r, i) => Object.assign(r, { x: 60 * i, y: 3000, dir: 0, airHeight: 0, trick: null }));
     t.scene.draw();
-    const cx = Math.round(grid.viewW / 2), foot = Math.round(grid.viewH * 0.3);
-    const left2 = grid.fullViewW - grid.viewW;
+    const cx = Math.round(view.viewW / 2), foot = Math.round(view.viewH * 0.3);
+    const left2 = view.fullViewW - view.viewW;
     const out = {
       murlo: [px(cx - 2, foot - 13), px(cx + 1, foot - 13)],
       husky: [px(left2 + cx - 2, foot - 13), px(left2 + cx + 1, foot - 13)],

@@ -24,7 +24,7 @@ test('the 500 m mark on the canvas, after the camera has come at it from everywh
     t.pauseGame();
     const run = t.run;
     const c2d = document.getElementById('c').getContext('2d');
-    const bs = t.grid.backingScale;
+    const bs = t.view.backingScale;
     const px = (x, y) => {
       const d = c2d.getImageData(x * bs + 1, y * bs + 1, 1, 1).data;
       return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');
@@ -39,7 +39,7 @@ test('the 500 m mark on the canvas, after the camera has come at it from everywh
       t.scene.draw();
     }
     const { x: camX, y: camY } = t.scene.camera;
-    const bits = t.markings.markBits('500m');
+    const bits = t.markFont.markBits('500m');
     const left = Math.floor(centre - bits[0].length / 2 + 0.5) - camX;
     const rows = [];
     for (let r = 0; r < 5; r++) {

@@ -44,7 +44,7 @@ test('a frag box picked up on the way down, thrown with G at the fire helicopter
 
   await page.evaluate(() => {
     const t = window.__murloTest;
-    t.pickups.spawnFireHeli();
+    t.helicopters.spawnFireHeli();
     Object.assign(t.run.fireHeli, { x: t.run.x + 120, y: t.run.y + 40 });
   });
   await page.keyboard.press('g');

@@ -22,15 +22,15 @@ const PAGE_HELPERS = () => {
   const canvas = document.getElementById('c');
   const c2d = canvas.getContext('2d');
   window.px = (x, y) => {
-    const bs = t.grid.backingScale;
+    const bs = t.view.backingScale;
     const d = c2d.getImageData(x * bs + 1, y * bs + 1, 1, 1).data;
     return '#' + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, '0')).join('');
   };
   // The view's ground alone (snow, lanes and grain) for the camera at
   // (camX, camY), read at the given points.
   window.groundAt = (camX, camY, points) => {
-    t.grid.fillPx(0, 0, t.grid.fullViewW, t.grid.viewH, t.themeColors.snow);
-    t.markings.drawGround(camX, camY);
+    t.grid.fillPx(0, 0, t.view.fullViewW, t.view.viewH, t.themeColors.snow);
+    t.ground.drawGround(camX, camY);
     return points.map(([x, y]) => window.px(x, y));
   };
   window.row = (y, x0, x1) => {
@@ -49,11 +49,11 @@ test('the camera puts the skier at the View height and shakes behind an avalanch
     const run = t.run;
     const out = {};
     for (const vf of [0.3, 0.9]) {
-      t.scene.setViewFraction(vf);
+      t.view.setViewFraction(vf);
       run.x = 40.4;
       run.y = 5000.3;
       t.scene.draw();
-      const { viewW, viewH } = t.grid;
+      const { viewW, viewH } = t.view;
       const foot = Math.round(viewH * vf);
       const cx = Math.round(viewW / 2);
       let figure = 0;
@@ -62,7 +62,7 @@ test('the camera puts the skier at the View height and shakes behind an avalanch
       }
       out[vf] = { camY: t.scene.camera.y, camX: t.scene.camera.x, want: [40 - cx, 5000 - foot], figure };
     }
-    t.scene.setViewFraction(0.3);
+    t.view.setViewFraction(0.3);
     const shakes = (gap) => {
       run.mode = 'play';
       run.avalanche = { y: run.y - gap, age: 0 };
@@ -110,7 +110,7 @@ test('the invincible blink shows the whole figure at 45 %, in every pose', async
     const t = window.__murloTest;
     t.pauseGame?.();
     const run = t.run;
-    const { viewW, viewH } = t.grid;
+    const { viewW, viewH } = t.view;
     const foot = [Math.round(viewW / 2), Math.round(viewH * 0.3)];
     const points = [];
     for (let dy = -40; dy <= 12; dy++) {
@@ -163,7 +163,7 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
     t.setPlayers(2);
     t.pauseGame?.();
     const [p1, p2] = t.runs;
-    const { fullViewW, viewW } = t.grid;
+    const { fullViewW, viewW } = t.view;
     const seaY = t.world.seaStart + 400;
     p1.mode = 'play'; p1.x = 0; p1.y = 3000;
     p2.mode = 'play'; p2.x = 0; p2.y = seaY;
@@ -177,17 +177,17 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
       return { text: el.textContent, shown: getComputedStyle(el).display !== 'none', inView, box: box.toJSON() };
     };
     // Far apart: each sees an edge arrow and the distance.
-    const far = { ind1: ind(1), ind2: ind(2), IND: t.scene.IND.map((v) => v && { ...v }) };
+    const far = { ind1: ind(1), ind2: ind(2), IND: t.scene.indicators.map((v) => v && { ...v }) };
     // The arrows: at the bottom edge of player 1's view, the top edge of player 2's.
     const mid = Math.round(viewW / 2);
-    far.arrows = [window.px(mid, t.grid.viewH - 9), window.px(fullViewW - viewW + mid, 8)];
+    far.arrows = [window.px(mid, t.view.viewH - 9), window.px(fullViewW - viewW + mid, 8)];
     // Side by side: each sees the other, no distance box.
     p2.x = 30; p2.y = 3000;
     t.scene.draw();
-    const near = { ind1: ind(1), ind2: ind(2), IND: t.scene.IND.map((v) => v && { ...v }) };
+    const near = { ind1: ind(1), ind2: ind(2), IND: t.scene.indicators.map((v) => v && { ...v }) };
     // Player 2's figure in its own view and, 30 pixels right of player 1, in
     // player 1's view: the same pixels, there at 70 % over the snow.
-    const foot = [Math.round(viewW / 2), Math.round(t.grid.viewH * 0.3)];
+    const foot = [Math.round(viewW / 2), Math.round(t.view.viewH * 0.3)];
     // Both are read over the same world pixels, so the ground under them is
     // the same: player 1's view with its camera.
     const seenAt = [];
@@ -199,7 +199,7 @@ test('split screen: player 2 from fullViewW - viewW, markers for the other playe
       }
     }
     near.marker = window.px(foot[0] + 30, foot[1] - 27);
-    const ground = window.groundAt(Math.round(p1.x) - Math.round(viewW / 2), Math.round(p1.y) - Math.round(t.grid.viewH * 0.3), seenAt);
+    const ground = window.groundAt(Math.round(p1.x) - Math.round(viewW / 2), Math.round(p1.y) - Math.round(t.view.viewH * 0.3), seenAt);
     near.pairs = taken.map(([own, seen], i) => [own, seen, ground[i]]).filter(([own], i) => own !== ground[i]);
     t.setPlayers(1);
     return { split, far, near };
@@ -239,7 +239,7 @@ test('fog, night and a flung chainsaw stay on the pixel grid', async () => {
     const t = window.__murloTest;
     const run = t.run;
     const c = document.getElementById('c').getContext('2d');
-    const bs = t.grid.backingScale;
+    const bs = t.view.backingScale;
     // Blocks of bs x bs device pixels that hold more than one colour; sprites
     // have half-pixel cells, so the plain picture has some too.
     const mixedBlocks = () => {

@@ -145,7 +145,7 @@ test('pictures of the vehicles and effects; the avalanche wall covers the skier 
     const t = window.__murloTest;
     const { x: camX, y: camY } = t.scene.camera;
     const run = t.run;
-    const bs = t.grid.backingScale;
+    const bs = t.view.backingScale;
     const c2d = document.getElementById('c').getContext('2d');
     const hex = (v) => v.toString(16).padStart(2, '0');
     const colours = new Set();

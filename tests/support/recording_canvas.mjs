@@ -1,7 +1,7 @@
 // A stand-in for a 2D canvas in node: it keeps the device pixels that opaque
 // fillRect calls paint (under a plain scale-and-translate transform) and
 // counts image copies, so painters can be checked cell by cell.
-import { setDrawCtx } from '../../web/game/picture/grid.js';
+import { setFillContext } from '../../web/game/picture/grid.js';
 
 export class RecordingContext {
   constructor(canvas) {
@@ -112,7 +112,7 @@ export function recordDrawing(draw, { size = 100, scale = 1, alpha = 1, composit
   if (scale !== 1) ctx.setTransform(scale, 0, 0, scale, 0, 0);
   if (alpha !== 1) ctx.globalAlpha = alpha;
   ctx.compositeImages = composite;
-  const prev = setDrawCtx(ctx);
-  try { draw(); } finally { setDrawCtx(prev); }
+  const prev = setFillContext(ctx);
+  try { draw(); } finally { setFillContext(prev); }
   return ctx;
 }

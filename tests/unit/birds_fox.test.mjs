@@ -8,7 +8,9 @@ import { setPlayerCount, withP, fresh, setPlayerRun } from '../../web/game/core/
 import { on } from '../../web/game/core/hub.js';
 import { foxX } from '../../web/game/world/lanes.js';
 import { foxY } from '../../web/game/world/constants.js';
-import { birdStep, foxStep, pepperStep } from '../../web/game/play/pickups.js';
+import { pepperStep } from '../../web/game/play/pickups.js';
+import { foxStep } from '../../web/game/play/fox.js';
+import { birdStep } from '../../web/game/play/birds.js';
 import { unlock } from '../../web/game/progress/achievements.js';
 import { unlockedAchievements } from '../../web/game/progress/unlocks.js';
 import { MemoryStorage } from '../support/memory_storage.mjs';

@@ -4,10 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { setCanvasFactory, gritCol, keySeed, useContext } from '../../web/game/picture/grid.js';
-import {
-  drawFlames, drawSnow, drawStump, drawGrenFx, drawAv, drawIvSpark, drawIvBox,
-} from '../../web/game/picture/slope/effects.js';
-import { CRATES, crateCell, crateSprite } from '../../web/game/picture/slope/crates.js';
+import { drawFlames, drawSnow, drawStump, drawIvSpark } from '../../web/game/picture/slope/effects.js';
+import { drawGrenFx } from '../../web/game/picture/slope/explosions.js';
+import { drawAv } from '../../web/game/picture/slope/avalanche.js';
+import { CRATES, crateCell, crateSprite, drawIvBox } from '../../web/game/picture/slope/crates.js';
 import { avFront } from '../../web/game/play/avalanche.js';
 import { themeColors, mixc } from '../../web/game/picture/colours.js';
 import { hash } from '../../web/game/world/hash.js';

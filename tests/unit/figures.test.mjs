@@ -1,7 +1,7 @@
 // The figures pinned cell by cell through a context that records fills.
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { setRecolorMode, recolorModeFor, setCanvasFactory } from '../../web/game/picture/grid.js';
+import { setFur, furOf, setCanvasFactory } from '../../web/game/picture/grid.js';
 import { RecordingCanvas, recordDrawing } from '../support/recording_canvas.mjs';
 import { currentRun } from '../../web/game/core/state.js';
 import { figureInputs } from '../../web/game/picture/figures/figure_inputs.js';
@@ -21,7 +21,7 @@ const record = (draw) => recordDrawing(draw);
 const defaults = { ...figureInputs };
 beforeEach(() => {
   Object.assign(figureInputs, defaults);
-  setRecolorMode(false);
+  setFur(null);
   Object.assign(currentRun, { mode: 'play', speed: 0, anim: 0, lift: null, crashTimer: 0, airHeight: 0,
     trick: null, tumble: null, eating: false, dir: 0, y: 0 });
 });
@@ -103,7 +103,7 @@ test('eye colours by character, fire breath and the blocked-fire eyes', () => {
     ['rabbit', false, true, '#ffffff', '#111111'],
   ];
   for (const [character, fire, blocked, standing, lying] of cases) {
-    setRecolorMode(recolorModeFor(character));
+    setFur(character);
     figureInputs.firing = () => fire;
     figureInputs.flameOk = () => fire;
     figureInputs.eyeNo = () => blocked;
@@ -119,7 +119,7 @@ test('eye colours by character, fire breath and the blocked-fire eyes', () => {
 test('the propeller beanie sits one row higher on every character but the murlo', () => {
   const prop = Object.assign(['#2f6fe0', '#d62828'], { acc: 'prop' });
   const stemRow = (character) => {
-    setRecolorMode(recolorModeFor(character));
+    setFur(character);
     const ctx = record(() => murloStand(50, 50, 0, 1, prop, SKI, null, [prop]));
     for (let y = 20; y < 50; y++) if (ctx.at(50, y) === '#888888') return y;
     return null;
@@ -134,7 +134,7 @@ test('unknown gear and character ids from storage draw the defaults and never th
   const odd = record(() => murloStand(50, 50, 0, 1, bogusAcc, 'url(x)', 'toString', [bogusAcc]));
   assert.deepEqual(odd.pixels, plain.pixels);
   assert.deepEqual(record(() => murloStand(50, 50, 0, 1, null, 42, {}, [])).pixels, plain.pixels);
-  assert.equal(recolorModeFor('constructor'), false);
+  assert.equal(furOf('constructor'), null);
 
   figureInputs.skiCol = () => 'surf:javascript';
   figureInputs.hatOn = () => 'nope';
@@ -215,7 +215,7 @@ test('a figure kept as an image shows its fills, in every pose met, met again an
     for (let a = -1.5; a <= 1.5; a += 0.1) poses.push([character, a, (poses.length % 7) * 0.3]);
   }
   for (const [n, [character, a, anim]] of [...poses, ...poses.slice(0, 30)].entries()) {
-    setRecolorMode(recolorModeFor(character));
+    setFur(character);
     Object.assign(currentRun, { anim, speed: 40 });
     const x = 40 + (n % 13), y = 50 + (n % 5);
     const paint = () => {

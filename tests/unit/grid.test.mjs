@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as grid from '../../web/game/picture/grid.js';
+import { nearest } from '../../web/game/core/numbers.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
 
 grid.setCanvasFactory((w, h) => new RecordingCanvas(w, h));
@@ -83,13 +84,13 @@ test('fillPx recolours only the three fur colours, linePx plots dots and stripes
   const canvas = new RecordingCanvas(50, 50);
   const prev = grid.useContext(canvas.getContext());
   try {
-    grid.setRecolorMode(true);
+    grid.setFur('husky');
     grid.fillPx(0, 0, 1, 1, '#7a4e2d');
     grid.fillPx(1, 0, 1, 1, '#c9a37a');
     grid.fillPx(2, 0, 1, 1, '#123456');
-    grid.setRecolorMode(2);
+    grid.setFur('fox');
     grid.fillPx(3, 0, 1, 1, '#6a4326');
-    grid.setRecolorMode(false);
+    grid.setFur(null);
     grid.fillPx(4, 0, 1, 1, '#7a4e2d');
     const c = canvas.getContext();
     assert.deepEqual([0, 1, 2, 3, 4].map((x) => c.at(x, 0)), ['#2d323c', '#f2f2f4', '#123456', '#d9742a', '#7a4e2d']);
@@ -101,7 +102,7 @@ test('fillPx recolours only the three fur colours, linePx plots dots and stripes
   } finally {
     grid.useContext(prev);
   }
-  assert.deepEqual(['husky', 'fox', 'rabbit', 'murlo', 'unknown'].map(grid.recolorModeFor), [true, 2, 3, false, false]);
+  assert.deepEqual(['husky', 'fox', 'rabbit', 'murlo', 'unknown'].map(grid.furOf), ['husky', 'fox', 'rabbit', null, null]);
 });
 
 // Counts every device pixel each fillRect covers, with its colour, under the
@@ -129,7 +130,7 @@ test('linePx paints the pixels of one fill per step, each as often, in fewer rec
     const n = Math.max(Math.abs(x2 - x1), Math.abs(y2 - y1), 1);
     for (let i = 0; i <= n; i++) {
       c.fillStyle = colour === 'stripe' ? ((i >> 1) & 1 ? '#2fa84f' : '#2f6fe0') : colour;
-      c.fillRect(grid.nearest(x1 + ((x2 - x1) * i) / n), grid.nearest(y1 + ((y2 - y1) * i) / n), 1, 1);
+      c.fillRect(nearest(x1 + ((x2 - x1) * i) / n), nearest(y1 + ((y2 - y1) * i) / n), 1, 1);
     }
     return c;
   };

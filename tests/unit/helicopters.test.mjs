@@ -11,9 +11,9 @@ import { fresh, setPlayerCount, setPlayerRun, playerRuns } from '../../web/game/
 import { on } from '../../web/game/core/hub.js';
 import { setSceneSettings } from '../../web/game/play/settings.js';
 import { stepAll } from '../../web/game/play/step.js';
-import {
-  thunderState, thunderStep, throwGrenade, spawnBoom, FXMAX,
-} from '../../web/game/play/pickups.js';
+import { thunderState, thunderStep } from '../../web/game/play/thunder.js';
+import { throwGrenade } from '../../web/game/play/frags.js';
+import { spawnBoom, FXMAX } from '../../web/game/play/explosions.js';
 import { fragHitsHelicopters } from '../../web/game/play/helicopters.js';
 import { heliStep } from '../../web/game/play/firefight.js';
 import { signsRange } from '../../web/game/world/signs.js';

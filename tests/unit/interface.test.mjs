@@ -3,9 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  readOnOnly, readOnUnlessOff, readAurora, readNight, readSmooth, readRobos,
-} from '../../web/game/play/settings.js';
-import { themeClasses, readTheme, classicGearPixel } from '../../web/game/ui/themes.js';
+  readOnOnly, readOnUnlessOff, readAurora, readNight, readSmooth, readRobos, readTheme,
+} from '../../web/game/core/keys.js';
+import { themeClasses, classicGearPixel } from '../../web/game/ui/themes.js';
 import { dogText } from '../../web/game/ui/popups.js';
 
 test('stored settings read as the few texts they may be, anything else as the default', () => {

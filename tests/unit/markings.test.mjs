@@ -8,7 +8,8 @@ import {
   pixelTarget, paintLanes, paintGrain, inMark, drawGround, groundRing, markSpacing,
 } from '../../web/game/picture/slope/ground.js';
 import { markBits } from '../../web/game/picture/slope/mark_font.js';
-import { laneG, laneB, laneK } from '../../web/game/world/lanes.js';
+import { laneK } from '../../web/game/world/lanes.js';
+import { laneG, laneB } from '../../web/game/world/planner.js';
 import {
   greenHalfWidth, blueHalfWidth, liftLaneHalfWidth, laneStart, liftLaneStart,
 } from '../../web/game/world/constants.js';

@@ -1,11 +1,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { currentRun } from '../../web/game/core/state.js';
-import { inLane, laneG } from '../../web/game/world/lanes.js';
+import { inLane } from '../../web/game/world/lanes.js';
+import { laneG } from '../../web/game/world/planner.js';
 import { LIFT, liftX } from '../../web/game/world/lift.js';
-import {
-  upPress, turn, targetSpeed, pointerDir, playStep, headingAngle,
-} from '../../web/game/play/physics.js';
+import { upPress, turn, targetSpeed, pointerDir, playStep } from '../../web/game/play/physics.js';
+import { headingAngle } from '../../web/game/play/skier.js';
 import { DT, QUIET, playRun, step, stepFor, obstacle } from './skier_helpers.mjs';
 
 const TREE = 0, ROCK = 2, MOGUL = 3, RAMP = 4;

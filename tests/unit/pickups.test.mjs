@@ -7,14 +7,14 @@ import {
   DT, withRandom, withSeed, standingRun, tick, tickUntil, fireHeliAt, rescueHeliAt,
 } from './traffic_helpers.mjs';
 import { setPaused } from '../../web/game/core/state.js';
-import { obs, obstacleHalfWidth } from '../../web/game/world/obstacles.js';
+import { obs } from '../../web/game/world/obstacles.js';
+import { obstacleHalfWidth } from '../../web/game/world/raw.js';
 import { cellW, cellH, unitsPerMetre } from '../../web/game/world/constants.js';
 import { LIFT, liftP } from '../../web/game/world/lift.js';
 import { chairsNear } from '../../web/game/play/npcs.js';
-import {
-  grenadeStep, throwGrenade, chairPos, spawnBoom, FXMAX, SAWBOX,
-} from '../../web/game/play/pickups.js';
-import { fxStep } from '../../web/game/play/explosions.js';
+import { grenadeStep, SAWBOX } from '../../web/game/play/pickups.js';
+import { throwGrenade, chairPos } from '../../web/game/play/frags.js';
+import { fxStep, spawnBoom, FXMAX } from '../../web/game/play/explosions.js';
 
 const M = unitsPerMetre;
 const FRAG_SLOT_0 = 2000 * M;

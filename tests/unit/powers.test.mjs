@@ -11,9 +11,11 @@ import { on } from '../../web/game/core/hub.js';
 import { progression } from '../../web/game/core/progression.js';
 import { signsNear } from '../../web/game/world/signs.js';
 import {
-  fireStep, sawStep, snowStep, signStep, rainStep, igniteTree, throwSnow, kosherTry, eyeNo, flameOk,
-  sawLeft, putOutSign,
+  fireStep, signStep, rainStep, igniteTree, kosherTry, eyeNo, putOutSign,
 } from '../../web/game/play/fire.js';
+import { snowStep, throwSnow } from '../../web/game/play/rocks.js';
+import { sawStep } from '../../web/game/play/saw.js';
+import { flameOk, sawLeft } from '../../web/game/play/powers.js';
 import { chairsNear } from '../../web/game/play/npcs.js';
 import { beerStep, beer, bloodAlcohol, fuzz } from '../../web/game/play/beer.js';
 import { setLmbDown } from '../../web/game/play/held.js';

@@ -7,12 +7,12 @@ import assert from 'node:assert/strict';
 import { MemoryStorage, throwingStorage } from '../support/memory_storage.mjs';
 import { kit, p2, withP, setPlayerCount, currentPlayer, player1Saved } from '../../web/game/core/state.js';
 import * as profiles from '../../web/game/progress/profiles.js';
-import { current } from '../../web/game/progress/record.js';
+import { current, saveProfile, profileKey } from '../../web/game/progress/record.js';
 import { isUnlocked, unlockedAchievements, secretUnlocks } from '../../web/game/progress/unlocks.js';
 import * as gear from '../../web/game/progress/gear.js';
 import { views } from '../../web/game/progress/views.js';
 import { bdayOk, birthdayOn } from '../../web/game/progress/birthday.js';
-import { setCanvasFactory, setDrawCtx, setRecolorMode } from '../../web/game/picture/grid.js';
+import { setCanvasFactory, setFillContext, setFur } from '../../web/game/picture/grid.js';
 import { skier } from '../../web/game/picture/figures/characters.js';
 import { connectProgress } from '../../web/game/progress/connect.js';
 import { RecordingCanvas } from '../support/recording_canvas.mjs';
@@ -42,12 +42,12 @@ const record = (store, key) => store.json('murloski-profiles')[key];
 // Draws the skier and asks every worn-gear query; nothing may throw.
 function drawFigure() {
   const ctx = new RecordingCanvas(80, 80).getContext('2d');
-  const prev = setDrawCtx(ctx);
+  const prev = setFillContext(ctx);
   try {
     skier(40, 60);
   } finally {
-    setDrawCtx(prev);
-    setRecolorMode(false);
+    setFillContext(prev);
+    setFur(null);
   }
   return [gear.scarfCol(), gear.hxCol(), gear.SCS(gear.scarfCol()), gear.hatOn(), gear.skiCol()];
 }
@@ -89,14 +89,14 @@ test('start-up: the stored name gets its own slot, else the first empty one, els
   for (const [label, slots, name, wantSlots, wantName] of cases) {
     // Every slot's profile has a record; so has the stored name's.
     const records = Object.fromEntries(slots.filter((n) => n).map((n) => [n.toLowerCase(), { ski: 'red' }]));
-    records[profiles.profileKey(wantName)] = { ski: 'green' };
+    records[profileKey(wantName)] = { ski: 'green' };
     const entries = { 'murloski-slots': JSON.stringify(slots), 'murloski-profiles': JSON.stringify(records) };
     if (name !== null) entries['murloski-name'] = name;
     const store = boot(entries);
     assert.equal(profiles.FIRSTRUN, false, label);
     assert.deepEqual(store.json('murloski-slots'), wantSlots, label);
     assert.equal(profiles.playerName, wantName, label);
-    assert.equal(current.key, profiles.profileKey(wantName), label);
+    assert.equal(current.key, profileKey(wantName), label);
     assert.equal(kit.gear[1], 'green', `${label}: the name's own record is loaded`);
     // a replaced slot's record stays stored
     assert.deepEqual(Object.keys(store.json('murloski-profiles')).sort(), Object.keys(records).sort(), label);
@@ -111,7 +111,7 @@ test('start-up: the stored name gets its own slot, else the first empty one, els
 test('create, pick, rename and delete', () => {
   const store = boot({ 'murloski-slots': '["Ann"]', 'murloski-name': 'Ann' });
   kit.gear[1] = 'red';
-  profiles.saveProfile();
+  saveProfile();
 
   profiles.createProf(1, '  ');
   profiles.createProf(1, 'ANN');
@@ -157,7 +157,7 @@ test('profile names such as __proto__ and constructor are ordinary names', () =>
   const store = boot({ 'murloski-slots': '["Ann"]', 'murloski-name': 'Ann' });
   profiles.createProf(1, '__proto__');
   kit.gear[2] = 'wizard';
-  profiles.saveProfile();
+  saveProfile();
   profiles.createProf(2, 'constructor');
   profiles.pickProf('__proto__');
   assert.equal(kit.gear[2], 'wizard');
@@ -235,17 +235,17 @@ test("gear edits for player 2 go to player 2's stored gear and player 1 comes ba
 test("player 2's kills and tricks never reach player 1's profile", () => {
   const store = boot({ 'murloski-slots': '["Ann"]', 'murloski-name': 'Ann' });
   kit.stats.cooked = 2;
-  profiles.saveProfile();
+  saveProfile();
   setPlayerCount(2);
   try {
     withP(1, () => {
       kit.stats.cooked = (kit.stats.cooked || 0) + 5;
       kit.stats.sawk = 10;
-      profiles.saveProfile();
+      saveProfile();
     });
     assert.equal(player1Saved.stats.cooked, 2);
     assert.equal(kit.stats.cooked, 2);
-    profiles.saveProfile();
+    saveProfile();
     assert.deepEqual(record(store, 'ann').stat, { tricks: 0, cannon: 0, super: 0, cooked: 2 });
   } finally {
     setPlayerCount(1);

@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import * as grid from '../../web/game/picture/grid.js';
+import { backingScale } from '../../web/game/core/view.js';
 import { drawObs, mogul, ramp, prepareSlopeSprites, xmasOn } from '../../web/game/picture/slope/scenery.js';
 import { currentRun, playerRuns, setPlayerCount, withP } from '../../web/game/core/state.js';
 import { setSceneSettings } from '../../web/game/play/settings.js';
@@ -15,7 +16,7 @@ grid.setCanvasFactory((w, h) => new RecordingCanvas(w, h));
 function drawn(o) {
   const view = new RecordingCanvas(200, 200).getContext();
   view.compositeImages = true; // fires are stamped images
-  view.setTransform(grid.backingScale, 0, 0, grid.backingScale, 0, 0);
+  view.setTransform(backingScale, 0, 0, backingScale, 0, 0);
   const prev = grid.useContext(view);
   try {
     drawObs(o, 100, 150);
@@ -83,7 +84,7 @@ test('burning trees keep their sprite under flames; burnt ones turn to dead wood
   currentRun.burningTrees.set(t3.obstacleKey, { age: 7 });
   const burnt = drawn(t3);
   assert.deepEqual(burnt.keys, ['dead12stump'], 'a burnt variant-3 tree is a stump');
-  const bs = grid.backingScale;
+  const bs = backingScale;
   assert.equal(burnt.view.at(100 * bs, 149 * bs), '#2a2a2e', 'the ash line under it');
 
   const t1 = withVariant(0, 1, 3000);
@@ -128,7 +129,7 @@ test('a swaying tree is one copy of a bend cut once in two-row strips; with Tree
   assert.notEqual(bent, sprite.canvas);
 
   // The strips: two rows each, shifted most at the top and not at all from the anchor row down.
-  const bs = grid.backingScale;
+  const bs = backingScale;
   const strips = bent.getContext().images;
   assert.equal(strips.length, Math.ceil(sprite.canvas.height / 2));
   const wind = grid.windAt(1.3, 0.045 * 100 + 0.01 * 150);

@@ -11,7 +11,8 @@ import { TREE, RAMP } from '../../web/game/world/constants.js';
 import {
   robotOf, robotLift, chairsNear, dropRider, NPC_END_Y, randShirt,
 } from '../../web/game/play/npcs.js';
-import { fireStep, snowStep } from '../../web/game/play/fire.js';
+import { fireStep } from '../../web/game/play/fire.js';
+import { snowStep } from '../../web/game/play/rocks.js';
 import { loadGameSettings } from '../../web/game/play/settings.js';
 import { MemoryStorage } from '../support/memory_storage.mjs';
 

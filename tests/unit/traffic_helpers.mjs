@@ -7,7 +7,7 @@ import { DT, playRun, withRandom } from './skier_helpers.mjs';
 import { stepOne } from '../../web/game/play/step.js';
 import { DMAX } from '../../web/game/play/skier.js';
 import { spawnFireHeli } from '../../web/game/play/helicopters.js';
-import { thunderInit } from '../../web/game/play/pickups.js';
+import { thunderInit } from '../../web/game/play/thunder.js';
 
 export { VIEW, DT, withRandom };
 

@@ -1,9 +1,20 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import * as w from '../../web/game/world/index.js';
+import * as constantsWorld from '../../web/game/world/constants.js';
+import * as hashWorld from '../../web/game/world/hash.js';
+import * as seedWorld from '../../web/game/world/seed.js';
+import * as rawWorld from '../../web/game/world/raw.js';
+import * as plannerWorld from '../../web/game/world/planner.js';
+import * as lanesWorld from '../../web/game/world/lanes.js';
+import * as liftWorld from '../../web/game/world/lift.js';
+import * as signsWorld from '../../web/game/world/signs.js';
+import * as obstaclesWorld from '../../web/game/world/obstacles.js';
+import * as pathWorld from '../../web/game/world/path.js';
 import { currentRun, fresh, setPlayerRun } from '../../web/game/core/state.js';
 import { setSelectedDiff } from '../../web/game/core/difficulty.js';
 
+// The world's modules as one namespace.
+const w = { ...constantsWorld, ...hashWorld, ...seedWorld, ...rawWorld, ...plannerWorld, ...lanesWorld, ...liftWorld, ...signsWorld, ...obstaclesWorld, ...pathWorld };
 const M = w.unitsPerMetre;
 
 function useWorld(mode, custom = '') {

@@ -1,16 +1,15 @@
 // The gallery: lays out every figure, pose, trick, hat, accessory, ski,
 // computer skier and creature on one canvas so a person can look at them
 // all at once. Test-only; window.galleryReady tells a test it is drawn.
-import {
-  resize, useContext, backingScale, cssPixelScale, setRecolorMode, recolorModeFor, fillPx, drawCtx,
-} from '../game/picture/grid.js';
+import { resize, useContext, setFur, fillPx, fillContext } from '../game/picture/grid.js';
+import { backingScale, cssPixelScale } from '../game/core/view.js';
 import { currentRun } from '../game/core/state.js';
 import { figureInputs } from '../game/picture/figures/figure_inputs.js';
 import { skier, skierFaded, murloStand, drawLying, TRICK_NAMES } from '../game/picture/figures/characters.js';
 import { HAT_IDS } from '../game/picture/figures/hats.js';
 import { ACC_IDS } from '../game/picture/figures/accessories.js';
-import { drawSaw } from '../game/picture/figures/chainsaw.js';
-import { drawFx, drawCrashSaw } from '../game/picture/figures/crash_debris.js';
+import { drawSaw, drawCrashSaw } from '../game/picture/figures/chainsaw.js';
+import { drawFx } from '../game/picture/figures/crash_debris.js';
 import { npcDraw } from '../game/picture/figures/npcs.js';
 import { tree, dead, deadStump, rock, mogul, ramp } from '../game/picture/slope/scenery.js';
 import { boat, boat2, tanker } from '../game/picture/slope/boats.js';
@@ -20,9 +19,9 @@ import { drawOneBird } from '../game/picture/figures/birds.js';
 import { drawObs } from '../game/picture/slope/scenery.js';
 import { drawRider } from '../game/picture/scene.js';
 import { FLAGS } from '../game/picture/flags/flags.js';
-import {
-  pole, trailSign, winnerFlag, cabin, drawPicnic, drawCake, drawFlag, liftSprite, spinWheel, chairSprite, drawLiftRider,
-} from '../game/picture/slope/markings.js';
+import { pole, trailSign, winnerFlag } from '../game/picture/slope/course.js';
+import { liftSprite, spinWheel, chairSprite, drawLiftRider } from '../game/picture/slope/chairlift.js';
+import { cabin, drawPicnic, drawCake, drawFlag } from '../game/picture/slope/cabin.js';
 import { blit } from '../game/picture/grid.js';
 import { kit } from '../game/core/state.js';
 import { rider, riderOn } from '../game/world/lift.js';
@@ -60,8 +59,8 @@ function withState(run, gear, draw) {
 }
 const fixed = (v) => () => v;
 const asCharacter = (ch, draw) => {
-  setRecolorMode(recolorModeFor(ch));
-  try { draw(); } finally { setRecolorMode(false); }
+  setFur(ch);
+  try { draw(); } finally { setFur(null); }
 };
 const calm = { mode: 'play', speed: 40, anim: 1.3, dir: 0, crashTimer: 0, tumble: null, trick: null,
   airHeight: 0, eating: false, lift: null };
@@ -136,7 +135,7 @@ function extraItems() {
 // moved into its cell.
 function birdItems() {
   const bird = (label, b) => item(label, (x, y) => withState({ ...calm, anim: 0.4 }, {}, () => {
-    const c = drawCtx;
+    const c = fillContext;
     c.save();
     c.translate(x, y);
     try {

@@ -5,7 +5,7 @@
 import { fresh, p2, setPlayerRun, setPlayerCount, setPaused, playerCount } from './core/state.js';
 import { storeGet } from './core/storage.js';
 import { attachCanvas, resize } from './picture/grid.js';
-import { readTheme } from './picture/colours.js';
+import { readSlopeColours } from './picture/colours.js';
 import { prepareSceneSprites } from './picture/scene.js';
 import { loadViewSetting } from './core/view.js';
 import { applyWorld } from './world/seed.js';
@@ -13,9 +13,9 @@ import { buildLift } from './world/lift.js';
 import {
   migrateKeys, loadWorldAndDailyBests, loadBests, initProfiles, loadProfile, playerName, loadPlayer2, FIRSTRUN,
 } from './progress/profiles.js';
-import { loadAudioSettings } from './sound/audio.js';
+import { loadAudioSettings } from './sound/engine.js';
 import { loadGameSettings } from './play/settings.js';
-import { thunderInit } from './play/pickups.js';
+import { thunderInit } from './play/thunder.js';
 import { attachInput } from './play/input.js';
 import { connectProgress } from './progress/connect.js';
 import { connectSound } from './sound/connect.js';
@@ -47,7 +47,7 @@ function boot() {
   setPlayerCount(storeGet('murloski-players') === '2' ? 2 : 1);
   attachCanvas(canvas, () => playerCount);
   resize();
-  readTheme();
+  readSlopeColours();
   placeCog();
   // A new scale repaints the slope's sprites at once, not one by one on the way down.
   window.addEventListener('resize', () => { resize(); placeCog(); prepareSceneSprites(); });
@@ -55,7 +55,7 @@ function boot() {
   setTimeout(placeCog, 300);
   const best = byId('hi');
   if (best && typeof ResizeObserver === 'function') new ResizeObserver(placeCog).observe(best);
-  window.matchMedia?.('(prefers-color-scheme: dark)').addEventListener?.('change', readTheme);
+  window.matchMedia?.('(prefers-color-scheme: dark)').addEventListener?.('change', readSlopeColours);
 
   // 3. The world setting, the daily bests and the view setting.
   loadWorldAndDailyBests();

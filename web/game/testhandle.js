@@ -1,7 +1,14 @@
 // The test build's handle on the game (window.__murloTest): the run state to
 // read and the few entry points a test drives. The shipped page has none.
 import * as state from './core/state.js';
-import * as world from './world/index.js';
+import * as constants from './world/constants.js';
+import * as hash from './world/hash.js';
+import * as seed from './world/seed.js';
+import * as planner from './world/planner.js';
+import * as lanes from './world/lanes.js';
+import * as lift from './world/lift.js';
+import * as signs from './world/signs.js';
+import * as obstacles from './world/obstacles.js';
 import { over } from './play/run.js';
 import * as runs from './ui/runs.js';
 import * as score from './play/score.js';
@@ -9,21 +16,23 @@ import { pauseGame, resumeGame } from './ui/overlay.js';
 import { frame } from './frame.js';
 import { FrameRing } from './core/testbuild.js';
 import { selectedDiff } from './core/difficulty.js';
-import { viewW, viewH } from './picture/grid.js';
 import { takePhoto } from './play/photo.js';
 import * as grid from './picture/grid.js';
 import * as scene from './picture/scene.js';
-import * as markings from './picture/slope/markings.js';
+import * as ground from './picture/slope/ground.js';
+import * as markFont from './picture/slope/mark_font.js';
 import * as settings from './play/settings.js';
 import * as report from './play/report.js';
 import * as npcs from './play/npcs.js';
 import * as fire from './play/fire.js';
 import * as pickups from './play/pickups.js';
+import * as helicopters from './play/helicopters.js';
+import * as explosions from './play/explosions.js';
 import { setTheme, drawGear } from './ui/themes.js';
 import { welcomeShow } from './ui/overlay.js';
 import { hudNow } from './ui/hud.js';
 import { toastQueue } from './ui/toasts.js';
-import { setViewFraction, viewFraction } from './core/view.js';
+import * as view from './core/view.js';
 import { themeColors } from './picture/colours.js';
 import * as audio from './sound/audio.js';
 import * as soundEngine from './sound/engine.js';
@@ -54,30 +63,35 @@ export function exposeTestHandle() {
     get players() { return state.playerCount; },
     get paused() { return state.PAUSED; },
     get diff() { return selectedDiff; },
-    get view() { return { viewW, viewH }; },
-    get viewFraction() { return viewFraction; },
+    // the view's size and the View setting
+    view,
+    get viewFraction() { return view.viewFraction; },
     get latches() { return { ...state.latches }; },
     get kit() { return state.kit; },
     takePhoto: () => takePhoto(document.getElementById('c')),
     frameWork,
     grid,
     scene,
-    markings,
+    ground,
+    markFont,
     settings,
-    world,
+    // the seeded slope, from the modules that make it
+    world: Object.freeze({ ...constants, ...hash, ...seed, ...planner, ...lanes, ...lift, ...signs, ...obstacles }),
     // what play reports (say, say2, sayCombo, toast...), as play would
     report,
     // the slope's life: computer skiers, lift riders, fire and the powers
     npcs,
     fire,
-    // pickups, frags, helicopters, birds, the fox and thunder
+    // the pickups, the helicopters and the explosions
     pickups,
+    helicopters,
+    explosions,
     setTheme,
     drawGear,
     welcomeShow,
     hudNow,
     toastQueue,
-    setViewFraction,
+    setViewFraction: view.setViewFraction,
     themeColors,
     withP: state.withP,
     start: runs.start,

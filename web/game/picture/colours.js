@@ -36,7 +36,7 @@ themeFrom('#f4f8ff', '#b9cbe6');
 const HEX = /^#[0-9a-fA-F]{6}$/;
 
 // Reads the theme's "--snow" and "--trail" from the page.
-export function readTheme() {
+export function readSlopeColours() {
   const style = getComputedStyle(document.documentElement);
   const snow = style.getPropertyValue('--snow').trim().toLowerCase();
   const trail = style.getPropertyValue('--trail').trim().toLowerCase();

@@ -9,13 +9,13 @@ import {
 import { nearest } from '../core/numbers.js';
 import { SWAY } from '../play/settings.js';
 
-export { nearest };
-
 // ---- pixel grid (recomputed by resize; the numbers live in core/view.js) ----
-export { cssPixelScale, DPR, backingScale, fullViewW, viewW, viewH };
-export let mctx = null;
-export let drawCtx = null;
-export let ctx = null;
+// The page canvas's context; the one fillPx and linePx paint into; the one
+// sprites are stamped into (both the page's but while a split view, a figure
+// or the gear preview is painted elsewhere).
+export let mainContext = null;
+export let fillContext = null;
+export let stampContext = null;
 
 let mainCanvas = null;
 let playersOf = () => 1;
@@ -46,8 +46,8 @@ export function interfaceScale(innerW, innerH, dpr) {
 // Binds the grid to the page's canvas; players() tells the current player count.
 export function attachCanvas(canvas, players) {
   mainCanvas = canvas;
-  mctx = canvas.getContext('2d');
-  drawCtx = ctx = mctx;
+  mainContext = canvas.getContext('2d');
+  fillContext = stampContext = mainContext;
   if (players) playersOf = players;
 }
 
@@ -72,52 +72,55 @@ export function resize() {
     mainCanvas.height = viewH * backingScale;
     mainCanvas.style.width = fullViewW * cssPixelScale + 'px';
     mainCanvas.style.height = viewH * cssPixelScale + 'px';
-    scaleContext(mctx);
+    scaleContext(mainContext);
   }
 }
 
 // Points both fillPx and the sprite stamps at a context (a split view, or
 // back to the main canvas); returns the previous one.
 export function useContext(c) {
-  const prev = drawCtx;
-  drawCtx = ctx = c;
+  const prev = fillContext;
+  fillContext = stampContext = c;
   return prev;
 }
 
 // Points only fillPx and linePx at a context (the gear preview); returns the
 // previous one.
-export function setDrawCtx(c) {
-  const prev = drawCtx;
-  drawCtx = c;
+export function setFillContext(c) {
+  const prev = fillContext;
+  fillContext = c;
   return prev;
 }
 
-// ---- character recolouring ----
-export const CATM = { '#7a4e2d': '#2d323c', '#c9a37a': '#f2f2f4', '#6a4326': '#3b414d' };
-export const FOXM = { '#7a4e2d': '#d9742a', '#c9a37a': '#f4ead8', '#6a4326': '#d9742a' };
-export const RABM = { '#7a4e2d': '#8a8f98', '#c9a37a': '#d9dde3', '#6a4326': '#8a8f98' };
+// ---- furs ----
+// The husky, the fox and the rabbit are the murlo's figure in other fur: each
+// fur gives the murlo's three body colours its own.
+const FURS = {
+  husky: { '#7a4e2d': '#2d323c', '#c9a37a': '#f2f2f4', '#6a4326': '#3b414d' },
+  fox: { '#7a4e2d': '#d9742a', '#c9a37a': '#f4ead8', '#6a4326': '#d9742a' },
+  rabbit: { '#7a4e2d': '#8a8f98', '#c9a37a': '#d9dde3', '#6a4326': '#8a8f98' },
+};
 
-export let recolorMode = false;
-let recolorMap = null;
+// The fur of a character: "husky", "fox" or "rabbit", or null for any other
+// id, which keeps the murlo's colours.
+export const furOf = (character) => (Object.hasOwn(FURS, character) ? character : null);
 
-export function setRecolorMode(mode) {
-  recolorMode = mode;
-  recolorMap = mode === true ? CATM : mode === 2 ? FOXM : mode === 3 ? RABM : null;
-}
+// The fur being painted in (null: the murlo's own colours).
+export let fur = null;
+let furColours = null;
 
-// The recolour mode that draws a character: husky, fox and rabbit are the
-// murlo's figure in other fur; any other id keeps the murlo's colours.
-export function recolorModeFor(character) {
-  return character === 'husky' ? true : character === 'fox' ? 2 : character === 'rabbit' ? 3 : false;
+export function setFur(character) {
+  fur = furOf(character);
+  furColours = fur ? FURS[fur] : null;
 }
 
 function recolor(colour) {
-  return (recolorMap && recolorMap[colour]) || colour;
+  return (furColours && furColours[colour]) || colour;
 }
 
 // ---- immediate-mode primitives ----
 export function fillPx(x, y, w, h, colour) {
-  const c = recolorMap ? recolor(colour) : colour;
+  const c = furColours ? recolor(colour) : colour;
   if (recorded >= 0) {
     recording[recorded++] = x;
     recording[recorded++] = y;
@@ -126,8 +129,8 @@ export function fillPx(x, y, w, h, colour) {
     recording[recorded++] = c;
     return;
   }
-  drawCtx.fillStyle = c;
-  drawCtx.fillRect(x, y, w, h);
+  fillContext.fillStyle = c;
+  fillContext.fillRect(x, y, w, h);
 }
 
 // ---- figures kept as images ----
@@ -192,7 +195,7 @@ export function figure(ax, ay, paint) {
     recorded = -1;
   }
   const ops = recording;
-  const c = drawCtx;
+  const c = fillContext;
   let whole = stampsWhole(c);
   let x0 = Infinity, y0 = Infinity, x1 = -Infinity, y1 = -Infinity;
   let m = 0;
@@ -521,17 +524,17 @@ export function shadowRows(px, cx, top, widths, colours) {
 export function blit(entry, x, y) {
   const bs = backingScale;
   const cv = entry.canvas;
-  ctx.drawImage(cv, x - entry.ox / bs, y - entry.oy / bs, cv.width / bs, cv.height / bs);
+  stampContext.drawImage(cv, x - entry.ox / bs, y - entry.oy / bs, cv.width / bs, cv.height / bs);
 }
 
 export function blitF(entry, x, y) {
   const bs = backingScale;
   const cv = entry.canvas;
-  ctx.save();
-  ctx.translate(x, 0);
-  ctx.scale(-1, 1);
-  ctx.drawImage(cv, -entry.ox / bs, y - entry.oy / bs, cv.width / bs, cv.height / bs);
-  ctx.restore();
+  stampContext.save();
+  stampContext.translate(x, 0);
+  stampContext.scale(-1, 1);
+  stampContext.drawImage(cv, -entry.ox / bs, y - entry.oy / bs, cv.width / bs, cv.height / bs);
+  stampContext.restore();
 }
 
 // Trees bend in the wind on the drawn run's clock: rows above the anchor
@@ -592,5 +595,5 @@ export function blitSway(entry, x, y, phase) {
   const image = b.image;
   const left = nearest(x * bs - entry.ox) + b.dx;
   const top = nearest(y * bs - entry.oy);
-  ctx.drawImage(image, left / bs, top / bs, image.width / bs, image.height / bs);
+  stampContext.drawImage(image, left / bs, top / bs, image.width / bs, image.height / bs);
 }

@@ -2,7 +2,8 @@
 // wall) cost the canvas far more as one fill each than set in an image of one
 // pixel per logical pixel and stamped in one copy. A sheet is such an image,
 // grown to the largest area asked for and cleared only where it was used.
-import { drawCtx, makeCanvas, viewW, viewH } from './grid.js';
+import { fillContext, makeCanvas } from './grid.js';
+import { viewW, viewH } from '../core/view.js';
 
 const littleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
@@ -94,7 +95,7 @@ export class PixelSheet {
     const { w, h } = this;
     if (w <= 0 || h <= 0) return;
     this.ctx.putImageData(this.image, 0, 0, 0, 0, w, h);
-    drawCtx.drawImage(this.canvas, 0, 0, w, h, this.x0, this.y0, w, h);
+    fillContext.drawImage(this.canvas, 0, 0, w, h, this.x0, this.y0, w, h);
   }
 }
 

@@ -2,30 +2,33 @@
 // depth-sorted upright things, what is drawn on top, the weather and light,
 // the split screen of two players and the marker of the other player.
 import { currentRun, playerRuns, playerCount, currentPlayer, withP, kit } from '../core/state.js';
-import {
-  mctx, drawCtx, fullViewW, viewW, viewH,
-  fillPx, blit, nearest, setRecolorMode, recolorMode, recolorModeFor,
-} from './grid.js';
+import { mainContext, fillContext, fillPx, blit, setFur, fur } from './grid.js';
+import { nearest } from '../core/numbers.js';
 import { drawObs, mogul, ramp, prepareSlopeSprites } from './slope/scenery.js';
 import { drawBackdrop, drawEdge } from './walls.js';
 import { drawFog, drawRain, drawNight, drawAurora, drawBolt, drawFlash } from './weather.js';
 import { drawBird } from './figures/birds.js';
+import { pole, winnerFlag, trailSign, prepareCourseSprites } from './slope/course.js';
 import {
-  drawGround, inMark, pole, winnerFlag, trailSign, cabin, drawPicnic, drawCake, drawFlag,
-  liftTowers, bldgShadow, liftSprite, spinWheel, chairSprite, drawLiftCables,
-  prepareCourseSprites, prepareLiftSprites, prepareCabinSprites,
-} from './slope/markings.js';
-import {
-  drawStump, drawPepper, drawIvBox, drawSawBox, drawGrenBox, drawWreck, drawHeliShadow, drawHeli,
-  drawSearch, drawFlames, drawSnow, drawGrenFx, drawAv, drawIvSpark,
-} from './slope/effects.js';
+  liftTowers, liftSprite, spinWheel, chairSprite, drawLiftCables, prepareLiftSprites,
+} from './slope/chairlift.js';
+import { drawGround, inMark } from './slope/ground.js';
+import { cabin, drawPicnic, drawCake, drawFlag, bldgShadow, prepareCabinSprites } from './slope/cabin.js';
+import { drawStump, drawFlames, drawSnow, drawIvSpark } from './slope/effects.js';
+import { drawPepper, drawIvBox, drawSawBox, drawGrenBox } from './slope/crates.js';
+import { drawWreck, drawHeliShadow, drawHeli, drawSearch } from './slope/helicopters.js';
+import { drawGrenFx } from './slope/explosions.js';
+import { drawAv } from './slope/avalanche.js';
 import { skier, skierFaded, murloStand } from './figures/characters.js';
 import { npcDraw } from './figures/npcs.js';
 import { foxSleep, foxAwake, rabbitPop } from './figures/creatures.js';
-import { drawFx, drawCrashSaw } from './figures/crash_debris.js';
+import { drawFx } from './figures/crash_debris.js';
+import { drawCrashSaw } from './figures/chainsaw.js';
 import { figureInputs, drawingOtherPlayer } from './figures/figure_inputs.js';
-import { obs, obOk } from '../world/obstacles.js';
-import { laneG, laneB, laneK, laneEnd, foxX } from '../world/lanes.js';
+import { obs } from '../world/obstacles.js';
+import { obOk } from '../world/raw.js';
+import { laneK, laneEnd, foxX } from '../world/lanes.js';
+import { laneG, laneB } from '../world/planner.js';
 import { signsRange } from '../world/signs.js';
 import {
   CABIN, foxY, beachStart, seaStart, treelineEnd, cellW, cellH, greenHalfWidth, blueHalfWidth,
@@ -33,12 +36,10 @@ import {
 } from '../world/constants.js';
 import { themeColors } from './colours.js';
 import { FOG, RAIN, NIGHT, auroraOn } from '../play/settings.js';
-import { thunderState } from '../play/pickups.js';
+import { thunderState } from '../play/thunder.js';
 import { progression } from '../core/progression.js';
-import { viewFraction } from '../core/view.js';
+import { viewFraction, fullViewW, viewW, viewH } from '../core/view.js';
 import { byId, show, hide } from '../core/dom.js';
-
-export { viewFraction, setViewFraction, loadViewSetting, VTOP, VBOT } from '../core/view.js';
 
 // ---- camera ----
 // The camera of the view being drawn, with its shake, in world units.
@@ -59,28 +60,28 @@ function placeCamera(run) {
 }
 
 // ---- the other player's indicator ----
-export const IND = [null, null];
-export const INDC = { fill: '#ffffff', outline: '#333' };
+export const indicators = [null, null];
+export const indicatorColours = { fill: '#ffffff', outline: '#333' };
 let frameCount = 0;
 
 function refreshIndicatorColours() {
   const el = byId('ind1');
   if (!el) return;
   const bg = getComputedStyle(el).backgroundColor;
-  if (bg) INDC.fill = bg;
+  if (bg) indicatorColours.fill = bg;
 }
 
 function triangle(x, y, down) {
-  const c = drawCtx;
+  const c = fillContext;
   const tip = down ? 3 : -3;
   c.beginPath();
   c.moveTo(x - 2.5, y - tip);
   c.lineTo(x + 2.5, y - tip);
   c.lineTo(x, y);
   c.closePath();
-  c.fillStyle = INDC.fill;
+  c.fillStyle = indicatorColours.fill;
   c.fill();
-  c.strokeStyle = INDC.outline;
+  c.strokeStyle = indicatorColours.outline;
   c.lineWidth = 0.5;
   c.stroke();
 }
@@ -90,7 +91,7 @@ function triangle(x, y, down) {
 function placeIndicator(i) {
   const el = byId('ind' + (i + 1));
   if (!el) return;
-  const ind = IND[i];
+  const ind = indicators[i];
   if (!ind) {
     if (el.style.display !== 'none') hide(el);
     return;
@@ -187,10 +188,10 @@ function drawPlayer(run, sx, sy) {
 function drawOther(other, sx, sy) {
   const camX = camera.x;
   const camY = camera.y;
-  const ownMode = recolorMode;
+  const ownFur = fur;
   withP(other, () => {
     const run = currentRun;
-    setRecolorMode(recolorModeFor(characterOf()));
+    setFur(characterOf());
     drawingOtherPlayer(true);
     try {
       if (run.lift) {
@@ -202,7 +203,7 @@ function drawOther(other, sx, sy) {
       }
     } finally {
       drawingOtherPlayer(false);
-      setRecolorMode(ownMode);
+      setFur(ownFur);
     }
   });
   triangle(Math.min(viewW - 3, Math.max(3, sx)), Math.max(3 + 3, sy - 25), true);
@@ -346,7 +347,7 @@ function drawTracks(run, camX, camY) {
     else path = snow ??= new Path2D();
     path.rect(nearest(p[0] - camX), sy, p[2] || 1, 1);
   }
-  const c = drawCtx;
+  const c = fillContext;
   if (snow) {
     c.fillStyle = themeColors.trail;
     c.fill(snow);
@@ -492,10 +493,10 @@ export function drawOne() {
   }
 
   // Where the other player is when it is out of view.
-  IND[currentPlayer] = null;
+  indicators[currentPlayer] = null;
   if (other && other.mode !== 'idle' && !otherIn) {
     const up = other.y < camY;
-    IND[currentPlayer] = { text: Math.abs(nearest((other.y - run.y) / 6)) + 'm', up };
+    indicators[currentPlayer] = { text: Math.abs(nearest((other.y - run.y) / 6)) + 'm', up };
     const ax = Math.min(viewW - 8, Math.max(8, nearest(other.x - camX)));
     triangle(ax, up ? 6 : viewH - 7, !up);
   }
@@ -511,16 +512,16 @@ function drawFox(fox, sx, sy) {
 // Draws a view with the drawn player's colours; the recolouring is off
 // again afterwards, also when a painter throws.
 function drawView() {
-  setRecolorMode(recolorModeFor(characterOf()));
+  setFur(characterOf());
   try {
     drawOne();
   } finally {
-    setRecolorMode(false);
+    setFur(null);
   }
 }
 
 export function draw() {
-  if (!mctx) return;
+  if (!mainContext) return;
   if (playerCount !== 2) {
     drawView();
     return;
@@ -531,15 +532,15 @@ export function draw() {
   // covers the middle column, drawn last).
   for (let i = 0; i < 2; i++) {
     const left = i === 0 ? 0 : fullViewW - viewW;
-    mctx.save();
-    mctx.beginPath();
-    mctx.rect(left, 0, viewW, viewH);
-    mctx.clip();
-    mctx.translate(left, 0);
+    mainContext.save();
+    mainContext.beginPath();
+    mainContext.rect(left, 0, viewW, viewH);
+    mainContext.clip();
+    mainContext.translate(left, 0);
     try {
       withP(i, drawView);
     } finally {
-      mctx.restore();
+      mainContext.restore();
     }
   }
   placeIndicator(0);

@@ -1,6 +1,8 @@
 // The ground at the world's limits: the beach and the sea at the bottom of
 // the slope and the snow walls at its sides.
-import { drawCtx, fillPx, nearest, viewW, viewH } from './grid.js';
+import { fillContext, fillPx } from './grid.js';
+import { nearest } from '../core/numbers.js';
+import { viewW, viewH } from '../core/view.js';
 import { hash } from '../world/hash.js';
 import { XLIM, beachStart, seaStart } from '../world/constants.js';
 import { mixc, themeColors } from './colours.js';
@@ -21,8 +23,8 @@ export function drawBackdrop(camX, camY) {
     fillPx(0, f + 1, viewW, 1, '#a6e4f6');
   }
   if (beachRow >= 0) {
-    drawCtx.fillStyle = '#f0e2b8';
-    for (let x = 0; x < viewW; x++) if (hash(x + camX, 7, 5) < 0.5) drawCtx.fillRect(x, beachRow, 1, 1);
+    fillContext.fillStyle = '#f0e2b8';
+    for (let x = 0; x < viewW; x++) if (hash(x + camX, 7, 5) < 0.5) fillContext.fillRect(x, beachRow, 1, 1);
   }
 }
 
@@ -40,11 +42,11 @@ const SLOPE_SHADE = [['#8fa6c9', 0.5], ['#b3c5e0', 0.38], ['#c9d8ee', 0.24], ['#
 // A run of w pixels starting d pixels into the wall from its front.
 function intoWall(front, side, d, w, y, h) {
   const x = side > 0 ? front + d : front - d - w;
-  drawCtx.fillRect(x, y, w, h);
+  fillContext.fillRect(x, y, w, h);
 }
 
 export function drawEdge(camX, camY) {
-  const c = drawCtx;
+  const c = fillContext;
   const body = mixc(themeColors.snow, '#cfe0f5', 0.42);
   for (const side of [-1, 1]) {
     const baseX = side * (XLIM - 4) - camX;

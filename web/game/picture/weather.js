@@ -1,7 +1,9 @@
 // Weather and light over a view: fog, rain, the night, the aurora, the
 // lightning bolt and its flash. Fog, rain and the aurora run on the page
 // clock; the bolt follows the thunder state.
-import { drawCtx, fillPx, linePx, nearest, viewW, viewH, makeCanvas } from './grid.js';
+import { fillContext, fillPx, linePx, makeCanvas } from './grid.js';
+import { nearest } from '../core/numbers.js';
+import { viewW, viewH } from '../core/view.js';
 import { hash } from '../world/hash.js';
 
 // Seconds of the page clock.
@@ -34,7 +36,7 @@ function layerContext(layer, clear) {
 
 // Stretched without smoothing, like every picture but the swaying trees.
 function stampLayer(layer, operation) {
-  const c = drawCtx;
+  const c = fillContext;
   c.save();
   c.globalCompositeOperation = operation;
   c.imageSmoothingEnabled = false;
@@ -83,7 +85,7 @@ export function drawFog(camX, camY, T = pageSeconds()) {
 // ---- rain ----
 export function drawRain(T = pageSeconds()) {
   fillPx(0, 0, viewW, viewH, 'rgba(70,90,120,.10)');
-  const c = drawCtx;
+  const c = fillContext;
   // Grouped by colour: one style change per group.
   for (let pass = 0; pass < 3; pass++) {
     c.fillStyle = pass === 0 ? 'rgba(210,225,250,.7)' : pass === 1 ? 'rgba(170,200,240,.55)' : 'rgba(170,200,240,.3)';

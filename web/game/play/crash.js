@@ -10,7 +10,7 @@ import { headingAngle, clampX } from './skier.js';
 import { avStep } from './avalanche.js';
 import { over } from './run.js';
 import { sfx, unlock, saveProfile, renderAch } from './report.js';
-import { sawOk } from './fire.js';
+import { sawOk } from './powers.js';
 
 const END_BY = ['Tree', 'Dead tree', 'Rock', 'Sign'];
 const BODY_GRAVITY = 320;

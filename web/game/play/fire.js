@@ -7,7 +7,8 @@ import { rnd } from '../core/random.js';
 import { nearest } from '../core/numbers.js';
 import { removeAt } from './flight.js';
 import { cellW, cellH, TREE, treelineEnd } from '../world/constants.js';
-import { obs, obOk } from '../world/obstacles.js';
+import { obs } from '../world/obstacles.js';
+import { obOk } from '../world/raw.js';
 import { signsNear } from '../world/signs.js';
 import { headingAngle, crashed } from './skier.js';
 import { flameOk, kosherBlock } from './powers.js';
@@ -17,11 +18,6 @@ import { sfx, say, say2, unlock } from './report.js';
 import { spawnFireHeli } from './helicopters.js';
 import { lmbDown, padSq } from './held.js';
 
-export {
-  SAWMAX, flameOk, sawOk, snowOk, sawLeft, sawLive, sawUse, kippahOn, kosherBlock,
-} from './powers.js';
-export { sawStep } from './saw.js';
-export { snowStep, throwSnow, rockMsg } from './rocks.js';
 
 const KINDLING = 1.2; // a tree spreads its fire from this age
 const BURNT = 5; // ... until this one, when it is burnt out

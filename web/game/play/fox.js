@@ -4,7 +4,8 @@
 import { currentRun } from '../core/state.js';
 import { cellW, cellH, TREE, DEAD, ROCK, foxY, obstacleHalfWidths } from '../world/constants.js';
 import { foxX } from '../world/lanes.js';
-import { obs, obOk } from '../world/obstacles.js';
+import { obs } from '../world/obstacles.js';
+import { obOk } from '../world/raw.js';
 import { sfx, unlock } from './report.js';
 
 const ASLEEP = 0, WOKEN = 1, RUNNING = 2, GONE = 3;

@@ -5,15 +5,14 @@ import { cssPixelScale } from '../core/view.js';
 import { progression } from '../core/progression.js';
 import { turn, straighten, setDir, upPress, toggleFast, liftOff } from './physics.js';
 import { takePhoto } from './photo.js';
-import { throwGrenade } from './pickups.js';
-import { flameOk, sawLive, snowOk, kosherTry, throwSnow } from './fire.js';
+import { throwGrenade } from './frags.js';
+import { kosherTry } from './fire.js';
+import { throwSnow } from './rocks.js';
+import { flameOk, sawLive, snowOk } from './powers.js';
 import { initAudio, sfx, say, padMenu } from './report.js';
 import { crashed } from './skier.js';
 import { byId } from '../core/dom.js';
 import { setLmbDown, setPadSq } from './held.js';
-
-// The held buttons the powers read.
-export { lmbDown, padSq } from './held.js';
 
 const inPlay = () => currentRun.mode === 'play';
 

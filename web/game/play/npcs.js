@@ -10,7 +10,8 @@ import { tones, hsl2hex } from '../core/tones.js';
 import {
   clampSafeX, cellW, cellH, TREE, DEAD, ROCK, RAMP, unitsPerMetre,
 } from '../world/constants.js';
-import { obs, obstacleHalfWidth } from '../world/obstacles.js';
+import { obs } from '../world/obstacles.js';
+import { obstacleHalfWidth } from '../world/raw.js';
 import { LIFT, liftX, rider, riderOn, chairSeed } from '../world/lift.js';
 import { ROBOS } from './settings.js';
 import { saveProfile, unlock, renderAch } from './report.js';

@@ -4,7 +4,8 @@ import { currentRun, latches, kit } from '../core/state.js';
 import { rnd } from '../core/random.js';
 import { CABIN, cellW, cellH, TREE, DEAD, ROCK, MOGUL, RAMP } from '../world/constants.js';
 import { inLane } from '../world/lanes.js';
-import { obs, obOk, isBoat, boatDims } from '../world/obstacles.js';
+import { obs } from '../world/obstacles.js';
+import { obOk, isBoat, boatDims } from '../world/raw.js';
 import { signsNear } from '../world/signs.js';
 import { spawnPathObj } from '../world/path.js';
 import { LIFT, liftX, liftP } from '../world/lift.js';
@@ -21,7 +22,6 @@ import { npcStep } from './npcs.js';
 import { startTrick, advanceTrick, landTrick, nearMissCheck } from './tricks.js';
 import { crash } from './crash.js';
 
-export { DMAX, headingAngles, headingAngle, clampX, CLEAR_HEIGHT };
 export const headingSpeeds = [130, 127, 120, 112, 92, 60, 0];
 
 const ACCEL = 90;

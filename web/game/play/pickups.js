@@ -7,20 +7,14 @@ import { rnd } from '../core/random.js';
 import { viewW, viewH } from '../core/view.js';
 import { progression } from '../core/progression.js';
 import { clampSafeX, cellW, cellH, unitsPerMetre } from '../world/constants.js';
-import { obs, obstacleHalfWidth } from '../world/obstacles.js';
+import { obs } from '../world/obstacles.js';
+import { obstacleHalfWidth } from '../world/raw.js';
 import { sawOk, SAWMAX } from './powers.js';
 import { sfx, voice, say2, unlock } from './report.js';
 import { fragFlightStep } from './frags.js';
 import { heliVelocityStep, fallStep } from './helicopters.js';
 import { fxStep } from './explosions.js';
 
-export { throwGrenade, chairPos } from './frags.js';
-export { spawnFireHeli, rescueWatch, rescueStep } from './helicopters.js';
-export { heliStep } from './firefight.js';
-export { FXMAX, spawnBoom } from './explosions.js';
-export { birdStep } from './birds.js';
-export { foxStep } from './fox.js';
-export { thunderState, thunderInit, thunderStep } from './thunder.js';
 
 export const IV_SEC = 10;
 const M = unitsPerMetre;

@@ -18,7 +18,6 @@ export let SMOOTH = false;
 export let ROBOS = 'robots';
 
 // The readers of the stored texts are the keys' own.
-export { readOnOnly, readOnUnlessOff, readAurora, readNight, readSmooth, readRobos };
 
 // Reads every setting from the store, writing nothing.
 export function loadGameSettings() {

@@ -5,11 +5,16 @@ import { clampX } from './skier.js';
 import { crashStep } from './crash.js';
 import { avalancheStep } from './avalanche.js';
 import { npcStep } from './npcs.js';
-import { fireStep, sawStep, snowStep, signStep, rainStep } from './fire.js';
+import { fireStep, signStep, rainStep } from './fire.js';
+import { snowStep } from './rocks.js';
+import { sawStep } from './saw.js';
 import { beerStep } from './beer.js';
-import {
-  foxStep, rescueWatch, heliStep, rescueStep, grenadeStep, thunderStep, birdStep, pepperStep, invStep,
-} from './pickups.js';
+import { grenadeStep, pepperStep, invStep } from './pickups.js';
+import { thunderStep } from './thunder.js';
+import { rescueWatch, rescueStep } from './helicopters.js';
+import { heliStep } from './firefight.js';
+import { foxStep } from './fox.js';
+import { birdStep } from './birds.js';
 import { checkAch, audioTick, hidePopup } from './report.js';
 
 let stepDt = 0;

@@ -10,7 +10,6 @@ import { saveProfile } from './record.js';
 import { wearBody, wearHat, wearSki, wearPower } from './gear.js';
 import { views } from './views.js';
 
-export { isUnlocked };
 
 const EQUIP = {
   body: wearBody,

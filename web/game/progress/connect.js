@@ -8,7 +8,9 @@ import { isUnlocked } from './unlocks.js';
 import {
   skiCol, scarfCol, hxCol, SCS, hatOn, accessoryOn, kosherBlock, equipGear,
 } from './gear.js';
-import { saveProfile, isBirthday, keepRecords } from './profiles.js';
+import { keepRecords } from './profiles.js';
+import { isBirthday } from './birthday.js';
+import { saveProfile } from './record.js';
 import { views } from './views.js';
 import { renderAch } from './achievements_panel.js';
 import { renderScarves, gearSubTabForSki } from './gear_panel.js';

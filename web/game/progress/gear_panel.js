@@ -7,7 +7,7 @@ import {
   SCARVES, SKIS, HATS, WEAPONS, SCARF_BY_ID, SKI_BY_ID, HAT_BY_ID, BODY, SKI, HAT, POWER, CHAR, HEAD_ACC,
 } from '../core/items.js';
 import { robotBtn } from '../play/report.js';
-import { setDrawCtx, setRecolorMode, recolorModeFor, fillPx } from '../picture/grid.js';
+import { setFillContext, setFur, fillPx } from '../picture/grid.js';
 import { murloStand } from '../picture/figures/characters.js';
 import { setPreview } from '../picture/figures/accessories.js';
 import { isUnlocked, usable } from './unlocks.js';
@@ -182,19 +182,19 @@ function summary() {
 export function murloPrev(canvas, character) {
   const c = canvas.getContext('2d');
   const w = canvas.width, h = canvas.height;
-  const prev = setDrawCtx(c);
+  const prev = setFillContext(c);
   setPreview(true);
   try {
     c.setTransform(1, 0, 0, 1, 0, 0);
     fillPx(0, 0, w, h, '#f4f8ff');
     fillPx(0, h - 5, w, 5, '#dbe6f6');
-    setRecolorMode(recolorModeFor(character));
+    setFur(character);
     const spec = scarfCol();
     murloStand(w >> 1, h - 9, 0, 1, spec, skiCol(), hatOn(), SCS(spec));
   } finally {
-    setRecolorMode(false);
+    setFur(null);
     setPreview(false);
-    setDrawCtx(prev);
+    setFillContext(prev);
   }
 }
 

@@ -23,7 +23,6 @@ import { SECRET_ITEMS } from './codes.js';
 import { bdayOk, isBirthday } from './birthday.js';
 import { views } from './views.js';
 
-export { DEFAULT_NAME, saveProfile, isBirthday, profileKey };
 
 // ---- keys of older versions ----
 
@@ -396,4 +395,3 @@ export function resetAchievements() {
   views.renderScarves();
 }
 
-export { NAME_MAX };

@@ -5,7 +5,7 @@
 // to load, the game runs on silently.
 import { currentRun, latches, playerRuns, PAUSED, QUIT } from '../core/state.js';
 import { SKISND, auroraOn } from '../play/settings.js';
-import { sawLive } from '../play/fire.js';
+import { sawLive } from '../play/powers.js';
 import {
   graph, liveCtx, guarded, openContext, closeContext, suspendContext, resumeContext,
   setMuted, setSfxVolume as storeSfxVolume, setMusicVolume as storeMusicVolume,
@@ -21,8 +21,6 @@ import {
 import { musElSync as syncEls } from './fallback.js';
 import { rumbleAt as boom } from './avalanche_hits.js';
 
-export { AV_BAR, AV_BLK, AV_PROGS, AV_ROOT, barRoot } from './avalanche_hits.js';
-export { loadAudioSettings, muted } from './engine.js';
 
 const SAW_TICK_MS = 40;
 

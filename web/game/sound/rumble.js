@@ -2,7 +2,8 @@
 // with the bars of the avalanche track while it plays, else a free-running
 // one every 2.2 s. The schedule is kept on the avalanche record (rumbleTimer,
 // lastBar), which only this module writes.
-import { sfx, avTrackPos, rumbleAt, avRumbleReady, muted } from './audio.js';
+import { sfx, avTrackPos, rumbleAt, avRumbleReady } from './audio.js';
+import { muted } from './engine.js';
 import { AV_BAR, AV_ROOT, barRoot } from './avalanche_hits.js';
 
 const RUMBLE_EVERY = 2.2;

@@ -1,6 +1,6 @@
 // The two-step Quit of both Quit buttons and the thank-you screen.
 import { setQuit } from '../core/state.js';
-import { saveProfile } from '../progress/profiles.js';
+import { saveProfile } from '../progress/record.js';
 import { closeAudio } from '../sound/audio.js';
 
 const QUIT_LABEL = 'Quit';

@@ -1,6 +1,7 @@
 // The Settings panel's header: who is playing and the theme's name.
 import { byId } from '../core/dom.js';
-import { playerName, DEFAULT_NAME } from '../progress/profiles.js';
+import { playerName } from '../progress/profiles.js';
+import { DEFAULT_NAME } from '../core/keys.js';
 import { THEME, themeLabels } from './theme_list.js';
 
 export function stInfo() {

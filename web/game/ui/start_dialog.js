@@ -3,7 +3,8 @@
 import { playerRuns, playerCount, isBusyMode } from '../core/state.js';
 import { byId, show, hide, group } from '../core/dom.js';
 import { selectedDiff, setPendingDiff, DIFF_TEXT } from '../core/difficulty.js';
-import { setDiff, dailyBests, saveWorld, playerName, DEFAULT_NAME } from '../progress/profiles.js';
+import { setDiff, dailyBests, saveWorld, playerName } from '../progress/profiles.js';
+import { DEFAULT_NAME } from '../core/keys.js';
 import { worldSetting, applyWorld, dayKey, customKey, seedDiff, showDate } from '../world/seed.js';
 import { hudNow } from './hud.js';
 

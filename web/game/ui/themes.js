@@ -25,7 +25,6 @@ export function themeClasses(id) {
 }
 
 // A stored theme id, or the default for anything else.
-export { readTheme };
 
 export function setTheme(id) {
   setCurrentTheme(readTheme(id));

@@ -52,4 +52,3 @@ export function obs(cx, cy) {
   return o && currentRun.cutTrees.has(o.obstacleKey) ? null : o;
 }
 
-export { rawObs, obOk, isBoat, boatDims, obstacleHalfWidth };

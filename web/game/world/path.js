@@ -1,5 +1,6 @@
 // Obstacles placed into the path of a skier who skis straight for too long.
-import { obs, inLiftCorridor, obstacleHalfWidth } from './obstacles.js';
+import { obs, inLiftCorridor } from './obstacles.js';
+import { obstacleHalfWidth } from './raw.js';
 import { inLane } from './lanes.js';
 import { obstacleHalfWidths, cellW, cellH, TREE, DEAD, RAMP } from './constants.js';
 import { currentRun, currentPlayer, playerCount, playerRuns } from '../core/state.js';

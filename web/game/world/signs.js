@@ -1,5 +1,6 @@
 // Trail signs: where they stand beside the three lanes.
-import { laneG, laneB, laneK, laneEnd } from './lanes.js';
+import { laneK, laneEnd } from './lanes.js';
+import { laneG, laneB } from './planner.js';
 import { treelineEnd } from './constants.js';
 import { currentRun } from '../core/state.js';
 

@@ -2,7 +2,8 @@
 // snorkel and the accessory items, standing and in the other poses.
 // An accessory set-up is [main, second] with at most one mark: acc (the item
 // id), mask, snork or belt; with no mark it is a scarf.
-import { fillPx, recolorMode, nearest as rnd } from '../grid.js';
+import { fillPx, fur } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { currentRun } from '../../core/state.js';
 
 export const ACC_IDS = ['prop', 'phones', 'beer', 'moustache', 'camera', 'monocle', 'wings',
@@ -24,7 +25,7 @@ export function scarfTail(x, y, spec, vx) {
   const main = spec[0], second = spec[1];
   if (preview) {
     for (let i = 0; i < 5; i++) {
-      const sy = y + rnd(0.8 * (0.5 + 0.3 * i) * Math.sin(3.0 - 1.2 * i));
+      const sy = y + nearest(0.8 * (0.5 + 0.3 * i) * Math.sin(3.0 - 1.2 * i));
       fillPx(x + 2 + i, sy, 1, 1, main);
       fillPx(x + 2 + i, sy + 1, 1, 1, second);
     }
@@ -44,10 +45,10 @@ export function scarfTail(x, y, spec, vx) {
   let dx = d, dy = -0.9 * (1 - Math.abs(d));
   const len = Math.hypot(dx, dy) || 1;
   dx /= len; dy /= len;
-  const rx = x + rnd(2 * d);
+  const rx = x + nearest(2 * d);
   for (let i = 0; i < 5; i++) {
     const w = Math.sin(now / 1000 * (5 + 3 * v) - 1.1 * i) * (0.5 + 0.6 * v) * (0.3 + 0.22 * i);
-    const sx = rx + rnd(i * dx - w * dy), sy = y + rnd(i * dy + w * dx);
+    const sx = rx + nearest(i * dx - w * dy), sy = y + nearest(i * dy + w * dx);
     fillPx(sx, sy, 1, 1, main);
     fillPx(sx, sy + 1, 1, 1, second);
   }
@@ -88,10 +89,10 @@ export function wornPiece(spec, bx, y, drinking, eye) {
 export function accHead(id, plot, drinking = false) {
   const now = clock();
   const p = Math.floor(now / 70) % 2;
-  const s = rnd(Math.sin(now / 140));
+  const s = nearest(Math.sin(now / 140));
   switch (id) {
     case 'prop': {
-      const r = recolorMode ? -1 : 0;
+      const r = fur ? -1 : 0;
       plot(3, r - 1, 6, 2, '#2f6fe0');
       plot(3, r - 1, 2, 1, '#d62828');
       plot(7, r - 1, 2, 1, '#3c9a55');
@@ -204,7 +205,7 @@ export function accHead(id, plot, drinking = false) {
 // pose, offsets from the pose's reference point.
 export function accPose(id, pose, x, y) {
   const f = (dx, dy, w, h, c) => fillPx(x + dx, y + dy, w, h, c);
-  const s = rnd(Math.sin(clock() / 140));
+  const s = nearest(Math.sin(clock() / 140));
   const lie = pose === 'lie', ball = pose === 'ball';
   switch (id) {
     case 'prop': {

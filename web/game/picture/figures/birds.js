@@ -1,5 +1,7 @@
 // The birds over the slope: flying, burning or lying charred on the snow.
-import { fillPx, nearest, viewW, figure } from '../grid.js';
+import { fillPx, figure } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
+import { viewW } from '../../core/view.js';
 import { hash } from '../../world/hash.js';
 import { currentRun } from '../../core/state.js';
 import { FLC } from '../slope/flames.js';

@@ -2,9 +2,9 @@
 // A set-up is a colour "#rrggbb", "stripe", the invisible "rgba(0, 0, 0, 0)",
 // or a board: "surf", "surf:" + colour or "stripe", or "surfcool".
 import { DEFAULT_SKI, isSurf } from '../../core/gear.js';
-import { fillPx, linePx, nearest } from '../grid.js';
+import { fillPx, linePx } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 
-export { DEFAULT_SKI, isSurf };
 export const NO_SKIS = 'rgba(0, 0, 0, 0)';
 const HEX = /^#[0-9a-f]{6}$/;
 const COOL_RAMP = ['#19d3da', '#2aa7f0', '#4a6df5', '#7b4ae0', '#b13fd1', '#ff4fa3', '#ff8a4f', '#ffd23c'];

@@ -1,5 +1,6 @@
 // The chainsaw: held at the hip, and flung in a crash.
-import { fillPx, nearest as rnd } from '../grid.js';
+import { fillPx } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { withTransform } from './turn.js';
 import { currentRun } from '../../core/state.js';
 
@@ -26,7 +27,7 @@ export function drawSaw(x, y, running, d = -1) {
   for (let i = 0; i < 2; i++) {
     const q = (a + 10 * i) % 14;
     const along = 11 + Math.floor(0.4 * q);
-    const across = rnd((1 + 0.1 * q) * Math.sin(2.3 * i + 0.08 * a));
+    const across = nearest((1 + 0.1 * q) * Math.sin(2.3 * i + 0.08 * a));
     f(along, 1 + across, 1, 1, i ? '#e8c88a' : '#b98b4e');
   }
 }
@@ -35,7 +36,7 @@ export function drawSaw(x, y, running, d = -1) {
 // rotation about its position at its height.
 export function drawCrashSaw(saw, camX, camY) {
   if (!saw) return;
-  const sx = rnd(saw.x - camX), sy = rnd(saw.y - camY);
+  const sx = nearest(saw.x - camX), sy = nearest(saw.y - camY);
   const h = saw.h ?? saw.height ?? 0;
   fillPx(sx - 3, sy, 6, 1, 'rgba(70, 90, 130, 0.25)');
   const py = sy - h;

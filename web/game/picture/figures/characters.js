@@ -1,10 +1,12 @@
 // The player's figure: the murlo, husky, fox and rabbit bodies, standing and
 // skiing with gear, in the air with tricks, tumbling, lying, sinking, eating.
 // A standing figure is kept as an image per pose (grid.js figure). The husky is
-// the murlo drawn with recolorMode true, plus its own ears and face.
-import { figure, fillPx, linePx, nearest as rnd, recolorMode, drawCtx, setDrawCtx, makeCanvas } from '../grid.js';
+// the murlo drawn in the husky's fur, plus its own ears and face.
+import { figure, fillPx, linePx, fur, fillContext, setFillContext, makeCanvas } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { currentRun } from '../../core/state.js';
-import { validSki, isSurf, skiStroke, skiPair, SL, NO_SKIS } from './boards.js';
+import { validSki, skiStroke, skiPair, SL, NO_SKIS } from './boards.js';
+import { isSurf } from '../../core/gear.js';
 import { santa, hatPose } from './hats.js';
 import { scarfTail, wornPiece, piecePose, isScarf } from './accessories.js';
 import { drawSaw } from './chainsaw.js';
@@ -24,7 +26,7 @@ export const TRICK_NAMES = ['Backflip', 'Front Flip', 'Double Backflip', 'Double
 export function tailSway() {
   const run = currentRun;
   if (!run || run.speed <= 8) return 0;
-  const v = rnd(1.1 * Math.sin(run.anim * (2.5 + run.speed / 90)));
+  const v = nearest(1.1 * Math.sin(run.anim * (2.5 + run.speed / 90)));
   return Math.max(-1, Math.min(1, v));
 }
 
@@ -37,7 +39,7 @@ export function breathing() {
 
 function eyeColour() {
   const fire = breathing();
-  if (recolorMode === true) return fire ? FIRE_RED : HUSKY_EYE;
+  if (fur === 'husky') return fire ? FIRE_RED : HUSKY_EYE;
   if (fire) return FIRE_RED;
   return figureInputs.eyeNo() ? '#ffffff' : INK;
 }
@@ -154,21 +156,21 @@ function skisAt(x, y, vx, vy, ski) {
 // The standing or skiing figure, foot at (x, y), unit heading (vx, vy).
 // worn: the pieces to draw (the body piece, head piece and beer can in order).
 export function murloStand(x, y, vx, vy, spec, ski, hat, worn = figureInputs.SCS(spec)) {
-  figure(rnd(x), rnd(y), () => standing(x, y, vx, vy, spec, ski, hat, worn));
+  figure(nearest(x), nearest(y), () => standing(x, y, vx, vy, spec, ski, hat, worn));
 }
 
 function standing(x, y, vx, vy, spec, ski, hat, worn) {
   skisAt(x, y, vx, vy, validSki(ski));
-  const bx = rnd(x + 1.5 * vx);
+  const bx = nearest(x + 1.5 * vx);
   fillPx(x - 2, y - 3, 1, 3, LEGS);
   fillPx(x + 1, y - 3, 1, vx < -RAD_ANY ? 4 : 3, LEGS);
   if (isScarf(spec)) scarfTail(bx, y - 10, spec, vx);
   const eye = eyeColour(), fire = breathing();
-  if (recolorMode === 2) foxBody(bx, y, vx, eye, fire);
-  else if (recolorMode === 3) rabbitBody(bx, y, vx, eye, fire);
+  if (fur === 'fox') foxBody(bx, y, vx, eye, fire);
+  else if (fur === 'rabbit') rabbitBody(bx, y, vx, eye, fire);
   else {
     murloBody(bx, y, vx, eye, fire);
-    if (recolorMode === true) huskyMarks(bx, y, eye, fire);
+    if (fur === 'husky') huskyMarks(bx, y, eye, fire);
   }
   const drinking = figureInputs.drinking();
   for (const piece of worn) wornPiece(piece, bx, y, drinking, eye);
@@ -184,14 +186,14 @@ export function drawLying(x, y, spec, hat, stars, worn = figureInputs.SCS(spec))
   fillPx(x + 4, y - 7, 1, 1, FUR);
   fillPx(x + 6, y - 4, 2, 2, BELLY);
   fillPx(x + 6, y - 5, 1, 1, INK);
-  if (recolorMode === 2) {
+  if (fur === 'fox') {
     fillPx(x + 4, y - 8, 2, 2, '#d9742a');
     fillPx(x + 4, y - 9, 1, 1, '#2a1d16');
     fillPx(x + 8, y - 4, 1, 1, INK);
-  } else if (recolorMode === 3) {
+  } else if (fur === 'rabbit') {
     fillPx(x + 3, y - 11, 2, 4, '#8a8f98');
     fillPx(x + 4, y - 10, 1, 3, '#e0a8b0');
-  } else if (recolorMode === true) {
+  } else if (fur === 'husky') {
     fillPx(x + 4, y - 8, 2, 2, '#2d323c');
     fillPx(x + 6, y - 4, 2, 2, '#f2f2f4');
     fillPx(x + 6, y - 5, 1, 1, HUSKY_EYE);
@@ -204,7 +206,7 @@ export function drawLying(x, y, spec, hat, stars, worn = figureInputs.SCS(spec))
     const t = currentRun?.anim ?? 0;
     for (let i = 0; i < 3; i++) {
       const q = 7 * t + 2.09 * i;
-      fillPx(rnd(x + 5 + 7 * Math.cos(q)), rnd(y - 10 + 2 * Math.sin(q)), 2, 2, '#ffd23c');
+      fillPx(nearest(x + 5 + 7 * Math.cos(q)), nearest(y - 10 + 2 * Math.sin(q)), 2, 2, '#ffd23c');
     }
   }
 }
@@ -234,14 +236,14 @@ export function skierFaded(x, y, alpha) {
   const h = FADE_ABOVE + rise + FADE_BELOW;
   if (!fadeCanvas) fadeCanvas = makeCanvas(FADE_W, h);
   else if (fadeCanvas.height < h) fadeCanvas.height = h;
-  const px = rnd(x), py = rnd(y);
+  const px = nearest(x), py = nearest(y);
   const top = py - rise - FADE_ABOVE;
   const fc = fadeCanvas.getContext('2d');
   fc.setTransform(1, 0, 0, 1, 0, 0);
   fc.clearRect(0, 0, FADE_W, fadeCanvas.height);
   fc.setTransform(1, 0, 0, 1, FADE_W / 2 - px, -top);
-  const main = setDrawCtx(fc);
-  try { skier(px, py); } finally { setDrawCtx(main); }
+  const main = setFillContext(fc);
+  try { skier(px, py); } finally { setFillContext(main); }
   const before = main.globalAlpha;
   main.globalAlpha = alpha;
   main.drawImage(fadeCanvas, 0, 0, FADE_W, h, px - FADE_W / 2, top, FADE_W, h);
@@ -323,11 +325,11 @@ function food(x, y, eatTime) {
   if (e >= 8) return;
   const b = Math.floor(e / 1.6), h = e % 1.6;
   const u = h < 0.4 ? h / 0.4 : h < 1.2 ? 1 : 0;
-  const top = y - 9 - rnd(2 * u);
-  const w = rnd(7 * (1 - b / 5));
+  const top = y - 9 - nearest(2 * u);
+  const w = nearest(7 * (1 - b / 5));
   if (w <= 0) return;
   if (figureInputs.isBirthday()) {
-    const w2 = Math.max(1, rnd((5 * w) / 7));
+    const w2 = Math.max(1, nearest((5 * w) / 7));
     const l = x - 2;
     fillPx(l + (w2 >> 1), top - 1, 1, 1, '#e03030');
     fillPx(l, top, w2, 1, '#3a1e0e');
@@ -348,24 +350,24 @@ function food(x, y, eatTime) {
 function sinking(x, y, t, worn, hat) {
   const age = t.age;
   const p = Math.min(1, (age - 0.35) / 0.7);
-  const c = drawCtx;
+  const c = fillContext;
   c.save();
   c.beginPath();
   c.rect(x - 30, y - 60, 60, 60);
   c.clip();
-  try { drawLying(x, y + rnd(11 * p), null, hat, false, worn); } finally { c.restore(); }
+  try { drawLying(x, y + nearest(11 * p), null, hat, false, worn); } finally { c.restore(); }
   for (let k = 0; k < 3; k++) {
     const r = (16 * age + 6 * k) % 18;
     if (r < 1.5) continue;
     const col = r < 9 ? '#eafcff' : '#a6e4f6';
     for (let i = 0; i < 18; i++) {
       const a = (i / 18) * 2 * Math.PI;
-      fillPx(rnd(x + 1.5 * r * Math.cos(a)), rnd(y + 1 + 0.45 * r * Math.sin(a)), 1, 1, col);
+      fillPx(nearest(x + 1.5 * r * Math.cos(a)), nearest(y + 1 + 0.45 * r * Math.sin(a)), 1, 1, col);
     }
   }
   for (let k = 0; k < 4; k++) {
     const ph = (1.6 * age + 0.27 * k) % 1;
-    fillPx(x + rnd(4 * Math.sin(2.3 * k + 3 * age)), y - rnd(10 * ph), 1, 1, '#eafcff');
+    fillPx(x + nearest(4 * Math.sin(2.3 * k + 3 * age)), y - nearest(10 * ph), 1, 1, '#eafcff');
   }
 }
 
@@ -379,7 +381,7 @@ export function skier(x, y) {
   const hat = gear.hatOn();
   if (run.airHeight > 0) {
     fillPx(x - 3, y, 7, 1, gear.trailColour());
-    y -= rnd(run.airHeight);
+    y -= nearest(run.airHeight);
   }
   if (run.crashTimer > 0 && run.tumble) {
     const t = run.tumble;

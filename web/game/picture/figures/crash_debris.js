@@ -1,11 +1,12 @@
 // What flies off in a crash: the skis or board, and the burst of snow.
-import { fillPx, nearest as rnd } from '../grid.js';
+import { fillPx } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { currentRun } from '../../core/state.js';
-import { isSurf, skiStroke, validSki } from './boards.js';
+import { skiStroke, validSki } from './boards.js';
+import { isSurf } from '../../core/gear.js';
 import { drawCrashSaw } from './chainsaw.js';
 import { figureInputs } from './figure_inputs.js';
 
-export { drawCrashSaw };
 
 export function drawFx(camX, camY) {
   const t = currentRun?.tumble;
@@ -18,18 +19,18 @@ export function drawFx(camX, camY) {
     if (board) {
       for (let o = -2; o <= 2; o++) {
         const ox = cx - o * uy, oy = cy + o * ux, e = 7 - Math.abs(o);
-        skiStroke(rnd(ox - e * ux), rnd(oy - e * uy), rnd(ox + e * ux), rnd(oy + e * uy), o === 0, spec);
+        skiStroke(nearest(ox - e * ux), nearest(oy - e * uy), nearest(ox + e * ux), nearest(oy + e * uy), o === 0, spec);
       }
     } else {
-      skiStroke(rnd(cx - 5 * ux), rnd(cy - 5 * uy), rnd(cx + 5 * ux), rnd(cy + 5 * uy), false, spec);
+      skiStroke(nearest(cx - 5 * ux), nearest(cy - 5 * uy), nearest(cx + 5 * ux), nearest(cy + 5 * uy), false, spec);
     }
   }
   const white = t.wet ? '#eafcff' : '#ffffff';
   const shade = t.wet ? '#7fd3ee' : '#aebfd9';
   for (const b of t.bits || []) {
-    const bx = rnd(b.x - camX), by = rnd(b.y - camY);
+    const bx = nearest(b.x - camX), by = nearest(b.y - camY);
     const size = b.life > 0.3 ? 2 : 1;
     fillPx(bx, by, 1, 1, shade);
-    fillPx(bx, by - rnd(b.h ?? b.height ?? 0), size, size, white);
+    fillPx(bx, by - nearest(b.h ?? b.height ?? 0), size, size, white);
   }
 }

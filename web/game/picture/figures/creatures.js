@@ -1,12 +1,13 @@
 // The animals of the slope: the sleeping fox, the fox woken and running,
 // and the rabbit that pops out of the snow.
-import { fillPx, nearest as rnd, drawCtx } from '../grid.js';
+import { fillPx, fillContext } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 
 const ORANGE = '#d9742a', SHADE = '#b3561a', CREAM = '#f4ead8', DARK = '#2a1d16', INK = '#111111';
 
 // The sleeping fox curled up, breathing, with its Z marks; b is its breath clock.
 export function foxSleep(x, y, b) {
-  x = rnd(x); y = rnd(y);
+  x = nearest(x); y = nearest(y);
   const up = (1.4 * b) % 2 < 1 ? 1 : 0;
   fillPx(x - 5, y - 5 - up, 11, 1 + up, ORANGE);
   fillPx(x - 7, y - 4, 15, 3, ORANGE);
@@ -23,7 +24,7 @@ export function foxSleep(x, y, b) {
   for (let k = 0; k < 2; k++) {
     const ph = (0.5 * b + 0.5 * k) % 1;
     if (ph > 0.8) continue;
-    const zx = x - 9 - rnd(3 * ph), zy = y - 9 - rnd(10 * ph);
+    const zx = x - 9 - nearest(3 * ph), zy = y - 9 - nearest(10 * ph);
     const c = k ? '#9bbbe3' : '#7fa6d6';
     fillPx(zx, zy, 3, 1, c);
     fillPx(zx + 1, zy + 1, 1, 1, c);
@@ -34,7 +35,7 @@ export function foxSleep(x, y, b) {
 // The fox woken (pose 0, upright with an exclamation mark) or running
 // (poses 1 and 2, two leg frames). Drawn facing left; facing > 0 mirrors it.
 export function foxAwake(x, y, facing, pose) {
-  x = rnd(x); y = rnd(y);
+  x = nearest(x); y = nearest(y);
   const f = (px, py, w, h, c) => fillPx(facing > 0 ? 2 * x - px - w : px, py, w, h, c);
   if (pose === 0) {
     f(x + 4, y - 4, 4, 2, ORANGE);
@@ -81,14 +82,14 @@ export function rabbitRise(age) {
   const r = age < 0.7 ? 11 * smooth(age / 0.7)
     : age < 1.9 ? 11
       : 11 * (1 - smooth(Math.min(1, (age - 1.9) / 0.7)));
-  return rnd(r);
+  return nearest(r);
 }
 
 export function rabbitPop(x, gy, age) {
   const r = rabbitRise(age);
   if (r <= 0) return;
-  x = rnd(x); gy = rnd(gy);
-  const c = drawCtx;
+  x = nearest(x); gy = nearest(gy);
+  const c = fillContext;
   c.save();
   c.beginPath();
   c.rect(x - 10, gy - 30, 20, 30);

@@ -2,7 +2,7 @@
 // from a mug, in the current profile's gear. 40 x 25 pixels, painted for a
 // time t in seconds.
 import { nearest } from '../../core/numbers.js';
-import { fillPx, setDrawCtx } from '../grid.js';
+import { fillPx, setFillContext } from '../grid.js';
 import { themeColors } from '../colours.js';
 import { figureInputs } from './figure_inputs.js';
 import { hatX, hatM, hatP, hatT } from './hats.js';
@@ -83,7 +83,7 @@ function piece(spec, dy, t) {
 }
 
 export function paintCredits(ctx, t) {
-  const previous = setDrawCtx(ctx);
+  const previous = setFillContext(ctx);
   try {
     scenery();
     const p = ((t % 2.8) + 2.8) % 2.8;
@@ -150,6 +150,6 @@ export function paintCredits(ctx, t) {
       }
     }
   } finally {
-    setDrawCtx(previous);
+    setFillContext(previous);
   }
 }

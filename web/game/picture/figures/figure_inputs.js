@@ -5,7 +5,8 @@
 // fills at boot (core/progression.js).
 import { latches } from '../../core/state.js';
 import { progression } from '../../core/progression.js';
-import { flameOk, sawOk, eyeNo } from '../../play/fire.js';
+import { eyeNo } from '../../play/fire.js';
+import { flameOk, sawOk } from '../../play/powers.js';
 import { beerUp } from '../../play/beer.js';
 import { robotOf, robotLift } from '../../play/npcs.js';
 import { headingAngle } from '../../play/skier.js';

@@ -1,13 +1,13 @@
 // The computer skiers: people and robots, skiing, tumbling, lying, dead or
 // burning. They fade out over the last 90 m before 99,990 m of the run.
-import { figure, fillPx, linePx, nearest as rnd, drawCtx } from '../grid.js';
+import { figure, fillPx, linePx, fillContext } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { currentRun } from '../../core/state.js';
 import { burnFx } from '../slope/flames.js';
 import { figureInputs } from './figure_inputs.js';
 import { skiPair } from './boards.js';
 import { tones } from '../../core/tones.js';
 
-export { tones };
 
 const JACKET_BASES = ['#d62828', '#2f6fe0', '#2fa84f', '#f2b21d', '#8a43c9', '#ee7a1f'];
 const HATS = ['#2f6fe0', '#f2f2f2', '#d62828', '#2a2a2a', '#f2b21d', '#2fa84f'];
@@ -34,8 +34,8 @@ export function npcOpacity(playerY) {
 export function npcDraw(s, x, y) {
   const alpha = npcOpacity(currentRun?.y ?? 0);
   if (alpha <= 0) return;
-  x = rnd(x); y = rnd(y);
-  const c = drawCtx;
+  x = nearest(x); y = nearest(y);
+  const c = fillContext;
   const prev = c.globalAlpha;
   c.globalAlpha = prev * alpha;
   try {
@@ -63,7 +63,7 @@ function deadHeap(s, x, y) {
   if ((s.deadTime ?? 0) < 7) {
     for (let k = 0; k < 3; k++) {
       const f = (0.6 * anim + k / 3) % 1;
-      fillPx(x - 3 + 2 * k + rnd(Math.sin(6 * f + k)), y - 5 - rnd(14 * f), 2, 2, f < 0.6 ? '#6b6b6b' : '#929292');
+      fillPx(x - 3 + 2 * k + nearest(Math.sin(6 * f + k)), y - 5 - nearest(14 * f), 2, 2, f < 0.6 ? '#6b6b6b' : '#929292');
     }
   }
 }
@@ -74,7 +74,7 @@ function tumbling(s, x, y, robot) {
   const L = looks(s);
   const u = (s.slideTime ?? 0) / 0.6;
   const e = Math.min(1, u / 0.85);
-  const hop = rnd(9 * Math.sin(Math.PI * Math.min(1, 1.18 * u)));
+  const hop = nearest(9 * Math.sin(Math.PI * Math.min(1, 1.18 * u)));
   const cy = y - 5 - hop;
   const turn = s.fallSide === -1 ? -e * 3.5 * Math.PI : e * 2.5 * Math.PI;
   const q = Math.round(turn / (Math.PI / 8)) * (Math.PI / 8);
@@ -98,10 +98,10 @@ function tumbling(s, x, y, robot) {
     }
   }
   const lift = Math.sin(Math.PI * Math.min(1, 1.1 * u));
-  fillPx(rnd(x - (4 + 8 * u)) - 2, y - 2 - rnd(4 * lift), 5, 1, L.ski);
-  fillPx(rnd(x + (4 + 8 * u)) - 2, y - 2 - rnd(8 * lift), 5, 1, L.ski);
+  fillPx(nearest(x - (4 + 8 * u)) - 2, y - 2 - nearest(4 * lift), 5, 1, L.ski);
+  fillPx(nearest(x + (4 + 8 * u)) - 2, y - 2 - nearest(8 * lift), 5, 1, L.ski);
   if (u < 0.2) {
-    const r = rnd(2 + 25 * u);
+    const r = nearest(2 + 25 * u);
     fillPx(x - r, cy, 1, 1, '#ffffff');
     fillPx(x + r, cy, 1, 1, '#ffffff');
     fillPx(x, cy - r, 1, 1, '#ffffff');
@@ -136,7 +136,7 @@ function skiing(s, x, y, robot) {
   skiPair(x, y, vx, vy, L.ski);
   fillPx(x - 2, y - 3, 1, 3, LEGS);
   fillPx(x + 1, y - 3, 1, 3, LEGS);
-  const bx = x + rnd(1.5 * vx);
+  const bx = x + nearest(1.5 * vx);
   linePx(bx - 4, y - 6, bx - 5, y, '#555a66');
   linePx(bx + 4, y - 6, bx + 5, y, '#555a66');
   fillPx(bx - 2, y - 10, 5, 7, L.J);
@@ -148,7 +148,7 @@ function skiing(s, x, y, robot) {
   fillPx(bx - 1, y - 18, 3, 1, L.hat);
   fillPx(bx - 2, y - 10, 5, 1, L.hat);
   const back = vx > 0.05 ? -1 : 1;
-  fillPx(back > 0 ? bx + 3 : bx - 3, y - 10 + rnd(Math.sin(9 * anim + L.i)), 1, 1, L.hat);
+  fillPx(back > 0 ? bx + 3 : bx - 3, y - 10 + nearest(Math.sin(9 * anim + L.i)), 1, 1, L.hat);
   const facing = Math.abs(a) <= 0.75;
   if (!robot) {
     if (facing) { fillPx(bx - 1, y - 12, 1, 1, '#111111'); fillPx(bx + 1, y - 12, 1, 1, '#111111'); }

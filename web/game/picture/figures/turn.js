@@ -1,5 +1,6 @@
 // Figures turned or flipped on the pixel grid.
-import { nearest as rnd, setDrawCtx, makeCanvas } from '../grid.js';
+import { setFillContext, makeCanvas } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 
 // A turned figure stays on the pixel grid: it is painted one canvas pixel
 // per logical pixel, turned there without smoothing about (cx, cy) and with
@@ -12,13 +13,13 @@ export function withTransform(cx, cy, rot, sx, draw) {
   if (!rot && sx === 1) { draw(); return; }
   if (!turnCanvases) turnCanvases = [makeCanvas(TURN_SIZE, TURN_SIZE), makeCanvas(TURN_SIZE, TURN_SIZE)];
   const [flat, turned] = turnCanvases;
-  const px = rnd(cx), py = rnd(cy);
+  const px = nearest(cx), py = nearest(cy);
   const fc = flat.getContext('2d');
   fc.setTransform(1, 0, 0, 1, 0, 0);
   fc.clearRect(0, 0, TURN_SIZE, TURN_SIZE);
   fc.setTransform(1, 0, 0, 1, TURN_HALF - px, TURN_HALF - py);
-  const main = setDrawCtx(fc);
-  try { draw(); } finally { setDrawCtx(main); }
+  const main = setFillContext(fc);
+  try { draw(); } finally { setFillContext(main); }
   const tc = turned.getContext('2d');
   tc.setTransform(1, 0, 0, 1, 0, 0);
   tc.clearRect(0, 0, TURN_SIZE, TURN_SIZE);

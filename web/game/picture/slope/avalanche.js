@@ -3,7 +3,8 @@
 // It can cover the whole view, so it is set in one image of the view's width
 // down to its lowest front row and stamped in one copy.
 import { currentRun } from '../../core/state.js';
-import { viewW, viewH, nearest } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
+import { viewW, viewH } from '../../core/view.js';
 import { hash } from '../../world/hash.js';
 import { avFront } from '../../play/avalanche.js';
 import { themeColors, mixc } from '../colours.js';

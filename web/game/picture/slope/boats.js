@@ -1,6 +1,7 @@
 // The boats that stand in the sea past the beach: a sailboat, a motor
 // cruiser and a tanker, each in sixteen colours.
-import { blit, blitF, getSprite, shadowRows, nearest } from '../grid.js';
+import { blit, blitF, getSprite, shadowRows } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { mixc } from '../colours.js';
 
 export const BOATC = ['#d62828', '#ee7a1f', '#f2c91d', '#8fd12f', '#2fa84f', '#1fb5a0', '#2ac0e8', '#2f6fe0',

@@ -1,9 +1,9 @@
 // The top of the mountain: the log cabin with its smoking chimney, the
 // picnic table, the birthday cake and the player's flag on its pole; and the
 // slanted shadow every building casts.
-import {
-  getSprite, blit, fillPx, nearest, shadowRows, drawCtx, backingScale,
-} from '../grid.js';
+import { getSprite, blit, fillPx, shadowRows, fillContext } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
+import { backingScale } from '../../core/view.js';
 import { currentRun, kit } from '../../core/state.js';
 import { FLAGS } from '../flags/flags.js';
 
@@ -372,7 +372,7 @@ export function drawFlag(x, y) {
   // The cloth, column by column in device pixels.
   const U = backingScale;
   const cv = clothSprite(id).canvas;
-  const c = drawCtx;
+  const c = fillContext;
   for (let i = 0; i < 28; i++) {
     const left = nearest((i * U) / 2);
     const w = Math.max(1, nearest(((i + 1) * U) / 2) - left);

@@ -1,9 +1,9 @@
 // The chairlift: lattice towers, the two end stations with their turning
 // bull wheels, the two cables and the chairs with the people or robots
 // riding them.
-import {
-  figure, getSprite, fillPx, nearest, drawCtx, backingScale, viewW, viewH, makeCanvas, gritCol, shadowRows, blit,
-} from '../grid.js';
+import { figure, getSprite, fillPx, fillContext, makeCanvas, gritCol, shadowRows, blit } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
+import { backingScale, viewW, viewH } from '../../core/view.js';
 import { LIFT, liftX, liftP, rider, riderOn, chairSeed } from '../../world/lift.js';
 import { afterSeedChange } from '../../world/seed.js';
 import { currentRun } from '../../core/state.js';
@@ -299,7 +299,7 @@ function cableRun(h, r0, r1) {
   const w = Math.max(1, nearest(((h + 1) * U) / 2) - left);
   const top = nearest(r0 * U);
   const bottom = nearest(r1 * U);
-  drawCtx.drawImage(cableStrip(h), 0, top, 1, bottom - top, left / U, top / U, w / U, (bottom - top) / U);
+  fillContext.drawImage(cableStrip(h), 0, top, 1, bottom - top, left / U, top / U, w / U, (bottom - top) / U);
 }
 
 function drawCables(camX, camY) {

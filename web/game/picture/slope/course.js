@@ -1,6 +1,8 @@
 // Things standing along the lanes: the lane poles, the trail signs (whole,
 // burning or burnt) and the finish banners with their fireworks.
-import { getSprite, plainSprite, blit, fillPx, nearest, backingScale, ctx } from '../grid.js';
+import { getSprite, plainSprite, blit, fillPx, stampContext } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
+import { backingScale } from '../../core/view.js';
 import { hash } from '../../world/hash.js';
 import { currentRun } from '../../core/state.js';
 import { FLC } from './flames.js';
@@ -156,7 +158,7 @@ const charSteps = () => plainSprite('signchar', CHAR_W * (CHAR_STEPS + 1), CHAR_
 
 function blitChar(step, x, y) {
   const bs = backingScale;
-  ctx.drawImage(charSteps().canvas, step * CHAR_W * bs, 0, CHAR_W * bs, CHAR_H * bs, x - 7, y - 26, CHAR_W, CHAR_H);
+  stampContext.drawImage(charSteps().canvas, step * CHAR_W * bs, 0, CHAR_W * bs, CHAR_H * bs, x - 7, y - 26, CHAR_W, CHAR_H);
 }
 
 export function trailSign(x, y, kind, burning) {

@@ -2,7 +2,8 @@
 // drawing in four sets of colours with its own icon, each painted once per
 // scale and stamped bobbing, with three sparkles orbiting it.
 import { currentRun } from '../../core/state.js';
-import { blit, fillPx, getSprite, nearest, shadowRows } from '../grid.js';
+import { blit, fillPx, getSprite, shadowRows } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { STAR, starCentre } from './star.js';
 
 // Icons on the label, one character per cell; '.' is paper.

@@ -3,15 +3,12 @@
 // here; the helicopters, crates, explosions and the avalanche's wall have
 // files of their own.
 import { currentRun } from '../../core/state.js';
-import { fillPx, nearest } from '../grid.js';
+import { fillPx } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { PixelBatch, hexWord } from '../pixel_sheet.js';
 import { hash } from '../../world/hash.js';
 import { FLC } from './flames.js';
 
-export { drawHeliShadow, drawHeli, drawSearch, drawWreck } from './helicopters.js';
-export { drawSawBox, drawIvBox, drawGrenBox, drawPepper } from './crates.js';
-export { drawGrenFx, drawFx2 } from './explosions.js';
-export { drawAv } from './avalanche.js';
 
 const LIVE_WOOD = ['#4a2c14', '#6b4423', '#8a5b2f'];
 const DEAD_WOOD = ['#2f2118', '#4a3626', '#5e4631'];

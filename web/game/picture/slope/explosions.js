@@ -3,7 +3,8 @@
 // hundred particles at once: every pixel goes into one image stamped in one
 // copy.
 import { currentRun } from '../../core/state.js';
-import { nearest, viewW, viewH } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
+import { viewW, viewH } from '../../core/view.js';
 import { PixelBatch, hexWord } from '../pixel_sheet.js';
 import { heliHeight } from './helicopters.js';
 
@@ -113,12 +114,6 @@ function putExplosions(run, camX, camY) {
     const word = particleWord(p, p.age / p.life, x, y);
     if (word) batch.put(x, y, word);
   }
-}
-
-// Explosions: rings, flash, particles.
-export function drawFx2(camX, camY) {
-  putExplosions(currentRun, camX, camY);
-  batch.flush();
 }
 
 // Frags in flight, falling helicopters' sparks and smoke, then the

@@ -2,7 +2,8 @@
 // on the drawn run's clock. A fire is a few dozen single pixels: rather than
 // a fill each, every burning thing keeps an image of one pixel per logical
 // pixel, set again when its flame frame changes and stamped in one copy.
-import { drawCtx, fillPx, makeCanvas, nearest } from '../grid.js';
+import { fillContext, fillPx, makeCanvas } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { hash } from '../../world/hash.js';
 import { currentRun } from '../../core/state.js';
 
@@ -33,7 +34,7 @@ const firePx = []; // x, y, colour index: relative to the box, in drawing order
 // Stamps the fire in firePx at the box's left and top; `name` tells apart
 // every different set of pixels, so a fire met again is only copied.
 function stampFire(name, left, top) {
-  const c = drawCtx;
+  const c = fillContext;
   if (c.globalAlpha !== 1) {
     // Translucent pixels drawn twice darken: keep one fill per pixel.
     for (let k = 0; k < firePx.length; k += 3) fillPx(left + firePx[k], top + firePx[k + 1], 1, 1, FLC[firePx[k + 2]]);

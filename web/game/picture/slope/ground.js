@@ -4,7 +4,8 @@
 // each frame paints only the rows and columns the camera has newly uncovered
 // and stamps the view out of the ring in at most four image copies.
 import { hash } from '../../world/hash.js';
-import { laneG, laneB, laneK, laneEnd } from '../../world/lanes.js';
+import { laneK, laneEnd } from '../../world/lanes.js';
+import { laneG, laneB } from '../../world/planner.js';
 import { onSeedChange } from '../../world/seed.js';
 import {
   greenHalfWidth, blueHalfWidth, liftLaneHalfWidth, laneStart, liftLaneStart, beachStart, seaStart,
@@ -12,7 +13,8 @@ import {
 import { nearest } from '../../core/numbers.js';
 import { currentPlayer } from '../../core/state.js';
 import { themeColors } from '../colours.js';
-import { drawCtx, backingScale, viewW, viewH, makeCanvas } from '../grid.js';
+import { fillContext, makeCanvas } from '../grid.js';
+import { backingScale, viewW, viewH } from '../../core/view.js';
 import { markBits } from './mark_font.js';
 
 // Distance between painted marks: 500 m.
@@ -267,7 +269,7 @@ export function drawGround(camX, camY) {
   const hA = Math.min(viewH, H - ry);
   const wB = viewW - wA;
   const hB = viewH - hA;
-  const c = drawCtx;
+  const c = fillContext;
   c.drawImage(canvas, rx * s, ry * s, wA * s, hA * s, 0, 0, wA, hA);
   if (wB > 0) c.drawImage(canvas, 0, ry * s, wB * s, hA * s, wA, 0, wB, hA);
   if (hB > 0) c.drawImage(canvas, rx * s, 0, wA * s, hB * s, 0, hA, wA, hB);

@@ -4,7 +4,9 @@
 // pixel fills that change only with its rotor frame and facing: each set is
 // kept as an image (`figure`) and stamped in one copy.
 import { currentRun } from '../../core/state.js';
-import { fillPx, linePx, nearest, drawCtx, viewW, viewH, figure } from '../grid.js';
+import { fillPx, linePx, fillContext, figure } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
+import { viewW, viewH } from '../../core/view.js';
 
 // The height a machine flies above its ground point.
 const CRUISE_HEIGHT = 38;
@@ -227,7 +229,7 @@ export function drawSearch(heli, camX, camY) {
   const sweep = 14 * Math.sin(1.3 * anim + (heli.x % 7));
   const spotX = nearest(s.hx + d * (22 + 0.6 * sweep));
   const spotY = nearest(s.gy + 4 + 3 * Math.cos(1.3 * anim));
-  const c = drawCtx;
+  const c = fillContext;
   const prev = c.globalCompositeOperation;
   c.globalCompositeOperation = 'lighter';
   c.fillStyle = LIGHT;

@@ -1,6 +1,7 @@
 // The slope's obstacle sprites (trees, dead trees, stumps, rocks, moguls,
 // ramps) and the choice of sprite per obstacle, burning or burnt.
-import { blit, blitF, blitSway, cutBends, fillPx, getSprite, nearest, shadowRows } from '../grid.js';
+import { blit, blitF, blitSway, cutBends, fillPx, getSprite, shadowRows } from '../grid.js';
+import { nearest } from '../../core/numbers.js';
 import { hash } from '../../world/hash.js';
 import { currentRun, playerRuns, playerCount, currentPlayer } from '../../core/state.js';
 import { treeFire } from './flames.js';
