@@ -42,14 +42,19 @@ test('keyboard: Space starts, arrows steer, Down straightens, F is fast, a tap h
   await page.keyboard.press('Space');
   await frames(2);
   assert.equal(await read(() => __murloTest.run.mode), 'play');
+  // What a key asks reaches the run in the next frame's step.
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('d');
+  await frames(1);
   assert.equal(await read(() => __murloTest.run.dir), 2);
   for (let i = 0; i < 9; i++) await page.keyboard.press('ArrowLeft');
+  await frames(1);
   assert.equal(await read(() => __murloTest.run.dir), -6, 'never past full sideways');
   await page.keyboard.press('s');
+  await frames(1);
   assert.equal(await read(() => __murloTest.run.dir), 0);
   await page.keyboard.press('f');
+  await frames(1);
   assert.equal(await read(() => __murloTest.run.fast), true);
   await frames(30);
   const before = await read(() => __murloTest.run.y);
@@ -57,6 +62,7 @@ test('keyboard: Space starts, arrows steer, Down straightens, F is fast, a tap h
   await page.keyboard.down('Space');
   await frames(3);
   await page.keyboard.up('Space');
+  await frames(1);
   assert.equal(await read(() => __murloTest.run.hops), 1);
   await frames(2);
   assert.ok(await read(() => __murloTest.run.airHeight) > 0);
@@ -97,6 +103,7 @@ test('pointer: steers toward the mouse from the skier, in the left half with two
     assert.equal(await read(() => __murloTest.runs[0].speed), 0);
     // A key takes steering back from the pointer.
     await page.keyboard.press('ArrowRight');
+    await frames(1);
     assert.equal(await read(() => __murloTest.runs[0].pointerTarget), null);
     if (players === 2) assert.equal(await read(() => __murloTest.runs[1].dir), 0, 'player 2 untouched');
     assert.deepEqual(errors, []);

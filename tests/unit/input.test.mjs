@@ -1,7 +1,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { latches } from '../../web/game/core/state.js';
-import { onKeyDown, onKeyUp, onBlur, stickDir, padMapping, PM_STD, PM_SONY } from '../../web/game/play/input.js';
+import {
+  onKeyDown, onKeyUp, onBlur, stickDir, padMapping, PM_STD, PM_SONY, applyAsks,
+} from '../../web/game/play/input.js';
 import { playRun, stepFor } from './skier_helpers.mjs';
 
 const key = (k, extra = {}) => ({ key: k, code: k === ' ' ? 'Space' : '', repeat: false, target: null, ...extra });
@@ -16,12 +18,16 @@ test('in-run keys as listed: letters in the case given, repeats ignored', () => 
     const run = playRun({ dir: from });
     onKeyDown(key(k));
     onKeyDown(key(k, { repeat: true }));
+    assert.equal(run.dir, from, `${k} from ${from}: the run changes in its step`);
+    applyAsks();
     assert.equal(run.dir, to, `${k} from ${from}`);
   }
   const run = playRun();
   onKeyDown(key('f'));
+  applyAsks();
   assert.equal(run.fast, true);
   onKeyDown(key('F'));
+  applyAsks();
   assert.equal(run.fast, false);
 });
 
@@ -30,11 +36,13 @@ test('Space, Up and W hop on a tap; nothing reaches a run that is not in play', 
     const run = playRun({ dir: 6 });
     onKeyDown(key(k));
     onKeyUp(key(k));
+    applyAsks();
     assert.equal(run.hops, 1, k);
   }
   const idle = playRun({ mode: 'over', dir: 2 });
   onKeyDown(key('ArrowLeft'));
   onKeyDown(key(' '));
+  applyAsks();
   assert.equal(idle.dir, 2);
   assert.equal(latches.upHeld, false);
 });
@@ -43,14 +51,17 @@ test('on the lift any of Space, Enter, Up, Down, W or S jumps off, once per pres
   for (const k of [' ', 'Enter', 'ArrowUp', 'ArrowDown', 'w', 'S']) {
     const run = playRun({ lift: { chair: 3 }, dir: 0 });
     onKeyDown(key(k, { repeat: true }));
+    applyAsks();
     assert.ok(run.lift, `${k} repeat`);
     onKeyDown(key(k));
+    applyAsks();
     assert.equal(run.lift, null, k);
     assert.equal(run.speed, 50);
     assert.equal(run.liftGrace, 1.2);
   }
   const run = playRun({ lift: { chair: 3 } });
   onKeyDown(key('ArrowLeft'));
+  applyAsks();
   assert.ok(run.lift, 'steering keys do nothing on the chair');
 });
 

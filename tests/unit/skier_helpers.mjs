@@ -13,7 +13,7 @@ export function playRun(fields = {}) {
   const run = fresh();
   Object.assign(run, { mode: 'play', nextPathObj: Infinity }, QUIET, fields);
   setCurrentRun(run);
-  Object.assign(latches, { firing: false, upHeld: false, upT: 0, padDir: 0 });
+  Object.assign(latches, { firing: false, upHeld: false, upT: 0, padDir: 0, asks: [] });
   return run;
 }
 

@@ -68,10 +68,12 @@ export function setQuit(on) { QUIT = !!on; }
 
 // The input latches of the player being stepped (`InputLatches`): firing
 // (fire breath or chainsaw held), upHeld (hop/climb held), upT (how long it
-// has been held) and padDir (the gamepad heading). Input code reads and
-// writes these fields; `withP` swaps them per player.
-export const latches = { firing: false, upHeld: false, upT: 0, padDir: 0 };
-function blankLatches() { return { firing: false, upHeld: false, upT: 0, padDir: 0 }; }
+// has been held), padDir (the gamepad heading) and asks (what the player has
+// asked since the last step, which the step carries out first: see
+// play/input.js). Input code reads and writes these fields; `withP` swaps
+// them per player.
+export const latches = { firing: false, upHeld: false, upT: 0, padDir: 0, asks: [] };
+function blankLatches() { return { firing: false, upHeld: false, upT: 0, padDir: 0, asks: [] }; }
 export const savedLatches = [blankLatches(), blankLatches()];
 
 export function clearLatches(i) {

@@ -1,5 +1,8 @@
-// Keyboard, pointer and gamepads turned into headings and actions. Events act
-// as player 1; player 2's gamepad acts inside withP.
+// Keyboard, pointer and gamepads turned into what the player asks: turns,
+// hops, fast, leaving the lift, throws. An event records its ask in the
+// player's latches when it comes, and the next step carries the asks out in
+// their order before anything else (`applyAsks`), so the run changes only in
+// its step. Events act as player 1; player 2's gamepad acts inside withP.
 import { currentRun, latches, playerCount, PAUSED, withP } from '../core/state.js';
 import { cssPixelScale } from '../core/view.js';
 import { progression } from '../core/progression.js';
@@ -16,6 +19,72 @@ import { setLmbDown, setPadSq } from './held.js';
 
 const inPlay = () => currentRun.mode === 'play';
 
+// ---- Asks ----
+
+// What a player can ask, each with up to two numbers.
+const TURN = 1; // a heading step left (-1) or right (1)
+const STRAIGHTEN = 2;
+const HEADING = 3; // the gamepad stick's heading step
+const UP_PRESS = 4; // hop or climb pressed
+const UP_RELEASE = 5;
+const LET_GO = 6; // the focus went: a held climb is let go
+const FAST = 7;
+const LIFT_OFF = 8;
+const FRAG = 9;
+const ROCK = 10; // a rock thrown at the pointer (x, y)
+const AIM = 11; // the pointer at (x, y) to steer by
+const KIND = 12; // the breath control pressed while the kippah holds it back
+
+// Asks wait in the latches as three numbers each; pointer moves between two
+// steps make one ask.
+function ask(what, a = 0, b = 0) {
+  const asks = latches.asks;
+  const n = asks.length;
+  if (what === AIM && n >= 3 && asks[n - 3] === AIM) {
+    asks[n - 2] = a;
+    asks[n - 1] = b;
+    return;
+  }
+  asks.push(what, a, b);
+}
+
+function steerBy(x, y) {
+  const t = currentRun.pointerTarget;
+  if (t) {
+    t.x = x;
+    t.y = y;
+  } else currentRun.pointerTarget = { x, y };
+}
+
+// Carries out the current player's asks in their order; the first part of
+// every step.
+export function applyAsks() {
+  const asks = latches.asks;
+  for (let i = 0; i < asks.length; i += 3) {
+    const a = asks[i + 1];
+    const b = asks[i + 2];
+    switch (asks[i]) {
+      case TURN: turn(a); break;
+      case STRAIGHTEN: straighten(); break;
+      case HEADING: setDir(a); break;
+      case UP_PRESS: upPress(true); break;
+      case UP_RELEASE: upPress(false); break;
+      case LET_GO:
+        latches.upHeld = false;
+        latches.upT = 0;
+        break;
+      case FAST: toggleFast(); break;
+      case LIFT_OFF: liftOff(); break;
+      case FRAG: throwGrenade(); break;
+      case ROCK: throwSnow(a, b); break;
+      case AIM: steerBy(a, b); break;
+      case KIND: kosherTry(); break;
+      default: break;
+    }
+  }
+  asks.length = 0;
+}
+
 // ---- Keyboard ----
 
 const isSpace = (e) => e.key === ' ' || e.code === 'Space';
@@ -29,36 +98,29 @@ export function onKeyDown(e) {
   if (PAUSED || !inPlay() || e.target?.tagName === 'INPUT') return;
   if (currentRun.lift) {
     if (e.repeat) return;
-    if (isSpace(e) || LIFT_OFF_KEYS.has(e.key)) liftOff();
-    else if (e.key === 'g' || e.key === 'G') throwGrenade();
+    if (isSpace(e) || LIFT_OFF_KEYS.has(e.key)) ask(LIFT_OFF);
+    else if (e.key === 'g' || e.key === 'G') ask(FRAG);
     return;
   }
   if (e.repeat) return;
   const k = e.key;
-  if (k === 'ArrowLeft' || k === 'a') turn(-1);
-  else if (k === 'ArrowRight' || k === 'd') turn(1);
-  else if (k === 'ArrowDown' || k === 's') straighten();
+  if (k === 'ArrowLeft' || k === 'a') ask(TURN, -1);
+  else if (k === 'ArrowRight' || k === 'd') ask(TURN, 1);
+  else if (k === 'ArrowDown' || k === 's') ask(STRAIGHTEN);
   else if (isSpace(e) && progression.accessoryOn('camera')) takePhoto(gameCanvas);
-  else if (isUpKey(e)) upPress(true);
-  else if (k === 'f' || k === 'F') toggleFast();
-  else if (k === 'g' || k === 'G') throwGrenade();
+  else if (isUpKey(e)) ask(UP_PRESS);
+  else if (k === 'f' || k === 'F') ask(FAST);
+  else if (k === 'g' || k === 'G') ask(FRAG);
 }
 
 export function onKeyUp(e) {
-  if (isUpKey(e)) upPress(false);
+  if (isUpKey(e)) ask(UP_RELEASE);
 }
 
 // ---- Pointer ----
 
 function aim(e) {
-  if (!inPlay()) return;
-  const x = e.clientX / cssPixelScale;
-  const y = e.clientY / cssPixelScale;
-  const t = currentRun.pointerTarget;
-  if (t) {
-    t.x = x;
-    t.y = y;
-  } else currentRun.pointerTarget = { x, y };
+  if (inPlay()) ask(AIM, e.clientX / cssPixelScale, e.clientY / cssPixelScale);
 }
 
 function onPointerMove(e) {
@@ -75,9 +137,9 @@ function onPointerDown(e) {
     sfx('bell');
   }
   setLmbDown(true);
-  kosherTry();
+  if (inPlay() && !PAUSED) ask(KIND);
   if (inPlay() && !run.lift && (flameOk() || sawLive())) latches.firing = true;
-  if (ready && snowOk()) throwSnow(e.clientX / cssPixelScale, e.clientY / cssPixelScale);
+  if (ready && snowOk()) ask(ROCK, e.clientX / cssPixelScale, e.clientY / cssPixelScale);
 }
 
 function onPointerUp() {
@@ -92,6 +154,7 @@ export function onBlur() {
   setPadSq(false);
   latches.upHeld = false;
   latches.upT = 0;
+  ask(LET_GO);
 }
 
 // ---- Gamepads ----
@@ -162,15 +225,15 @@ function handlePad(p, pad, queue) {
   }
   if (playing && !PAUSED) {
     if (run.lift) {
-      if (pressed(map.circle)) throwGrenade();
-      if (pressed(map.x) || pressed(map.up) || pressed(map.down)) liftOff();
+      if (pressed(map.circle)) ask(FRAG);
+      if (pressed(map.x) || pressed(map.up) || pressed(map.down)) ask(LIFT_OFF);
     } else {
-      if (pressed(map.x)) upPress(true);
-      else if (released(map.x)) upPress(false);
-      if (pressed(map.circle)) throwGrenade();
-      if (pressed(map.triangle)) toggleFast();
+      if (pressed(map.x)) ask(UP_PRESS);
+      else if (released(map.x)) ask(UP_RELEASE);
+      if (pressed(map.circle)) ask(FRAG);
+      if (pressed(map.triangle)) ask(FAST);
       setPadSq(now(map.square));
-      if (pressed(map.square)) kosherTry();
+      if (pressed(map.square)) ask(KIND);
       if (now(map.square) && !crashed() && (flameOk() || sawLive())) latches.firing = true;
       else if (released(map.square)) latches.firing = false;
       if (!crashed()) {
@@ -178,11 +241,11 @@ function handlePad(p, pad, queue) {
         const d = stickDir(Number(axis) || 0);
         if (d !== latches.padDir) {
           latches.padDir = d;
-          setDir(d);
+          ask(HEADING, d);
         }
-        if (pressed(map.left)) turn(-1);
-        if (pressed(map.right)) turn(1);
-        if (pressed(map.down)) straighten();
+        if (pressed(map.left)) ask(TURN, -1);
+        if (pressed(map.right)) ask(TURN, 1);
+        if (pressed(map.down)) ask(STRAIGHTEN);
       }
     }
   }

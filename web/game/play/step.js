@@ -16,6 +16,7 @@ import { heliStep } from './firefight.js';
 import { foxStep } from './fox.js';
 import { birdStep } from './birds.js';
 import { checkAch, audioTick, hidePopup } from './report.js';
+import { applyAsks } from './input.js';
 
 let stepDt = 0;
 const stepPlayer1 = () => stepOne(stepDt, true);
@@ -60,6 +61,7 @@ function countDownMessages(run, dt) {
 }
 
 export function update(dt) {
+  applyAsks();
   const run = currentRun;
   run.anim += dt;
   if (run.wallMsgTimer > 0) run.wallMsgTimer -= dt;

@@ -39,6 +39,7 @@ export function start() {
   initAudio();
   startMusic();
   latches.upHeld = false;
+  latches.asks.length = 0;
   const frags = playerRuns[0].frags;
   if (pendingDiff) {
     setDiff(pendingDiff);
@@ -85,6 +86,7 @@ export function restartP(i) {
     latches.upHeld = false;
     latches.firing = false;
     latches.upT = 0;
+    latches.asks.length = 0;
     hidePopups();
     if (run.world) say2(showDate(run.world), 2.5);
   });
