@@ -9,7 +9,7 @@ import { obs } from '../../web/game/world/obstacles.js';
 import { rider, chairSeed, LIFT, liftX } from '../../web/game/world/lift.js';
 import { TREE, RAMP } from '../../web/game/world/constants.js';
 import {
-  robotOf, robotLift, chairsNear, dropRider, NPC_END_Y, randShirt,
+  robotOf, robotLift, chairsNear, dropRider, NPC_END_Y, randShirt, npcNew,
 } from '../../web/game/play/npcs.js';
 import { fireStep } from '../../web/game/play/fire.js';
 import { snowStep } from '../../web/game/play/rocks.js';
@@ -173,14 +173,15 @@ test('robots: the Skiers setting once robots are unlocked, and a stored setting 
       assert.equal(robotOf(skier(0, 0, { mixRobot: pick })), robotSkier, label);
       assert.equal(robotLift({ robotRoll: roll }), robotRider, label);
     }
-    // Under "mix" a skier without a pick gets one and keeps it.
+    // Under "mix" a skier's pick is made with it (30 % robots) and kept.
     globalThis.localStorage = new MemoryStorage({ 'murloski-robots': 'mix' });
     loadGameSettings();
     unlocked('robo');
-    const s = skier(0, 0);
-    const first = withRandom([0.1], () => robotOf(s));
-    assert.equal(first, true);
-    assert.equal(withRandom([0.9], () => robotOf(s)), true);
+    for (const [roll, robot] of [[0.1, true], [0.29, true], [0.3, false], [0.9, false]]) {
+      const s = withRandom([roll], () => npcNew());
+      assert.equal(robotOf(s), robot, `roll ${roll}`);
+      assert.equal(withRandom([1 - roll], () => robotOf(s)), robot, `roll ${roll}, asked again`);
+    }
   } finally {
     globalThis.localStorage = saved;
     loadGameSettings();

@@ -19,6 +19,7 @@ import { selectedDiff } from './core/difficulty.js';
 import { takePhoto } from './play/photo.js';
 import * as grid from './picture/grid.js';
 import * as scene from './picture/scene.js';
+import { placeCameras } from './play/camera.js';
 import * as ground from './picture/slope/ground.js';
 import * as markFont from './picture/slope/mark_font.js';
 import * as settings from './play/settings.js';
@@ -71,7 +72,16 @@ export function exposeTestHandle() {
     takePhoto: () => takePhoto(document.getElementById('c')),
     frameWork,
     grid,
-    scene,
+    // a frame's picture as the frame loop makes it (the cameras placed, then
+    // drawn), the current player's camera and the other player's boxes
+    scene: Object.freeze({
+      draw() {
+        placeCameras();
+        scene.draw();
+      },
+      get camera() { return state.currentRun.camera; },
+      indicators: scene.indicators,
+    }),
     ground,
     markFont,
     settings,

@@ -38,8 +38,9 @@ export function fresh() {
     rescueHeli: null, rescueWait: 0, smoke: [], wrecks: [], particles: [],
     rings: [], flash: null, heliKills: 0, droneKills: 0, birds: [],
     birdTimer: 0, birdsBurnt: 0, fox: null,
-    // Drawing only (picture/figures/characters.js)
-    scarfSway: 1, scarfSwayAt: 0,
+    // What the picture reads of the player (play/camera.js, play/step.js):
+    // the view's camera and the way the loose end of a scarf streams
+    camera: { x: 0, y: 0, shakeX: 0, shakeY: 0 }, scarfSway: 1,
   };
 }
 

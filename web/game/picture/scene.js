@@ -37,27 +37,10 @@ import {
 import { themeColors } from './colours.js';
 import { FOG, RAIN, NIGHT, auroraOn } from '../play/settings.js';
 import { thunderState } from '../play/thunder.js';
+import { RABBIT_CAMEO_TIME } from '../play/physics.js';
 import { progression } from '../core/progression.js';
-import { viewFraction, fullViewW, viewW, viewH } from '../core/view.js';
+import { fullViewW, viewW, viewH } from '../core/view.js';
 import { byId, show, hide } from '../core/dom.js';
-
-// ---- camera ----
-// The camera of the view being drawn, with its shake, in world units.
-export const camera = { x: 0, y: 0, shakeX: 0, shakeY: 0 };
-
-// Shake strength behind an avalanche: 2 at the front, fading out at 110.
-function shakeStrength(run) {
-  const gap = run.avalanche && run.mode !== 'over' ? run.y - run.avalanche.y : 999;
-  return gap < 110 ? (1 - gap / 110) * 2 : 0;
-}
-
-function placeCamera(run) {
-  const k = shakeStrength(run);
-  camera.shakeX = k > 0 ? nearest((Math.random() - 0.5) * 2 * k) : 0;
-  camera.shakeY = k > 0 ? nearest((Math.random() - 0.5) * 2 * k) : 0;
-  camera.x = nearest(run.x) - nearest(viewW / 2) + camera.shakeX;
-  camera.y = nearest(run.y) - nearest(viewH * viewFraction) + camera.shakeY;
-}
 
 // ---- the other player's indicator ----
 export const indicators = [null, null];
@@ -185,9 +168,9 @@ function drawPlayer(run, sx, sy) {
 
 // The other player in this view, drawn as itself: its run, latches, gear
 // and character swapped in for the moment.
-function drawOther(other, sx, sy) {
-  const camX = camera.x;
-  const camY = camera.y;
+function drawOther(other, sx, sy, viewer) {
+  const camX = viewer.camera.x;
+  const camY = viewer.camera.y;
   const ownFur = fur;
   withP(other, () => {
     const run = currentRun;
@@ -373,9 +356,8 @@ export function drawOne() {
   const two = playerCount === 2;
   const other = two ? playerRuns[1 - currentPlayer] : null;
   fillPx(0, 0, viewW, viewH, themeColors.snow);
-  placeCamera(run);
-  const camX = camera.x;
-  const camY = camera.y;
+  const camX = run.camera.x;
+  const camY = run.camera.y;
   if (camY + viewH >= beachStart) drawBackdrop(camX, camY);
   drawGround(camX, camY);
   drawEdge(camX, camY);
@@ -422,10 +404,8 @@ export function drawOne() {
     if (inBox(sx, sy, -30, 30, -10, 30)) put(fy, drawFox, fox, sx, sy);
   }
   const cameo = run.rabbitCameo;
-  if (cameo) {
-    const age = run.anim - cameo.at;
-    if (age > 2.6) run.rabbitCameo = null;
-    else put(cameo.y + 1, rabbitPop, nearest(cameo.x - camX), nearest(cameo.y - camY) - 2, age);
+  if (cameo && run.anim - cameo.at <= RABBIT_CAMEO_TIME) {
+    put(cameo.y + 1, rabbitPop, nearest(cameo.x - camX), nearest(cameo.y - camY) - 2, run.anim - cameo.at);
   }
   put(run.y + 1e6, drawChips, run, camX, camY);
   const psx = nearest(run.x) - camX;
@@ -436,7 +416,7 @@ export function drawOne() {
     const osx = nearest(other.x - camX);
     const osy = nearest(other.y - camY);
     otherIn = inBox(osx, osy, -6, 6, -14, 30);
-    if (otherIn) put(other.y, drawOther, 1 - currentPlayer, osx, osy);
+    if (otherIn) put(other.y, drawOther, 1 - currentPlayer, osx, osy, run);
   }
   putCabinArea(camX, camY);
   for (const t of liftTowers()) {

@@ -44,8 +44,7 @@ export const robotsUnlocked = () => progression.isUnlocked('robo');
 export function robotOf(s) {
   if (!robotsUnlocked() || ROBOS === 'humans') return false;
   if (ROBOS === 'robots') return true;
-  if (typeof s.mixRobot !== 'boolean') s.mixRobot = rnd() < 0.3;
-  return s.mixRobot;
+  return s.mixRobot === true;
 }
 
 // The same rule for a lift rider's look, by its own roll.
@@ -57,6 +56,9 @@ export function robotLift(look) {
 
 // ---- a new skier ----
 
+// A skier's looks are all decided when it is made: its jacket, skin, whether
+// it is a robot when the Skiers setting mixes them (30 %), and to which side a
+// robot's eye looks.
 export function npcNew() {
   const run = currentRun;
   return {
@@ -65,8 +67,8 @@ export function npcNew() {
     angle: 0, target: 0, turnTimer: rnd() * 2, baseSpeed: 70 + rnd() * 50, crash: 0,
     colorIndex: Math.floor(rnd() * 6), jacketTones: randShirt(),
     burn: 0, dead: false, deadTime: 0, airHeight: 0, vertSpeed: 0, lastRampKey: '',
-    slideTime: null, fallSide: 0, rockPaid: false, mixRobot: null, rise: 0, gone: 0,
-    hatColor: null, skinColor: null, skiColor: null, eyeSide: 0,
+    slideTime: null, fallSide: 0, rockPaid: false, mixRobot: rnd() < 0.3, rise: 0, gone: 0,
+    hatColor: null, skinColor: null, skiColor: null, eyeSide: rnd() < 0.5 ? -1 : 1,
   };
 }
 

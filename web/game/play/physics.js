@@ -36,6 +36,8 @@ const LANE_TOP = 300;
 const OFF_LANE_TOP = 252;
 const TURBO_TOP = 360;
 const TRAIL_MAX = 900;
+// How long the rabbit that the 25th mogul turns up stays in sight, in seconds.
+export const RABBIT_CAMEO_TIME = 2.6;
 const TABLE = { dx: -54, dy: 26, hw: 28, hh: 20 };
 
 const clampDir = (d) => Math.max(-DMAX, Math.min(DMAX, d));
@@ -304,6 +306,19 @@ function towerHits(run) {
 
 // The movement part of a play step, after runTime has advanced. Returns
 // false when the skier boarded the lift (the rest of the step is skipped).
+// The rabbit goes once its time is up, and the loose end of a worn scarf
+// streams away from the turn, swinging over at 4 a second (the figure's
+// heading: none while eating at the table or riding the chair). Every step,
+// in every mode.
+export function lookStep(run, dt) {
+  if (run.rabbitCameo && run.anim - run.rabbitCameo.at > RABBIT_CAMEO_TIME) run.rabbitCameo = null;
+  const vx = run.lift || (run.eating && !run.trick) ? 0 : Math.sin(headingAngle(run.dir));
+  const d = run.scarfSway;
+  const target = vx > 0.05 ? -1 : vx < -0.05 ? 1 : d;
+  const step = 4 * dt;
+  run.scarfSway = target > d ? Math.min(target, d + step) : Math.max(target, d - step);
+}
+
 export function playStep(dt) {
   const run = currentRun;
   climbStep(run, dt);

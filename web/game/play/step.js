@@ -1,6 +1,6 @@
 // The fixed order of one simulation step, for one player and for two.
 import { currentRun, playerCount, withP } from '../core/state.js';
-import { playStep, liftStep } from './physics.js';
+import { playStep, liftStep, lookStep } from './physics.js';
 import { clampX } from './skier.js';
 import { crashStep } from './crash.js';
 import { avalancheStep } from './avalanche.js';
@@ -64,6 +64,7 @@ export function update(dt) {
   applyAsks();
   const run = currentRun;
   run.anim += dt;
+  lookStep(run, dt);
   if (run.wallMsgTimer > 0) run.wallMsgTimer -= dt;
   clampX();
   countDownMessages(run, dt);

@@ -20,8 +20,9 @@ let preview = false;
 export function setPreview(on) { preview = !!on; }
 
 // The loose end of a scarf: five segments of main over second colour that
-// stream to the side away from the turn and flutter faster at speed.
-export function scarfTail(x, y, spec, vx) {
+// stream to the side the run's `scarfSway` says (away from the turn) and
+// flutter faster at speed.
+export function scarfTail(x, y, spec) {
   const main = spec[0], second = spec[1];
   if (preview) {
     for (let i = 0; i < 5; i++) {
@@ -34,14 +35,7 @@ export function scarfTail(x, y, spec, vx) {
   const run = currentRun;
   const now = clock();
   const v = Math.min(1, (run.speed || 0) / 30);
-  const last = run.scarfSwayAt || 0;
-  const dt = Math.min(0.1, Math.max(0, (now - last) / 1000));
-  run.scarfSwayAt = now;
-  let d = typeof run.scarfSway === 'number' ? run.scarfSway : 1;
-  const target = vx > 0.05 ? -1 : vx < -0.05 ? 1 : d;
-  const step = 4 * dt;
-  d = target > d ? Math.min(target, d + step) : Math.max(target, d - step);
-  run.scarfSway = d;
+  const d = run.scarfSway;
   let dx = d, dy = -0.9 * (1 - Math.abs(d));
   const len = Math.hypot(dx, dy) || 1;
   dx /= len; dy /= len;

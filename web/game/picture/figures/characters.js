@@ -164,7 +164,7 @@ function standing(x, y, vx, vy, spec, ski, hat, worn) {
   const bx = nearest(x + 1.5 * vx);
   fillPx(x - 2, y - 3, 1, 3, LEGS);
   fillPx(x + 1, y - 3, 1, vx < -RAD_ANY ? 4 : 3, LEGS);
-  if (isScarf(spec)) scarfTail(bx, y - 10, spec, vx);
+  if (isScarf(spec)) scarfTail(bx, y - 10, spec);
   const eye = eyeColour(), fire = breathing();
   if (fur === 'fox') foxBody(bx, y, vx, eye, fire);
   else if (fur === 'rabbit') rabbitBody(bx, y, vx, eye, fire);

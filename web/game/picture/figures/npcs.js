@@ -155,8 +155,7 @@ function skiing(s, x, y, robot) {
     else fillPx(a > 0 ? bx + 1 : bx - 1, y - 12, 1, 1, '#111111');
     return;
   }
-  if (s.eyeSide !== 1 && s.eyeSide !== -1) s.eyeSide = Math.random() < 0.5 ? -1 : 1;
-  const side = s.eyeSide;
+  const side = s.eyeSide < 0 ? -1 : 1;
   const px = side > 0 ? bx : bx - 2;
   fillPx(px, y - 14, 3, 4, PLATE);
   fillPx(px, y - 14, 3, 1, '#7a8591');
