@@ -5,6 +5,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join, relative, sep } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { againstRooms } from '../tools/rooms.mjs';
 
 // Which rooms each room may include (besides itself), from the bottom up. A
 // file at the top of the tree (main.cpp) may include anything, and nothing
@@ -60,27 +61,19 @@ export function includes(dir) {
 // Every include against the direction of the rooms, as a readable line.
 export function problemsOf(found) {
   const problems = [];
+  const edges = [];
   for (const [file, name, quoted] of found) {
-    const from = roomOf(file);
     if (!quoted) {
-      if (TOOLKIT_HEADER.test(name) && from !== 'shell/gtk') {
+      if (TOOLKIT_HEADER.test(name) && roomOf(file) !== 'shell/gtk') {
         problems.push(`${file} includes <${name}>: GTK, GLib and WebKit only in shell/gtk`);
       }
-      continue;
-    }
-    // Generated constants (the capability, the identity) belong to the room that includes them.
-    if (name.endsWith('.inc')) continue;
-    const to = roomOf(name);
-    if (from === to || from === TOP) continue;
-    if (to === TOP) problems.push(`${file} includes ${name}: nothing in a room may include the top-level files`);
-    else if (!(from in ROOMS)) problems.push(`${file} is in an unknown room "${from}"`);
-    else if (!(to in ROOMS)) problems.push(`${file} includes ${name} in an unknown room "${to}"`);
-    else if (!ROOMS[from].includes(to)) {
-      const allowed = ROOMS[from].length ? `only ${ROOMS[from].join(', ')}` : 'nothing outside itself';
-      problems.push(`${file} includes ${name}: ${from} may include ${allowed}`);
+    } else if (!name.endsWith('.inc')) {
+      // Generated constants (the capability, the identity) belong to the room that includes them.
+      edges.push([file, name]);
     }
   }
-  return [...new Set(problems)].sort();
+  const words = { verb: 'includes', base: 'include', topFiles: 'the top-level files' };
+  return [...new Set([...problems, ...againstRooms(edges, ROOMS, roomOf, TOP, words)])].sort();
 }
 
 export function checkRooms(dir) {

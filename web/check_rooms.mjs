@@ -7,6 +7,7 @@ import { build } from 'esbuild';
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join, relative, sep } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { againstRooms } from '../tools/rooms.mjs';
 
 // Which rooms each room may import (besides itself). A module at the top of
 // the tree (main.js and the other wiring) may import anything, and nothing in
@@ -126,20 +127,7 @@ function pathWithin(component, start, next) {
 
 // Every edge against the direction of the rooms, as a readable line.
 export function upwardImports(edges) {
-  const problems = [];
-  for (const [from, to] of edges) {
-    const a = roomOf(from);
-    const b = roomOf(to);
-    if (a === b || a === TOP) continue;
-    if (b === TOP) problems.push(`${from} imports ${to}: nothing in a room may import the top-level wiring`);
-    else if (!(a in ROOMS)) problems.push(`${from} is in an unknown room "${a}"`);
-    else if (!(b in ROOMS)) problems.push(`${from} imports ${to} in an unknown room "${b}"`);
-    else if (!ROOMS[a].includes(b)) {
-      const allowed = ROOMS[a].length ? `only ${ROOMS[a].join(', ')}` : 'nothing outside itself';
-      problems.push(`${from} imports ${to}: ${a} may import ${allowed}`);
-    }
-  }
-  return [...new Set(problems)].sort();
+  return againstRooms(edges, ROOMS, roomOf, TOP, { verb: 'imports', base: 'import', topFiles: 'the top-level wiring' });
 }
 
 // The names a module's import statements bind.
