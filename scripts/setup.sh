@@ -14,6 +14,9 @@ APT_PACKAGES=(
   # The default theme's interface font: without it the engine tries every
   # family of the theme's list in turn, for each new size and weight.
   fonts-cantarell
+  # A small CJK font: the Chinese toasts and tray labels have no glyphs in
+  # the fonts above, and a fresh system draws them as boxes.
+  fonts-wqy-microhei
   openbox trayer
 )
 

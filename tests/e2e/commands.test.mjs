@@ -1,9 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { startShell, downloadHome, pageErrors } from '../support/shell.mjs';
+import { startShell, downloadHome, pageErrors, findWindow } from '../support/shell.mjs';
+import { windowRegion, savePicture } from '../support/screen.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
 
@@ -23,7 +24,7 @@ const REPORT = String.raw`
     const look = () => {
       const toasts = [...document.body.children].filter((e) => e.style && e.style.zIndex === '999999');
       const last = toasts[toasts.length - 1];
-      if (last && last.textContent.includes('successful')) resolve(last);
+      if (last && /successful|\u6210\u529f/.test(last.textContent)) resolve(last);
       else if (Date.now() > deadline) resolve(null);
       else setTimeout(look, 50);
     };
@@ -148,7 +149,7 @@ test('notifications reach the desktop service; zoom, theme, badge and navigation
   }
 });
 
-test('without a file manager on the bus the folder opens with its default handler; a failing notification service is reported', async () => {
+test('without a file manager on the bus the folder opens with its default handler; a failing notification service is reported; the Chinese toast shows its letters', async () => {
   const server = await startHttpServer();
   const bus = await startSessionBus(['--no-file-manager', '--fail-notify']);
   const home = downloadHome();
@@ -165,14 +166,49 @@ test('without a file manager on the bus the folder opens with its default handle
     if (location.pathname !== '/game.html' || window.top !== window) return 'skip';
     (async () => {
       report('notification', await call('send_notification', { params: ['n', 'Title', 'Body', ''] }));
+      // Once the page's black cover has faded out, so that the toast is seen.
+      while (document.getElementById('fadeIn')) await pause(100);
       report('download', await call('download_file', { params: { url: ${JSON.stringify(server.url('/file/a.bin?size=2000'))},
         filename: 'a.bin', language: 'zh-CN' } }));
+      // The Chinese toast, and above it one of as many characters, all the
+      // same: drawn in boxes for want of a font, the two look alike.
+      const toast = await savedToast();
+      window.norvToast('\u4e0b'.repeat(toast.textContent.length - 1) + '~');
+      const same = document.body.lastElementChild;
+      same.style.bottom = '80px';
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const box = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round); };
+      report('toasts', { text: toast.textContent, toast: box(toast), same: box(same) });
       report('reveal', await call('reveal_download', {}));
     })();
     return 'asked';
   })()`;
   const shell = startShell({ home, probe, env: bus.env });
   try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"toasts"/, SLOW);
+    const { text, toast, same } = results(shell).toasts;
+    assert.equal(text, '\u4e0b\u8f7d\u6210\u529f\uff0c\u70b9\u51fb\u5728\u6587\u4ef6\u5939\u4e2d\u663e\u793a~');
+    // The white of the letters on the toast's dark ground.
+    const win = findWindow('Murlo Varnek');
+    const letters = ([x, y, width, height]) => {
+      const { rgb } = windowRegion(win, { x, y, width, height });
+      return Array.from({ length: width * height }, (_, i) => rgb[i * 3] > 180 && rgb[i * 3 + 1] > 180 && rgb[i * 3 + 2] > 180);
+    };
+    const count = (mask) => mask.filter(Boolean).length;
+    // Both toasts drawn, and standing: the same picture twice.
+    let drawn, alike;
+    for (let look = 0; ; look += 1) {
+      const first = [letters(toast), letters([toast[0], same[1], toast[2], toast[3]])];
+      await new Promise((r) => setTimeout(r, 200));
+      [drawn, alike] = [letters(toast), letters([toast[0], same[1], toast[2], toast[3]])];
+      const standing = [drawn, alike].every((mask, i) => mask.every((on, j) => on === first[i][j]));
+      if (standing && count(drawn) > 100 && count(alike) > 100) break;
+      assert.ok(look < 10, 'both toasts are drawn');
+    }
+    mkdirSync(resolve('build/artifacts/real-window'), { recursive: true });
+    savePicture(win, resolve('build/artifacts/real-window/chinese-toast.png'));
+    const differing = drawn.filter((on, i) => on !== alike[i]).length;
+    assert.ok(differing > count(drawn) * 0.2, 'the Chinese toast shows glyphs, not boxes');
     await shell.waitForLine(/CONSOLE LOG result \{"name":"reveal"/, SLOW);
     const r = results(shell);
     assert.deepEqual(r.notification, { error: 'Failed to show notification: '

@@ -50,6 +50,17 @@ export function changedShare(before, after) {
   return changed / (before.width * before.height);
 }
 
+// The share (0..1) of pixels that differ from the region's first one: 0 for
+// a region of one colour.
+export function blankShare(region) {
+  const first = [region.rgb[0], region.rgb[1], region.rgb[2]];
+  let other = 0;
+  for (let i = 0; i < region.rgb.length; i += 3) {
+    if (!sameColour(first, [region.rgb[i], region.rgb[i + 1], region.rgb[i + 2]], 2)) other += 1;
+  }
+  return other / (region.width * region.height);
+}
+
 // Saves the whole window as a PNG, for a person to look at.
 export function savePicture(window, path) {
   capture(['-window', window, path]);

@@ -99,6 +99,12 @@ function birthdayChoice(name) {
   Object.assign(field, { type: 'date', min: '1900-01-01', max: localDate(new Date()), title: 'Birthday' });
   field.setAttribute('aria-label', 'Birthday for ' + name);
   if (bdayOk(current.bday)) field.value = current.bday;
+  // The engine fills an empty date field with today's date in grey, which
+  // reads as a birthday already set: the style sheet hides it until the field
+  // is being filled in.
+  const markEmpty = () => field.classList.toggle('empty', !field.value);
+  markEmpty();
+  field.addEventListener('input', markEmpty);
   keepKeys(field);
   field.addEventListener('change', () => setBirthday(field.value));
   const hide = button('Hide', () => setBirthdayHidden(true));
