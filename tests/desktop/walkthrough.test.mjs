@@ -247,22 +247,27 @@ test('a new player walks through every screen of the game in the real window', {
       await settled((s) => !s.scroll && s.shown.includes('col'), 'the title screen again');
     }
 
-    // A run, paused with Escape, resumed, paused again and reset; then
-    // straight down the classic world's slope into a tree.
+    // A run, paused with Escape and reset; the new run paused and resumed,
+    // then straight down the classic world's slope into a tree. The pointer
+    // steers: it is put back ahead of the skier after every click.
     const ahead = [Math.round(size.WIDTH / 2), Math.round(size.HEIGHT * 0.6)];
+    const reached = async (check, what) => {
+      await waitFor(() => latest() && check(latest()), what, 60000);
+      return latest();
+    };
     xdo('mousemove', '--window', id, ...ahead);
     key('space');
-    state = await settled((s) => !s.shown.includes('ov'), 'the run');
+    await reached((s) => !s.shown.includes('ov'), 'the run');
     screen('run');
     key('Escape');
-    state = await settled((s) => s.shown.includes('bRs') && s.at.returnToGame, 'the pause');
+    state = await settled((s) => s.shown.includes('bRs') && s.at.resetRun, 'the pause');
     screen('pause');
-    await clickSpot(state, 'returnToGame');
-    await settled((s) => !s.shown.includes('ov'), 'the run again');
-    key('Escape');
-    state = await settled((s) => s.shown.includes('bRs') && s.at.resetRun, 'the second pause');
     await clickSpot(state, 'resetRun');
-    await settled((s) => !s.shown.includes('ov'), 'a new run');
+    xdo('mousemove', '--window', id, ...ahead);
+    await reached((s) => !s.shown.includes('bRs'), 'a new run');
+    key('Escape');
+    state = await settled((s) => s.shown.includes('bRs') && s.at.returnToGame, 'the second pause');
+    await clickSpot(state, 'returnToGame');
     xdo('mousemove', '--window', id, ...ahead);
     state = await settled((s) => s.shown.includes('sts'), 'the result screen', 180000);
     screen('result');
