@@ -17,9 +17,10 @@ export const ROOMS = {
   world: ['core'],
   play: ['core', 'world'],
   picture: ['core', 'world', 'play'],
+  units: ['core', 'world', 'play', 'picture'],
   sound: ['core', 'world', 'play'],
   progress: ['core', 'world', 'play', 'picture'],
-  ui: ['core', 'world', 'play', 'picture', 'sound', 'progress'],
+  ui: ['core', 'world', 'play', 'picture', 'units', 'sound', 'progress'],
 };
 const TOP = '(top)';
 

@@ -9,7 +9,7 @@ import { on } from '../../web/game/core/hub.js';
 import { foxX } from '../../web/game/world/lanes.js';
 import { foxY } from '../../web/game/world/constants.js';
 import { pepperStep } from '../../web/game/play/pickups.js';
-import { foxStep } from '../../web/game/play/fox.js';
+import { fox } from '../../web/game/units/fox.js';
 import { birdStep } from '../../web/game/play/birds.js';
 import { unlock } from '../../web/game/progress/achievements.js';
 import { unlockedAchievements } from '../../web/game/progress/unlocks.js';
@@ -95,7 +95,7 @@ test('the fox wakes when the player comes close in play, runs away from the play
   ];
   for (const [name, mode, lift, wakes] of cases) {
     const run = standingRun({ foxOn: true, x: foxX() + 20, y: foxY + 5, mode, lift });
-    const got = recording(['sfx', 'unlock'], () => foxStep(DT));
+    const got = recording(['sfx', 'unlock'], () => fox.step(DT));
     assert.equal(run.fox.stage, wakes ? 1 : 0, name);
     if (!wakes) {
       assert.deepEqual(got, [], name);
@@ -105,15 +105,15 @@ test('the fox wakes when the player comes close in play, runs away from the play
     assert.equal(run.fox.facing, -1, 'away from the player on its right');
     run.mode = 'over'; // once running, it runs on whatever the run does
     let t = 0;
-    for (; t < 5 && run.fox.stage !== 3; t += DT) foxStep(DT);
+    for (; t < 5 && run.fox.stage !== 3; t += DT) fox.step(DT);
     assert.ok(Math.abs(t - 0.45 - 2.6) < 3 * DT, `gone after ${t} s`);
     assert.ok(run.fox.offsetX < -100, `ran ${run.fox.offsetX}`);
   }
   const far = standingRun({ foxOn: true, x: foxX() + 30, y: foxY });
-  foxStep(DT);
+  fox.step(DT);
   assert.equal(far.fox.stage, 0, 'asleep while the player is 30 away');
   const none = standingRun({ foxOn: false, x: foxX(), y: foxY });
-  foxStep(DT);
+  fox.step(DT);
   assert.equal(none.fox, null, 'no fox in most runs');
 });
 

@@ -3,9 +3,11 @@
 // explosions, the avalanche's wall and the invincibility sparkle.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import '../support/slope_units.mjs';
 import { setCanvasFactory, gritCol, keySeed, useContext } from '../../web/game/picture/grid.js';
 import { drawFlames, drawSnow, drawStump, drawIvSpark } from '../../web/game/picture/slope/effects.js';
-import { drawGrenFx } from '../../web/game/picture/slope/explosions.js';
+import { putFrags, putFalling, putExplosions } from '../../web/game/picture/slope/explosions.js';
+import { PixelBatch } from '../../web/game/picture/pixel_sheet.js';
 import { drawAv } from '../../web/game/picture/slope/avalanche.js';
 import { CRATES, crateCell, crateSprite, drawIvBox } from '../../web/game/picture/slope/crates.js';
 import { avFront } from '../../web/game/play/avalanche.js';
@@ -15,6 +17,16 @@ import { FLC, treeFire, burnFx } from '../../web/game/picture/slope/flames.js';
 import { currentRun } from '../../web/game/core/state.js';
 import { RecordingCanvas, recordDrawing } from '../support/recording_canvas.mjs';
 import { setViewSize } from '../../web/game/core/view.js';
+
+// The bursts' layer of a view: frags, falling helicopters and explosions in
+// one batch, stamped at once.
+const blastBatch = new PixelBatch();
+function drawBlasts(camX, camY) {
+  putFrags(currentRun, camX, camY, blastBatch);
+  putFalling(currentRun, camX, camY, blastBatch);
+  putExplosions(currentRun, camX, camY, blastBatch);
+  blastBatch.flush();
+}
 
 setViewSize({ DPR: 1, cssPixelScale: 1, backingScale: 1, fullViewW: 100, viewW: 100, viewH: 100 });
 setCanvasFactory((w, h) => new RecordingCanvas(w, h));
@@ -89,7 +101,7 @@ test('a stamped fire shows the pixels of one fill each, met again, after others 
 const quiet = { fragsInFlight: [], fireHeli: null, rescueHeli: null, smoke: [], rings: [], flash: null, particles: [] };
 const fx = (fields) => {
   Object.assign(currentRun, { anim: 0, ...quiet, ...fields });
-  return stamped(record(() => drawGrenFx(0, 0)));
+  return stamped(record(() => drawBlasts(0, 0)));
 };
 
 test('a crate: bands every fifth row, speckles on (7c + 5r) mod 11 = 0 over the top and side colours', () => {
@@ -161,7 +173,7 @@ test('explosions: rings widen and fade, the flash shrinks, particles change colo
     assert.equal(px.size, 4 * arm + 1);
     assert.ok(px.has(`${50 + arm},50`) && px.has(`50,${50 - arm}`));
   }
-  assert.equal(record(() => { Object.assign(currentRun, quiet, { flash: { x: 50, y: 60, height: 10, age: 0.12 } }); drawGrenFx(0, 0); }).images.length, 0);
+  assert.equal(record(() => { Object.assign(currentRun, quiet, { flash: { x: 50, y: 60, height: 10, age: 0.12 } }); drawBlasts(0, 0); }).images.length, 0);
   // [kind, age/life, colour]
   const cases = [
     ['f', 0.1, '#ffffff'], ['f', 0.2, '#ffe066'], ['f', 0.5, '#ff9a2a'], ['f', 0.7, '#d8402f'], ['f', 0.9, '#5a3028'],
@@ -188,7 +200,7 @@ test('a falling helicopter sheds five sparks round it and smoke that lightens wi
     assert.ok(Math.abs(x - 50) <= 7 && Math.abs(y - 58) <= 4, key);
     assert.ok(['#ffe066', '#ff9a2a', '#d8402f'].includes(colour));
   }
-  assert.equal(record(() => { Object.assign(currentRun, quiet, { fireHeli: { ...falling, dying: false } }); drawGrenFx(0, 0); }).images.length, 0);
+  assert.equal(record(() => { Object.assign(currentRun, quiet, { fireHeli: { ...falling, dying: false } }); drawBlasts(0, 0); }).images.length, 0);
 });
 
 test('the avalanche wall covers everything above its wavy front, with its lip and a fading shadow below', () => {

@@ -12,7 +12,17 @@ import { obstacleHalfWidth } from '../../web/game/world/raw.js';
 import { cellW, cellH, unitsPerMetre } from '../../web/game/world/constants.js';
 import { LIFT, liftP } from '../../web/game/world/lift.js';
 import { chairsNear } from '../../web/game/play/npcs.js';
-import { grenadeStep, SAWBOX } from '../../web/game/play/pickups.js';
+import { SAWBOX } from '../../web/game/play/pickups.js';
+import { pickups } from '../../web/game/units/pickups.js';
+import { frags } from '../../web/game/units/frags.js';
+import { wrecks } from '../../web/game/units/wrecks.js';
+import { explosions } from '../../web/game/units/explosions.js';
+
+// The part of a step from the pickups' boxes to the explosions, in the
+// units' order.
+function boxesToBursts(dt) {
+  for (const unit of [pickups, frags, wrecks, explosions]) unit.step(dt);
+}
 import { throwGrenade, chairPos } from '../../web/game/play/frags.js';
 import { fxStep, spawnBoom, FXMAX } from '../../web/game/play/explosions.js';
 
@@ -57,7 +67,7 @@ test('the frag box is placed by the rule: the first clear try of 64, else straig
   ];
   for (const [name, x, values, lying, expected] of cases) {
     const run = standingRun({ x, y: y - 1.1 * VIEW.viewH, ...lying });
-    withRandom(values, () => grenadeStep(DT));
+    withRandom(values, () => boxesToBursts(DT));
     assert.ok(run.fragBox, name);
     assert.ok(Math.abs(run.fragBox.x - expected) < 1e-6, `${name}: at ${run.fragBox.x - x} from the player`);
     assert.equal(run.fragBox.y, y, name);
@@ -75,12 +85,12 @@ test('frag box slots: not before the view reaches them, passed ones skipped, a m
   ];
   for (const [name, y, at, index] of cases) {
     const run = standingRun({ x: 20000, y });
-    withSeed(1, () => grenadeStep(DT));
+    withSeed(1, () => boxesToBursts(DT));
     assert.equal(run.fragBox ? run.fragBox.y : null, at, name);
     assert.equal(run.fragBoxIndex, index, name);
   }
   const run = standingRun({ x: 20000, y: 500, fragBox: { x: 0, y: 499 - VIEW.viewH }, fragBoxIndex: 3 });
-  withSeed(1, () => grenadeStep(DT));
+  withSeed(1, () => boxesToBursts(DT));
   assert.equal(run.fragBox, null, 'missed once the player is a view below it');
 });
 
@@ -92,22 +102,22 @@ test('the chainsaw box comes only with the chainsaw; equipped mid-run, at the ne
       unlocked('tolvar');
     } else unlocked();
     const run = standingRun({ x: 20000, y: near });
-    withSeed(2, () => grenadeStep(DT));
+    withSeed(2, () => boxesToBursts(DT));
     assert.equal(!!run.sawBox, placed, name);
     if (placed) assert.equal(run.sawBox.y, SAWBOX, name);
   }
   unlocked();
   const run = standingRun({ x: 20000, y: SAWBOX + 0.6 * VIEW.viewH, sawBox: { x: 20000, y: SAWBOX } });
-  withSeed(3, () => grenadeStep(DT));
+  withSeed(3, () => boxesToBursts(DT));
   assert.equal(run.sawBoxIndex, 1, 'the passed slot is skipped');
   assert.ok(run.sawBox, 'a box lying stays until it is missed');
   run.y = SAWBOX + VIEW.viewH + 1;
-  withSeed(3, () => grenadeStep(DT));
+  withSeed(3, () => boxesToBursts(DT));
   assert.equal(run.sawBox, null);
   equip('saw');
   unlocked('tolvar');
   run.y = 2 * SAWBOX - 300;
-  withSeed(3, () => grenadeStep(DT));
+  withSeed(3, () => boxesToBursts(DT));
   assert.equal(run.sawBox && run.sawBox.y, 2 * SAWBOX, 'the next mark once equipped');
 });
 
@@ -248,7 +258,7 @@ test('mid-trick a frag goes to the nearer lift rider, who drops off burning: +25
   const got = recording(['say2', 'unlock'], () => {
     for (let t = 0; t < 3 && run.fragsInFlight.length; t += DT) {
       run.anim += DT;
-      grenadeStep(DT);
+      boxesToBursts(DT);
     }
   });
   assert.equal(run.fragsInFlight.length, 0);

@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import '../support/slope_units.mjs';
 import * as grid from '../../web/game/picture/grid.js';
 import { backingScale } from '../../web/game/core/view.js';
 import { drawObs, mogul, ramp, prepareSlopeSprites, xmasOn } from '../../web/game/picture/slope/scenery.js';

@@ -1,5 +1,6 @@
 // Shared set-up for the skier tests: a run in play at a chosen place, stepped
 // with binary-exact 1/64 s steps the way the frame loop's update does it.
+import '../support/slope_units.mjs';
 import '../support/inert_document.mjs';
 import { fresh, setCurrentRun, latches } from '../../web/game/core/state.js';
 import { update } from '../../web/game/play/step.js';

@@ -1,6 +1,7 @@
 // Shared set-up for the tests of the slope's life (computer skiers, lift
 // riders, the powers): a view of a real size, progression answers chosen per
 // test, the events play reports, and skiers made to order.
+import '../support/slope_units.mjs';
 import { afterEach } from 'node:test';
 import { setViewSize } from '../../web/game/core/view.js';
 import { progression } from '../../web/game/core/progression.js';

@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import '../support/slope_units.mjs';
 import * as constantsWorld from '../../web/game/world/constants.js';
 import * as hashWorld from '../../web/game/world/hash.js';
 import * as seedWorld from '../../web/game/world/seed.js';

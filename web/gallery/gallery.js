@@ -14,7 +14,9 @@ import { npcDraw } from '../game/picture/figures/npcs.js';
 import { tree, dead, deadStump, rock, mogul, ramp } from '../game/picture/slope/scenery.js';
 import { boat, boat2, tanker } from '../game/picture/slope/boats.js';
 import { treeFire, burnFx } from '../game/picture/slope/flames.js';
-import { foxSleep, foxAwake, rabbitPop } from '../game/picture/figures/creatures.js';
+import { rabbitPop } from '../game/picture/figures/creatures.js';
+import { foxSleep, foxAwake } from '../game/units/fox.js';
+import { installUnits } from '../game/units/index.js';
 import { drawOneBird } from '../game/picture/figures/birds.js';
 import { drawObs } from '../game/picture/slope/scenery.js';
 import { drawRider } from '../game/picture/scene.js';
@@ -337,6 +339,7 @@ function label(c, text, x, y, size, colour) {
 }
 
 function main() {
+  installUnits();
   resize();
   buildSections();
   const height = layout();

@@ -32,9 +32,12 @@ import { initSettingsPanel } from './ui/settings_panel.js';
 import { frame, setLastFrameTime } from './frame.js';
 import { byId, makeEl } from './core/dom.js';
 import { exposeTestHandle } from './testhandle.js';
+import { installUnits } from './units/index.js';
 
 function boot() {
-  // 0. Progression fills what play asks of it; the rooms above play listen.
+  // 0. The things on the slope make the run records; progression fills what
+  // play asks of it; the rooms above play listen.
+  installUnits();
   connectProgress();
   connectSound();
   connectUi();

@@ -3,14 +3,17 @@
 // bindings and change fields of `currentRun`; only the setters below replace
 // the bindings themselves.
 
-// An idle run record. Fields are grouped by the module that gives them
-// behaviour; every field of a run exists from the start so the record keeps
-// one shape for its whole life.
-export function fresh() {
+import { units, unitsVersion } from './units.js';
+
+// The player's own fields of a run record, grouped by the module that gives
+// them behaviour; the things on the slope add theirs (core/units.js). Every
+// field of a run exists from the start so the record keeps one shape for its
+// whole life.
+function playerFields() {
   return {
     // Run bookkeeping (play/run.js, play/step.js)
     mode: 'idle', runTime: 0, anim: 0, diff: 'normal', world: null,
-    noBest: 0, turbo: 0, foxOn: false, frags: 0, style: 0, topSpeed: 0,
+    noBest: 0, turbo: 0, style: 0, topSpeed: 0,
     airTime: 0, fastHold: 0, msgTimer: 0, msg2Timer: 0, wallMsgTimer: 0,
     runAchievements: [], cause: null, endBy: null,
     // Skier movement and input (play/physics.js, play/input.js)
@@ -25,23 +28,53 @@ export function fresh() {
     comboRaw: 0, comboPaid: 0, comboNames: [], comboLastAt: 0, bestCombo: 0,
     tumble: null, avalanche: null, rumbleWarned: false, avalancheNear: 0,
     nearMiss: 0, nearMissTrack: null,
-    // Skiers, fire and chainsaw (play/npcs.js, play/fire.js)
-    npcs: [], flames: [], chairHits: new Map(), burningTrees: new Map(),
-    ignitions: new Map(), treesBurnt: 0, treesBurnedTotal: 0, burntEver: false,
-    alarmed: false, burningSigns: new Map(), cookedRun: 0, cutTrees: new Set(),
-    stumps: [], woodChips: [], gibs: [], blood: [], sawUsed: 0, robotKills: 0,
-    snowballs: [], snowPuffs: [], lastThrowAt: -1,
-    // Pickups, frags, helicopters, birds and fox (play/pickups.js)
-    invincible: 0, invBox: null, invBoxY: 0, sawBox: null, sawBoxIndex: -1,
-    pepper: null, pepDone: false, fragBox: null, fragBoxIndex: 0,
-    fragsInFlight: [], fireHeli: null, fireHeliCooldown: 0, water: [],
-    rescueHeli: null, rescueWait: 0, smoke: [], wrecks: [], particles: [],
-    rings: [], flash: null, heliKills: 0, droneKills: 0, birds: [],
-    birdTimer: 0, birdsBurnt: 0, fox: null,
     // What the picture reads of the player (play/camera.js, play/step.js):
     // the view's camera and the way the loose end of a scarf streams
     camera: { x: 0, y: 0, shakeX: 0, shakeY: 0 }, scarfSway: 1,
   };
+}
+
+// The fields of a record: the player's, then each unit's, in the list's order.
+function recordParts() {
+  const parts = [playerFields()];
+  for (const unit of units) if (unit.fields) parts.push(unit.fields());
+  return parts;
+}
+
+// The shape of a record: its field names with their first values (a Map or
+// a Set as null), once per list of units. Every record is parsed from it and
+// then given its values, so that all records share one shape with their
+// fields inside the object, as a literal's are: a record made by adding its
+// hundred fields one by one is kept by the engine as a slow dictionary.
+let shape = '';
+let shapeOf = -1;
+
+function recordShape(parts) {
+  const names = new Set();
+  const first = {};
+  for (const part of parts) {
+    for (const name of Object.keys(part)) {
+      if (names.has(name)) throw new Error(`Two parts of the run record name the field ${name}`);
+      names.add(name);
+      const value = part[name];
+      first[name] = value instanceof Map || value instanceof Set ? null : value;
+    }
+  }
+  return JSON.stringify(first);
+}
+
+// An idle run record.
+export function fresh() {
+  const parts = recordParts();
+  if (shapeOf !== unitsVersion) {
+    shape = recordShape(parts);
+    shapeOf = unitsVersion;
+  }
+  const run = JSON.parse(shape);
+  for (const part of parts) {
+    for (const name in part) run[name] = part[name];
+  }
+  return run;
 }
 
 export function isBusyMode(mode) {

@@ -1,42 +1,41 @@
-// Composition of the frame: the camera, the ground, the ski tracks, the
-// depth-sorted upright things, what is drawn on top, the weather and light,
-// the split screen of two players and the marker of the other player.
+// Composition of the frame: each view from its run's camera (placed by
+// play/camera.js): the ground, the ski tracks, the depth-sorted upright
+// things, what is drawn on top, the weather and light, with the things on the
+// slope painted by their layers (core/units.js); the split screen of two
+// players and the marker of the other player.
 import { currentRun, playerRuns, playerCount, currentPlayer, withP, kit } from '../core/state.js';
 import { mainContext, fillContext, fillPx, blit, setFur, fur } from './grid.js';
+import { put, drawDepthList } from './depth.js';
+import { unitHooks } from '../core/units.js';
 import { nearest } from '../core/numbers.js';
 import { drawObs, mogul, ramp, prepareSlopeSprites } from './slope/scenery.js';
 import { drawBackdrop, drawEdge } from './walls.js';
-import { drawFog, drawRain, drawNight, drawAurora, drawBolt, drawFlash } from './weather.js';
-import { drawBird } from './figures/birds.js';
+import { drawFog, drawRain, drawNight, drawAurora } from './weather.js';
 import { pole, winnerFlag, trailSign, prepareCourseSprites } from './slope/course.js';
 import {
   liftTowers, liftSprite, spinWheel, chairSprite, drawLiftCables, prepareLiftSprites,
 } from './slope/chairlift.js';
 import { drawGround, inMark } from './slope/ground.js';
 import { cabin, drawPicnic, drawCake, drawFlag, bldgShadow, prepareCabinSprites } from './slope/cabin.js';
-import { drawStump, drawFlames, drawSnow, drawIvSpark } from './slope/effects.js';
-import { drawPepper, drawIvBox, drawSawBox, drawGrenBox } from './slope/crates.js';
-import { drawWreck, drawHeliShadow, drawHeli, drawSearch } from './slope/helicopters.js';
-import { drawGrenFx } from './slope/explosions.js';
+import { drawFlames, drawIvSpark } from './slope/effects.js';
+import { PixelBatch } from './pixel_sheet.js';
 import { drawAv } from './slope/avalanche.js';
 import { skier, skierFaded, murloStand } from './figures/characters.js';
-import { npcDraw } from './figures/npcs.js';
-import { foxSleep, foxAwake, rabbitPop } from './figures/creatures.js';
+import { rabbitPop } from './figures/creatures.js';
 import { drawFx } from './figures/crash_debris.js';
 import { drawCrashSaw } from './figures/chainsaw.js';
 import { figureInputs, drawingOtherPlayer } from './figures/figure_inputs.js';
 import { obs } from '../world/obstacles.js';
 import { obOk } from '../world/raw.js';
-import { laneK, laneEnd, foxX } from '../world/lanes.js';
+import { laneK, laneEnd } from '../world/lanes.js';
 import { laneG, laneB } from '../world/planner.js';
 import { signsRange } from '../world/signs.js';
 import {
-  CABIN, foxY, beachStart, seaStart, treelineEnd, cellW, cellH, greenHalfWidth, blueHalfWidth,
+  CABIN, beachStart, seaStart, treelineEnd, cellW, cellH, greenHalfWidth, blueHalfWidth,
   liftLaneHalfWidth, laneStart, liftLaneStart,
 } from '../world/constants.js';
 import { themeColors } from './colours.js';
 import { FOG, RAIN, NIGHT, auroraOn } from '../play/settings.js';
-import { thunderState } from '../play/thunder.js';
 import { RABBIT_CAMEO_TIME } from '../play/physics.js';
 import { progression } from '../core/progression.js';
 import { fullViewW, viewW, viewH } from '../core/view.js';
@@ -93,55 +92,9 @@ function placeIndicator(i) {
   if (st.display !== 'block') show(el);
 }
 
-// ---- the depth list ----
-// Pooled entries, so a frame allocates no list items: sort y, the order of
-// insertion (ties keep it), a painter and its three arguments.
-const pool = [];
-const depth = [];
-
-function put(y, fn, a, b, c, d) {
-  let e = pool[depth.length];
-  if (!e) {
-    e = { y: 0, seq: 0, fn: null, a: null, b: null, c: null, d: null };
-    pool.push(e);
-  }
-  e.y = y;
-  e.seq = depth.length;
-  e.fn = fn;
-  e.a = a;
-  e.b = b;
-  e.c = c;
-  e.d = d;
-  depth.push(e);
-}
-
-const bySortY = (p, q) => p.y - q.y || p.seq - q.seq;
-
-function drawDepthList() {
-  depth.sort(bySortY);
-  for (let i = 0; i < depth.length; i++) {
-    const e = depth[i];
-    e.fn(e.a, e.b, e.c, e.d);
-  }
-  for (let i = 0; i < depth.length; i++) depth[i].a = depth[i].b = depth[i].c = depth[i].d = null;
-  depth.length = 0;
-}
-
 const inBox = (sx, sy, left, right, top, bottom) => sx >= left && sx <= viewW + right && sy >= top && sy <= viewH + bottom;
 
 // ---- painters of things the scene places itself ----
-function drawFlying(list, camX, camY) {
-  for (let i = 0; i < list.length; i++) {
-    const p = list[i];
-    fillPx(nearest(p.x - camX), nearest(p.y - camY - (p.height || 0)), p.size || 1, p.size || 1, p.colour);
-  }
-}
-
-function drawChips(run, camX, camY) {
-  drawFlying(run.woodChips, camX, camY);
-  drawFlying(run.gibs, camX, camY);
-}
-
 // The drawn player's character, for the recolouring.
 const characterOf = () => kit.gear[4];
 
@@ -190,44 +143,6 @@ function drawOther(other, sx, sy, viewer) {
     }
   });
   triangle(Math.min(viewW - 3, Math.max(3, sx)), Math.max(3 + 3, sy - 25), true);
-}
-
-// Of the other player's computer skiers, one that pops up inside a view
-// that first sees it stays hidden there; the choice is kept per viewer.
-const npcSeen = [new WeakMap(), new WeakMap()];
-
-function drawNpc(n, sx, sy) {
-  const air = n.airHeight || 0;
-  if (!n.dead && air > 1) {
-    const w = Math.max(3, 5 - Math.floor(air / 8));
-    fillPx(sx - w, sy - 1, 2 * w, 2, 'rgba(70,90,130,.26)');
-  }
-  npcDraw(n, sx, sy - nearest(air + (n.rise || 0)));
-}
-
-function putNpcs(list, camX, camY, memo) {
-  for (let i = 0; i < list.length; i++) {
-    const n = list[i];
-    const sx = nearest(n.x - camX);
-    const sy = nearest(n.y - camY);
-    const inView = inBox(sx, sy, -20, 20, -30, 40);
-    if (memo) {
-      let show = memo.get(n);
-      if (show === undefined) {
-        show = !inView;
-        memo.set(n, show);
-      }
-      if (!show) continue;
-    }
-    if (inView) put(n.y, drawNpc, n, sx, sy);
-  }
-}
-
-function putBox(box, painter, camX, camY) {
-  if (!box) return;
-  const sx = nearest(box.x - camX);
-  const sy = nearest(box.y - camY);
-  if (inBox(sx, sy, -20, 20, -20, 30)) put(box.y, painter, sx, sy);
 }
 
 function drawStation(sx, sy) {
@@ -314,6 +229,17 @@ function drawPicnicArea(sx, sy) {
 }
 
 // ---- one view ----
+// The view being drawn, as the units' painters read it: the run drawn, the
+// other player's run (or null), the camera, the drawing player and the batch
+// the bursts put their pixels into.
+const blastBatch = new PixelBatch();
+const view = { run: null, other: null, camX: 0, camY: 0, viewer: 0, batch: blastBatch };
+
+function paintLayer(name) {
+  const painters = unitHooks(name);
+  for (let i = 0; i < painters.length; i++) painters[i](view);
+}
+
 // The visible trail as one filled path per colour: hundreds of one-row
 // rectangles in one draw. The colours are opaque and the rectangles on whole
 // pixels, so the picture is the same as a rectangle each.
@@ -341,16 +267,6 @@ function drawTracks(run, camX, camY) {
   }
 }
 
-function drawBlood(run, camX, camY) {
-  const blood = run.blood;
-  for (let i = 0; i < blood.length; i++) {
-    const b = blood[i];
-    const sx = b.x - camX;
-    const sy = b.y - camY;
-    if (sx >= -4 && sx <= viewW + 4 && sy >= -4 && sy <= viewH + 4) fillPx(nearest(sx), nearest(sy), 1, 1, b.colour);
-  }
-}
-
 export function drawOne() {
   const run = currentRun;
   const two = playerCount === 2;
@@ -358,12 +274,17 @@ export function drawOne() {
   fillPx(0, 0, viewW, viewH, themeColors.snow);
   const camX = run.camera.x;
   const camY = run.camera.y;
+  view.run = run;
+  view.other = other;
+  view.camX = camX;
+  view.camY = camY;
+  view.viewer = currentPlayer;
   if (camY + viewH >= beachStart) drawBackdrop(camX, camY);
   drawGround(camX, camY);
   drawEdge(camX, camY);
   drawTracks(run, camX, camY);
   if (other) drawTracks(other, camX, camY);
-  drawBlood(run, camX, camY);
+  paintLayer('snow');
 
   // Grid obstacles of the visible cells plus one.
   const cx0 = Math.floor(camX / cellW) - 1;
@@ -391,23 +312,14 @@ export function drawOne() {
     if (o.obstacleType === 4) ramp(sx, sy);
     else put(o.y, drawObs, o, sx, sy);
   }
-  for (const s of run.stumps) {
-    const sx = nearest(s.x - camX);
-    const sy = nearest(s.y - camY);
-    if (inBox(sx, sy, -20, 20, -10, 20)) put(s.y - 1, drawStump, s, sx, sy);
-  }
-  const fox = run.fox;
-  if (run.foxOn && fox && fox.stage < 3) {
-    const fy = foxY + (fox.offsetY || 0);
-    const sx = nearest(foxX() + (fox.offsetX || 0) - camX);
-    const sy = nearest(fy - camY);
-    if (inBox(sx, sy, -30, 30, -10, 30)) put(fy, drawFox, fox, sx, sy);
-  }
+  paintLayer('shadows');
+
+  // Upright things, from the top down: the players, the buildings, the lift
+  // and the course, then the things on the slope.
   const cameo = run.rabbitCameo;
   if (cameo && run.anim - cameo.at <= RABBIT_CAMEO_TIME) {
     put(cameo.y + 1, rabbitPop, nearest(cameo.x - camX), nearest(cameo.y - camY) - 2, run.anim - cameo.at);
   }
-  put(run.y + 1e6, drawChips, run, camX, camY);
   const psx = nearest(run.x) - camX;
   const psy = nearest(run.y) - camY;
   put(run.y, drawPlayer, run, psx, psy);
@@ -430,47 +342,27 @@ export function drawOne() {
     const sy = nearest(s.y - camY);
     if (inBox(sx, sy, -12, 12, -6, 30)) put(s.y, trailSign, sx, sy, s.kind, run.burningSigns.get(s.key) || null);
   }
-  putBox(run.pepper, drawPepper, camX, camY);
-  if (other) putNpcs(other.npcs, camX, camY, npcSeen[currentPlayer]);
-  putNpcs(run.npcs, camX, camY, null);
-  putBox(run.invBox, drawIvBox, camX, camY);
-  putBox(run.sawBox, drawSawBox, camX, camY);
-  putBox(run.fragBox, drawGrenBox, camX, camY);
-  for (const w of run.wrecks) {
-    const sx = nearest(w.x - camX);
-    const sy = nearest(w.y - camY);
-    if (inBox(sx, sy, -40, 40, -40, 40)) put(w.y, drawWreck, w, sx, sy);
-  }
-  drawHeliShadow(run.fireHeli, camX, camY);
-  drawHeliShadow(run.rescueHeli, camX, camY);
   const saw = run.tumble && run.tumble.saw;
   if (saw) put(saw.y, drawCrashSaw, saw, camX, camY);
+  paintLayer('depth');
   drawDepthList();
 
-  // On top of the slope.
+  // Over the slope: the lift's cables, what flies, the bursts (stamped in
+  // one copy), the player's crash, the avalanche, then the highest.
   drawLiftCables(camX, camY);
-  drawFlames(camX, camY);
-  drawSnow(camX, camY);
-  drawBird(camX, camY);
-  drawGrenFx(camX, camY);
+  paintLayer('air');
+  paintLayer('blast');
+  blastBatch.flush();
   if (run.tumble) drawFx(camX, camY);
   drawAv(camX, camY);
-  drawHeli(run.fireHeli, camX, camY, 0);
-  drawHeli(run.rescueHeli, camX, camY, 1);
+  paintLayer('sky');
 
   // Weather and light.
   if (FOG) drawFog(camX, camY);
   if (RAIN) drawRain();
   if (NIGHT) drawNight(psx, psy);
   if (auroraOn()) drawAurora();
-  if (NIGHT) {
-    drawSearch(run.fireHeli, camX, camY);
-    drawSearch(run.rescueHeli, camX, camY);
-  }
-  if (RAIN) {
-    drawBolt(thunderState, camX, camY);
-    drawFlash(thunderState);
-  }
+  paintLayer('light');
 
   // Where the other player is when it is out of view.
   indicators[currentPlayer] = null;
@@ -480,13 +372,6 @@ export function drawOne() {
     const ax = Math.min(viewW - 8, Math.max(8, nearest(other.x - camX)));
     triangle(ax, up ? 6 : viewH - 7, !up);
   }
-}
-
-function drawFox(fox, sx, sy) {
-  const b = fox.breath || 0;
-  if (fox.stage === 0) foxSleep(sx, sy, b);
-  else if (fox.stage === 1) foxAwake(sx, sy, fox.facing, 0, b);
-  else foxAwake(sx, sy - Math.abs(nearest(Math.sin(16 * b))), fox.facing, Math.floor(12 * b) & 1 ? 1 : 2, b);
 }
 
 // Draws a view with the drawn player's colours; the recolouring is off

@@ -1,6 +1,7 @@
 // The skier's movement in play: heading steps, speed, jumps, the ski track,
 // the chairlift and collisions. Each function works on `currentRun`.
 import { currentRun, latches, kit } from '../core/state.js';
+import { stepUnits } from '../core/units.js';
 import { rnd } from '../core/random.js';
 import { CABIN, cellW, cellH, TREE, DEAD, ROCK, MOGUL, RAMP } from '../world/constants.js';
 import { inLane } from '../world/lanes.js';
@@ -18,7 +19,6 @@ import { sfx, say, unlock, checkAch } from './report.js';
 import {
   DMAX, headingAngles, headingAngle, clampX, crashed, CLEAR_HEIGHT, hitHalfWidth, hitHalfDepth,
 } from './skier.js';
-import { npcStep } from './npcs.js';
 import { startTrick, advanceTrick, landTrick, nearMissCheck } from './tricks.js';
 import { crash } from './crash.js';
 
@@ -328,7 +328,7 @@ export function playStep(dt) {
   trailStep(run, angle);
   if (onGround(run) && !crashed(run) && run.liftGrace <= 0 && nearBottomStation(run) && boardLift()) {
     checkAch(dt);
-    npcStep(dt);
+    stepUnits('live', dt);
     return false;
   }
   obstacleHits(run);

@@ -1,7 +1,6 @@
 // What the player collects on the slope: the ghost pepper, the
 // invincibility box, the frag box and the chainsaw box, each placed in its
-// slot by one rule. The rooms above reach the rest of the slope's traffic
-// (frags, helicopters, birds, the fox, thunder) through this module too.
+// slot by one rule.
 import { currentRun } from '../core/state.js';
 import { rnd } from '../core/random.js';
 import { viewW, viewH } from '../core/view.js';
@@ -11,10 +10,6 @@ import { obs } from '../world/obstacles.js';
 import { obstacleHalfWidth } from '../world/raw.js';
 import { sawOk, SAWMAX } from './powers.js';
 import { sfx, voice, say2, unlock } from './report.js';
-import { fragFlightStep } from './frags.js';
-import { heliVelocityStep, fallStep } from './helicopters.js';
-import { fxStep } from './explosions.js';
-
 
 export const IV_SEC = 10;
 const M = unitsPerMetre;
@@ -112,7 +107,7 @@ export function invStep(dt) {
 
 // ---- the frag and chainsaw boxes (every play step, also on the lift) ----
 
-function fragBoxStep() {
+export function fragBoxStep() {
   const run = currentRun;
   if (!run.fragBox) {
     run.fragBoxIndex = firstSlotAhead(run, run.fragBoxIndex, FRAG_EVERY);
@@ -134,7 +129,7 @@ function fragBoxStep() {
 
 // Only while the chainsaw is equipped and earned: otherwise no box comes,
 // passed slots are skipped and a box lying is left to be missed.
-function sawBoxStep() {
+export function sawBoxStep() {
   const run = currentRun;
   if (run.sawBoxIndex < 0) run.sawBoxIndex = Math.max(0, Math.floor(run.y / SAWBOX));
   const ok = sawOk();
@@ -154,18 +149,4 @@ function sawBoxStep() {
     say2('Chainsaw recharged! ' + SAWMAX + ' charges', 2.5);
     sfx('pick');
   } else if (missed(run, p)) run.sawBox = null;
-}
-
-// Every step in every mode: the helicopters' velocities, the boxes (in play,
-// also on the lift), frags in flight, falling helicopters and explosions.
-export function grenadeStep(dt) {
-  const run = currentRun;
-  heliVelocityStep(dt);
-  if (run.mode === 'play') {
-    fragBoxStep();
-    sawBoxStep();
-  }
-  fragFlightStep(dt);
-  fallStep(dt);
-  fxStep(dt);
 }

@@ -6,7 +6,7 @@ import {
   currentRun, currentPlayer, playerRuns, playerCount, isBusyMode,
 } from '../core/state.js';
 import { selectedDiff } from '../core/difficulty.js';
-import { rnd } from '../core/random.js';
+import { unitHooks } from '../core/units.js';
 import { appliedLabel } from '../world/seed.js';
 import { seaStart } from '../world/constants.js';
 import { TURBO } from './settings.js';
@@ -18,7 +18,8 @@ export function initRun(run, frags) {
   run.frags = frags;
   run.diff = selectedDiff;
   run.mode = 'play';
-  run.foxOn = rnd() < 0.02;
+  const arms = unitHooks('arm');
+  for (let i = 0; i < arms.length; i++) arms[i](run);
   // The label of the seed in force, not of today's date: a restart after
   // midnight still skis yesterday's daily world.
   if (appliedLabel) {

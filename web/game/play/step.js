@@ -1,20 +1,12 @@
-// The fixed order of one simulation step, for one player and for two.
+// The fixed order of one simulation step, for one player and for two: the
+// player's own part (`update`), then the things on the slope (core/units.js).
 import { currentRun, playerCount, withP } from '../core/state.js';
+import { stepUnits } from '../core/units.js';
 import { playStep, liftStep, lookStep } from './physics.js';
 import { clampX } from './skier.js';
 import { crashStep } from './crash.js';
 import { avalancheStep } from './avalanche.js';
-import { npcStep } from './npcs.js';
-import { fireStep, signStep, rainStep } from './fire.js';
-import { snowStep } from './rocks.js';
-import { sawStep } from './saw.js';
 import { beerStep } from './beer.js';
-import { grenadeStep, pepperStep, invStep } from './pickups.js';
-import { thunderStep } from './thunder.js';
-import { rescueWatch, rescueStep } from './helicopters.js';
-import { heliStep } from './firefight.js';
-import { foxStep } from './fox.js';
-import { birdStep } from './birds.js';
 import { checkAch, audioTick, hidePopup } from './report.js';
 import { applyAsks } from './input.js';
 
@@ -32,20 +24,11 @@ export function stepAll(dt) {
   withP(1, stepPlayer2);
 }
 
+// One step of the current player: their own part, then every thing on the
+// slope in the list's order (core/units.js); main is player 1's step.
 export function stepOne(dt, main) {
   update(dt);
-  foxStep(dt);
-  fireStep(dt);
-  sawStep(dt);
-  snowStep(dt);
-  signStep(dt);
-  rescueWatch(dt);
-  heliStep(dt);
-  rescueStep(dt);
-  grenadeStep(dt);
-  if (main) thunderStep(dt);
-  rainStep(dt);
-  birdStep(dt);
+  stepUnits('step', dt, main);
   if (main) audioTick();
 }
 
@@ -70,11 +53,11 @@ export function update(dt) {
   countDownMessages(run, dt);
   if (run.mode === 'crashing') {
     crashStep(dt);
-    if (currentRun.mode === 'crashing') npcStep(dt);
+    if (currentRun.mode === 'crashing') stepUnits('live', dt);
     return;
   }
   if (run.mode === 'over') {
-    npcStep(dt);
+    stepUnits('live', dt);
     return;
   }
   if (run.mode !== 'play') return;
@@ -84,15 +67,14 @@ export function update(dt) {
     run.runTime += dt;
     liftStep(dt);
     checkAch(dt);
-    npcStep(dt);
+    stepUnits('live', dt);
     return;
   }
   run.runTime += dt;
   if (!playStep(dt)) return;
   if (run.diff !== 'normal') avalancheStep(dt);
   beerStep(dt);
-  pepperStep();
-  invStep(dt);
+  stepUnits('ride', dt);
   checkAch(dt);
-  npcStep(dt);
+  stepUnits('live', dt);
 }

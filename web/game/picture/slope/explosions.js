@@ -2,13 +2,11 @@
 // explosions (shock rings, flash, fire, smoke, sparks, debris). Up to five
 // hundred particles at once: every pixel goes into one image stamped in one
 // copy.
-import { currentRun } from '../../core/state.js';
 import { nearest } from '../../core/numbers.js';
 import { viewW, viewH } from '../../core/view.js';
-import { PixelBatch, hexWord } from '../pixel_sheet.js';
+import { hexWord } from '../pixel_sheet.js';
 import { heliHeight } from './helicopters.js';
 
-const batch = new PixelBatch();
 const W = (hex) => hexWord(hex);
 
 const WHITE = W('#ffffff');
@@ -34,7 +32,8 @@ function fragPoint(f) {
   };
 }
 
-function putFrags(run, camX, camY) {
+// Frags in flight over their shadows, into a batch of pixels.
+export function putFrags(run, camX, camY, batch) {
   const frags = run.fragsInFlight;
   for (let i = 0; i < frags.length; i++) {
     const p = fragPoint(frags[i]);
@@ -48,7 +47,7 @@ function putFrags(run, camX, camY) {
 }
 
 // Five sparks round a falling helicopter, and the smoke it leaves.
-function putFalling(run, camX, camY) {
+export function putFalling(run, camX, camY, batch) {
   const f = 1.3 * Math.floor(10 * run.anim);
   for (const heli of [run.fireHeli, run.rescueHeli]) {
     if (!heli || !heli.dying) continue;
@@ -81,7 +80,8 @@ function particleWord(p, k, x, y) {
   }
 }
 
-function putExplosions(run, camX, camY) {
+// The shock rings, the flash and the particles of the bursts.
+export function putExplosions(run, camX, camY, batch) {
   const rings = run.rings;
   for (let i = 0; i < rings.length; i++) {
     const g = rings[i];
@@ -114,14 +114,4 @@ function putExplosions(run, camX, camY) {
     const word = particleWord(p, p.age / p.life, x, y);
     if (word) batch.put(x, y, word);
   }
-}
-
-// Frags in flight, falling helicopters' sparks and smoke, then the
-// explosions over them.
-export function drawGrenFx(camX, camY) {
-  const run = currentRun;
-  putFrags(run, camX, camY);
-  putFalling(run, camX, camY);
-  putExplosions(run, camX, camY);
-  batch.flush();
 }
