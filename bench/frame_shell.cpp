@@ -4,6 +4,11 @@
 // a script drive the run). Page console messages go to standard output, and
 // after every finished load the script in $NORV_PROBE_SCRIPT (a file) is
 // evaluated in the page; the benchmark's driver reports through the console.
+// $NORV_FRAME_SHELL_DRAWING picks another drawing path of the web view than
+// the shell's own, to compare with it: "composited" (its layers composited
+// through GL, Mesa's software renderer without a GPU) or "gpu-canvas"
+// (composited, and the 2D canvas drawn through GL too); set on the web view
+// as the first page starts to load.
 #include <brotli/encode.h>
 
 #include <cstdio>
@@ -17,6 +22,7 @@
 #include "assets/assets.h"
 #include "config/documents.h"
 #include "shell/gtk/gtk_backend.h"
+#include "shell/gtk/gtk_window.h"
 #include "startup/run.h"
 
 namespace {
@@ -50,6 +56,17 @@ std::shared_ptr<const norv::AssetProvider> swap_game_page(const std::string& pag
   return std::make_shared<const norv::AssetProvider>(bench_table, norv::csp_hashes());
 }
 
+// The drawing path named by `drawing` on the window's web view; false for
+// a name it does not know.
+bool set_drawing(norv::shell::Window& window, const std::string& drawing) {
+  if (drawing != "composited" && drawing != "gpu-canvas") return false;
+  auto& gtk_window = dynamic_cast<norv::shell::gtk::GtkWebWindow&>(window);
+  WebKitSettings* settings = webkit_web_view_get_settings(gtk_window.web_view());
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  webkit_settings_set_enable_2d_canvas_acceleration(settings, drawing == "gpu-canvas");
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -59,12 +76,22 @@ int main() {
     return 2;
   }
   const std::string script = read_file(std::getenv("NORV_PROBE_SCRIPT"));
+  const char* drawing_asked = std::getenv("NORV_FRAME_SHELL_DRAWING");
+  const std::string drawing = drawing_asked ? drawing_asked : "";
   auto backend = [&](norv::shell::AppSetup setup) {
     setup.console_to_stdout = true;
     setup.context.assets = swap_game_page(page);
     auto page_load = setup.hooks.page_load;
-    setup.hooks.page_load = [script, page_load](norv::shell::App& app, norv::shell::Window& window,
-                                                const norv::shell::PageLoad& load) {
+    setup.hooks.page_load = [script, page_load, drawing, drawing_set = false](
+                                norv::shell::App& app, norv::shell::Window& window,
+                                const norv::shell::PageLoad& load) mutable {
+      if (!drawing.empty() && !drawing_set) {
+        drawing_set = true;
+        if (!set_drawing(window, drawing)) {
+          std::fprintf(stderr, "frame_shell: no drawing path %s\n", drawing.c_str());
+          std::exit(2);
+        }
+      }
       if (page_load) page_load(app, window, load);
       if (!load.finished) return;
       std::printf("load finished %s\n", load.url.c_str());

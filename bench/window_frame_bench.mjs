@@ -4,19 +4,30 @@
 // For each workload and engine: the script time per animation-frame callback
 // (mean, p50, p95, p99, max), callbacks over 16.7 ms, the longest gap between
 // two callbacks, the frame rate, and the CPU time the engine's processes
-// spent per frame; with several runs, medians and ranges.
+// spent per frame; with several runs, medians and ranges. The summary puts
+// the real window beside Chromium: CPU per frame, frame rate (under the
+// background load given), p95 and callbacks over 16.7 ms a minute.
 //   scripts/build.sh && cmake --build build --target norv_frame_shell
 //   xvfb-run -a -s "-screen 0 1600x1000x24" node bench/window_frame_bench.mjs \
-//     [--seconds 60] [--runs 1] [--workloads one,one-busy,two,two-busy] [--engines webkit,chromium]
-//     [--pages name=dir,...] [--events]
+//     [--seconds 60] [--runs 1] [--workloads one,one-busy,two,two-busy]
+//     [--engines webkit,chromium] [--pages name=dir,...] [--load N] [--pss] [--events]
+// --engines may name another drawing path of the shell's web view beside its
+// own, to compare them in the same run: webkit:composited (the page's layers
+// composited through GL: Mesa's software renderer without a GPU) or
+// webkit:gpu-canvas (composited, the 2D canvas drawn through GL as well).
 // --pages compares test builds of the game page in the same run, paired (say
 // a copy of build/web-test from before a change, and build/web-test); the
-// default is build/web-test alone. --events lists, per run, every gap over
-// 50 ms with the script time of the frame before it (the rest of the gap is
-// the engine's; the wait for the first frame after the start included), every
-// change of the runs' modes, the start's end and the music's fetch, arrival
-// and decode, in seconds from the start.
-// The machine should be otherwise quiet, or the figures mean little.
+// default is build/web-test alone. --load N keeps N busy processes (one
+// core's worth each) running beside every run of both engines: a player's
+// machine is never idle. --pss reports the real window's web process's
+// proportional memory (PSS) at every minute of each run and at its end: with
+// --seconds 600, whether it levels off in long play. --events lists, per run,
+// every gap over 50 ms with the script time of the frame before it (the rest
+// of the gap is the engine's; the wait for the first frame after the start
+// included), every change of the runs' modes, the start's end and the
+// music's fetch, arrival and decode, in seconds from the start.
+// Without --load the machine should be otherwise quiet, or the figures mean
+// little.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -41,11 +52,20 @@ const WORKLOADS = {
 };
 const workloads = arg('--workloads', Object.keys(WORKLOADS).join(',')).split(',');
 const engines = arg('--engines', 'webkit,chromium').split(',');
+const load = Number(arg('--load', 0));
+const withPss = process.argv.includes('--pss');
 const pages = arg('--pages', `current=${webTestDir}`).split(',').map((p) => {
   const [name, dir] = p.split('=');
   return { name, dir: resolve(dir) };
 });
 for (const w of workloads) if (!WORKLOADS[w]) throw new Error(`unknown workload ${w}`);
+const DRAWINGS = ['composited', 'gpu-canvas'];
+for (const e of engines) {
+  const [engine, drawing] = e.split(':');
+  if (!['webkit', 'chromium'].includes(engine) || (drawing && (engine !== 'webkit' || !DRAWINGS.includes(drawing)))) {
+    throw new Error(`unknown engine ${e}`);
+  }
+}
 
 // CPU seconds used so far by a process and everything it started, all threads.
 function cpuSeconds(pid) {
@@ -65,9 +85,23 @@ function cpuSeconds(pid) {
 // The CPU the engine's processes spent per frame, and how many cores that kept busy.
 const withCpu = (result, cpu) => ({ ...result, cpuPerFrame: (cpu * 1000) / result.frames, cores: cpu / result.seconds });
 
+// The proportional set size of the shell's web processes, in MB.
+function webProcessPss(shellPid) {
+  let kb = 0;
+  const walk = (p) => {
+    try {
+      const comm = readFileSync(`/proc/${p}/comm`, 'utf8');
+      if (comm.startsWith('WebKitWebProces')) kb += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8'))[1]);
+      for (const c of readFileSync(`/proc/${p}/task/${p}/children`, 'utf8').trim().split(/\s+/).filter(Boolean)) walk(Number(c));
+    } catch { /* gone */ }
+  };
+  walk(shellPid);
+  return Math.round(kb / 1024);
+}
+
 // One run in the shell's web view: a fresh data folder each time, the driver
 // started by the shell's probe once game.html has loaded (the intro leads there).
-function webkitRun(options, page) {
+function webkitRun(options, page, drawing) {
   const home = mkdtempSync(join(tmpdir(), 'norv-frame-bench-'));
   const probe = join(home, 'probe.js');
   // The intro stores a profile before it leads to the game, so the game opens
@@ -88,16 +122,22 @@ if (location.pathname.endsWith('/game.html')) {
   const env = { ...process.env, HOME: home, GST_REGISTRY: join(build, 'bench', 'gstreamer-registry.bin'), XDG_CONFIG_HOME: join(home, 'c'), XDG_DATA_HOME: join(home, 'd'),
     XDG_CACHE_HOME: join(home, 'k'), XDG_RUNTIME_DIR: home, NORV_PROBE_SCRIPT: probe,
     NORV_BENCH_GAME_PAGE: join(page.dir, 'game.html') };
+  if (drawing) env.NORV_FRAME_SHELL_DRAWING = drawing;
   // The engine writes page console messages to standard error.
   const child = spawn('stdbuf', ['-eL', join(build, 'bench/norv_frame_shell')], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   return new Promise((ok, fail) => {
     let text = '';
     let cpuAtStart = 0;
     let settled = false;
+    // The web process's memory at every minute of the run, and at its end.
+    const pss = [];
+    let pssTimer = null;
     const settle = (result, error) => {
       if (settled) return;
       settled = true;
       clearTimeout(timer);
+      clearInterval(pssTimer);
+      if (result && withPss) result.pss = [...pss, webProcessPss(child.pid)];
       child.stderr.removeAllListeners('data');
       child.stderr.resume();
       child.kill('SIGTERM');
@@ -110,7 +150,10 @@ if (location.pathname.endsWith('/game.html')) {
     const timer = setTimeout(() => settle(null, new Error('no result from the shell')), (seconds + 60) * 1000);
     child.stderr.on('data', (chunk) => {
       text += chunk;
-      if (!cpuAtStart && text.includes('frame-bench-start')) cpuAtStart = cpuSeconds(child.pid);
+      if (!cpuAtStart && text.includes('frame-bench-start')) {
+        cpuAtStart = cpuSeconds(child.pid);
+        if (withPss) pssTimer = setInterval(() => pss.push(webProcessPss(child.pid)), 60000);
+      }
       const error = /frame-bench-error (.*)/.exec(text);
       if (error) settle(null, new Error(error[1]));
       const done = /frame-bench (\{.*\})/.exec(text);
@@ -145,9 +188,15 @@ async function chromiumRun(options, page) {
   }
 }
 
+// N busy processes for the whole benchmark, each a shell spinning on one core.
+const loadProcesses = Array.from({ length: load }, () => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+const stopBusy = () => { for (const b of loadProcesses) b.kill('SIGKILL'); };
+process.on('exit', stopBusy);
+
 const RUNNERS = { webkit: webkitRun, chromium: chromiumRun };
 const subjects = engines.flatMap((engine) => pages.map((page) => ({ engine, page, name: pages.length > 1 ? `${engine} ${page.name}` : engine })));
 const results = {};
+const loadAtStart = readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
 try {
   for (let r = 0; r < runs; r++) {
     for (const w of workloads) {
@@ -155,18 +204,21 @@ try {
       const order = (r + workloads.indexOf(w)) % 2 ? [...subjects].reverse() : subjects;
       for (const s of order) {
         const { players, busy } = WORKLOADS[w];
-        const result = await RUNNERS[s.engine]({ seconds, players, busy }, s.page);
+        const [engine, drawing] = s.engine.split(':');
+        const result = await RUNNERS[engine]({ seconds, players, busy }, s.page, drawing);
         (results[`${w} ${s.name}`] ??= []).push(result);
         const f = (v) => (v ?? NaN).toFixed(2);
-        console.error(`  run ${r + 1} ${w} ${s.name}: mean ${f(result.mean)} ms, p95 ${f(result.p95)}, max ${f(result.max)}, over 16.7 ms ${result.over16}, gap ${f(result.longestGap)}, ${f(result.fps)} fps, CPU ${f(result.cpuPerFrame)} ms a frame on ${f(result.cores)} cores, ${result.furthest} m, ${result.view}`);
+        console.error(`  run ${r + 1} ${w} ${s.name}: mean ${f(result.mean)} ms, p95 ${f(result.p95)}, max ${f(result.max)}, over 16.7 ms ${result.over16}, gap ${f(result.longestGap)}, ${f(result.fps)} fps, CPU ${f(result.cpuPerFrame)} ms a frame on ${f(result.cores)} cores, ${result.furthest} m, ${result.view}${result.pss ? `, web process PSS by minute ${result.pss.join(' ')} MB` : ''}`);
         if (process.argv.includes('--events')) console.error(`    ${result.events.map(([at, what]) => `${at}s ${what}`).join(', ')}`);
       }
     }
   }
 } finally {
+  stopBusy();
   await browser?.close();
   for (const server of servers.values()) await server.close();
 }
+const loadAtEnd = readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 const cell = (list, field, digits) => {
@@ -174,7 +226,7 @@ const cell = (list, field, digits) => {
   const m = median(xs).toFixed(digits);
   return xs.length > 1 ? `${m} (${Math.min(...xs).toFixed(digits)}-${Math.max(...xs).toFixed(digits)})` : m;
 };
-console.log(`${seconds} s runs, ${runs} per cell${runs > 1 ? ', medians (ranges)' : ''}; times in ms`);
+console.log(`${seconds} s runs, ${runs} per cell${runs > 1 ? ', medians (ranges)' : ''}; times in ms; ${load} busy processes beside each run; load average ${loadAtStart} at the start, ${loadAtEnd} at the end`);
 console.log(['workload', 'subject', 'mean', 'p50', 'p95', 'p99', 'max', 'over 16.7 ms', 'longest gap', 'fps', 'CPU per frame', 'cores', 'furthest m'].join(' | '));
 for (const w of workloads) {
   for (const s of subjects) {
@@ -183,10 +235,22 @@ for (const w of workloads) {
       cell(list, 'max', 1), cell(list, 'over16', 0), cell(list, 'longestGap', 0), cell(list, 'fps', 1),
       cell(list, 'cpuPerFrame', 1), cell(list, 'cores', 2), cell(list, 'furthest', 0)].join(' | '));
   }
+  // Each real-window subject beside Chromium's (of the same page): what a
+  // frame costs first, then whether it keeps its rate under the load, then
+  // the script's time.
   for (const page of pages) {
     const name = (engine) => (pages.length > 1 ? `${engine} ${page.name}` : engine);
-    const wk = results[`${w} ${name('webkit')}`];
     const ch = results[`${w} ${name('chromium')}`];
-    if (wk && ch) console.log(`  ${WORKLOADS[w].label}${pages.length > 1 ? ', ' + page.name : ''}: WebKitGTK p95 / Chromium p95 = ${(median(wk.map((r) => r.p95)) / median(ch.map((r) => r.p95))).toFixed(2)}x`);
+    if (!ch) continue;
+    const m = (list, field) => median(list.map((r) => r[field]));
+    const perMinute = (list) => median(list.map((r) => (r.over16 * 60) / r.seconds));
+    for (const e of engines.filter((e) => e !== 'chromium')) {
+      const wk = results[`${w} ${name(e)}`];
+      if (!wk) continue;
+      console.log(`  ${WORKLOADS[w].label}, ${name(e)} / ${name('chromium')}: CPU per frame ${m(wk, 'cpuPerFrame').toFixed(1)} / ${m(ch, 'cpuPerFrame').toFixed(1)} ms = ${(m(wk, 'cpuPerFrame') / m(ch, 'cpuPerFrame')).toFixed(2)}x; `
+        + `fps with ${load} busy processes ${m(wk, 'fps').toFixed(1)} / ${m(ch, 'fps').toFixed(1)} = ${(m(wk, 'fps') / m(ch, 'fps')).toFixed(2)}x; `
+        + `p95 ${m(wk, 'p95').toFixed(1)} / ${m(ch, 'p95').toFixed(1)} ms = ${(m(wk, 'p95') / m(ch, 'p95')).toFixed(2)}x; `
+        + `over 16.7 ms ${perMinute(wk).toFixed(1)} / ${perMinute(ch).toFixed(1)} a minute`);
+    }
   }
 }

@@ -141,6 +141,33 @@ function webProcessesOf(pid) {
   }));
 }
 
+// The names of the threads of a process.
+const threadNames = (pid) => readdirSync(`/proc/${pid}/task`).map((t) => {
+  try {
+    return readFileSync(`/proc/${pid}/task/${t}/comm`, 'utf8').trim();
+  } catch {
+    return ''; // ended meanwhile
+  }
+});
+
+test('without a GPU the game is painted on the CPU, uncomposited: no compositor and no GL threads in its web process', async () => {
+  // A window made hidden starts uncomposited anyway; the game page loads
+  // after the first show, when a composited view would have started its
+  // compositor.
+  const shell = startShell({ probe: LOCATION, env: { LIBGL_ALWAYS_SOFTWARE: '1' } });
+  try {
+    await shell.probeResult(/norv:\/\/localhost\/game\.html/);
+    await new Promise((r) => setTimeout(r, 1500));
+    const web = webProcessesOf(shell.child.pid);
+    assert.ok(web.length > 0, 'the page runs in a web process of the shell');
+    const threads = web.flatMap(({ pid }) => threadNames(pid));
+    assert.ok(threads.length > 3, 'its threads are read');
+    assert.deepEqual(threads.filter((name) => /compositor|llvmpipe/i.test(name)), []);
+  } finally {
+    await shell.stop();
+  }
+});
+
 test('without a GPU the web process paints on the CPU with the C library\'s allocator on huge pages; a user\'s settings stand', async () => {
   const HUGE = 'glibc.malloc.hugetlb=1';
   let gpu = false;

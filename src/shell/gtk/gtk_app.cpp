@@ -20,11 +20,12 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   // faults it in again each frame (Xvfb, a software X server) then runs a game
   // at half its frame rate. A user's own setting stands.
   g_setenv("GDK_RENDERING", "image", FALSE);
-  // Without a GPU, GL is Mesa's software renderer, and painting the page's
-  // layers through it on top of compositing costs a busy page a quarter of
-  // its frames; Skia paints them faster on the CPU. With a GPU the engine's
-  // own choice stands, and so does a user's setting. The web processes
-  // inherit this environment.
+  // Without a GPU, GL is Mesa's software renderer: the web views then paint
+  // their pages on the CPU without compositing (gtk_web_view.cpp), and
+  // whatever is still painted for a layer (a page before that setting
+  // reaches it, a user's own compositing) Skia paints faster on the CPU
+  // than through that GL. With a GPU the engine's own choice stands, and so
+  // does a user's setting. The web processes inherit this environment.
   // Painted on the CPU, each frame of a busy page frees much memory and
   // takes it again; the engine's own allocator hands those pages back to the
   // system from a thread of its own and the page faults them in again, a
@@ -39,7 +40,8 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   // thousands of small ones, each a fault that a virtual machine makes dear
   // (the first frame of a run came a seventh of a second sooner).
   const char* software_asked = g_getenv("LIBGL_ALWAYS_SOFTWARE");
-  if (gl_is_software("/dev/dri", software_asked ? software_asked : "")) {
+  const bool software_gl = gl_is_software("/dev/dri", software_asked ? software_asked : "");
+  if (software_gl) {
     g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
     g_setenv("Malloc", "1", FALSE);
     g_setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", FALSE);
@@ -48,7 +50,7 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
     return Result<std::unique_ptr<App>>::failure(error ? error->message : "cannot open display");
   }
-  return Result<std::unique_ptr<App>>::success(std::unique_ptr<App>(new GtkApp(std::move(setup))));
+  return Result<std::unique_ptr<App>>::success(std::unique_ptr<App>(new GtkApp(std::move(setup), software_gl)));
 }
 
 namespace {
@@ -82,7 +84,7 @@ void offload(std::function<SharedAssets::Bytes()> work, std::function<void(Share
 
 }  // namespace
 
-GtkApp::GtkApp(AppSetup setup) : setup_(std::move(setup)) {
+GtkApp::GtkApp(AppSetup setup, bool software_gl) : setup_(std::move(setup)), software_gl_(software_gl) {
   shared_assets_ = std::make_unique<SharedAssets>(setup_.context.assets, offload, kKeptAssetBudget, kKeptAssetLimit);
   loop_.reset(g_main_loop_new(nullptr, FALSE));
 }

@@ -19,7 +19,8 @@ namespace norv::shell::gtk {
 
 class GtkApp final : public App {
  public:
-  explicit GtkApp(AppSetup setup);
+  // `software_gl`: the web views' GL has no GPU under it (shell/software_gl.h).
+  GtkApp(AppSetup setup, bool software_gl);
   ~GtkApp() override;
 
   const ShellContext& context() const override { return setup_.context; }
@@ -49,6 +50,7 @@ class GtkApp final : public App {
   // Called by windows.
   const AppHooks& hooks() const { return setup_.hooks; }
   bool console_to_stdout() const { return setup_.console_to_stdout; }
+  bool software_gl() const { return software_gl_; }
   // The decoded asset entries the local asset origin serves.
   SharedAssets& shared_assets() { return *shared_assets_; }
   LargeReads& large_reads() { return large_reads_; }
@@ -63,6 +65,7 @@ class GtkApp final : public App {
   WebKitWebContext* web_context_for(const WindowSpec& spec);
 
   AppSetup setup_;
+  bool software_gl_;
   std::unique_ptr<SharedAssets> shared_assets_;
   LargeReads large_reads_;
   std::vector<std::unique_ptr<GtkWebWindow>> windows_;

@@ -29,22 +29,6 @@ void set_feature(WebKitSettings* settings, std::string_view identifier, bool on)
   }
 }
 
-// The frame benchmark compares these two settings in the real window:
-// NORV_BENCH_CANVAS_ACCELERATION=on|off and NORV_BENCH_COMPOSITING=always|never
-// override the defaults above; anything else leaves them.
-std::string env_text(const char* name) {
-  const char* value = g_getenv(name);
-  return value ? value : "";
-}
-
-void apply_bench_overrides(WebKitSettings* settings) {
-  const std::string canvas = env_text("NORV_BENCH_CANVAS_ACCELERATION");
-  if (canvas == "on" || canvas == "off") webkit_settings_set_enable_2d_canvas_acceleration(settings, canvas == "on");
-  const std::string compositing = env_text("NORV_BENCH_COMPOSITING");
-  if (compositing == "always") webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
-  if (compositing == "never") webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-}
-
 // How long a shown page that does not move on is painted on the CPU.
 constexpr guint kCompositeAfterShowMs = 3000;
 
@@ -73,16 +57,20 @@ void GtkWebWindow::make_web_view(const WindowSpec& spec, WebKitWebContext* conte
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (app_.console_to_stdout()) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   if (spec.webgpu) set_feature(settings, "WebGPU", true);
-  // Pages are composited on the GPU (or Mesa's software renderer without
-  // one): turning that off paints every frame of the whole page on the CPU and
-  // costs more than it saves. A 2D canvas is drawn on the CPU: the game's
-  // canvas is many small pixel-art copies and rectangles a frame, cheap on
-  // the CPU, while on the GPU each is a draw call, copies from other canvases
-  // are uploads, and without a GPU every new kind of drawing compiles a shader
-  // in the middle of play.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+  // With a GPU, pages are composited on it. Without one that GL is Mesa's
+  // software renderer, whose composition of a page's layers costs more than
+  // all the rest of a frame: a full-window game cost ~60 ms of CPU a frame
+  // over four cores, three fifths of it blending layers. Painted on the CPU
+  // without compositing, the engine repaints what changed into one picture
+  // for the window: ~20 ms a frame over one core, and the game holds 60
+  // frames a second on a loaded machine. A 2D canvas is drawn on the CPU:
+  // the game's canvas is many small pixel-art copies and rectangles a frame,
+  // cheap on the CPU, while on the GPU each is a draw call, copies from
+  // other canvases are uploads, and without a GPU every new kind of drawing
+  // compiles a shader in the middle of play.
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, app_.software_gl() ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
-  apply_bench_overrides(settings);
   // Until its first show a window is hidden and its page is not drawn; a
   // composited page's first frame after the show then waits for the
   // compositor to start (a third of a second here, seconds on a busy machine
