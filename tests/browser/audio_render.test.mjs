@@ -127,3 +127,42 @@ test('a 30 s run renders to a recording that is heard throughout, changes theme 
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('the reverb rests between sounds and rings out all the same: the same sound, sample for sample, as when always fed', async () => {
+  // Two renders with the same random numbers: the noise, the impulse and
+  // the effects' offsets.
+  const seeded = () => {
+    let s = 12345;
+    Math.random = () => {
+      s = (s * 1103515245 + 12345) % 2147483648;
+      return s / 2147483648;
+    };
+  };
+  const script = { seconds: 5, effects: [[0.2, 'bump'], [3, 'crash']] };
+  const render = async (rest) => {
+    const { context, page, errors } = await openPage(browser);
+    await page.addInitScript(seeded);
+    await page.goto(`${server.origin}/render.html`);
+    const result = await page.evaluate((s) => window.renderEffects(s), { ...script, rest });
+    assert.deepEqual(errors, []);
+    await context.close();
+    return result;
+  };
+  const rested = await render(true);
+  const fed = await render(false);
+  // Fed as the bump is made, resting once it has sounded, fed again for the crash.
+  assert.deepEqual(rested.feed.map(([on]) => on), [true, false, true, false]);
+  assert.ok(rested.feed[1][1] > 0.3 && rested.feed[1][1] < 0.5, `rested at ${rested.feed[1][1]} s`);
+  assert.deepEqual(fed.feed.map(([on]) => on), [true]);
+  // The bump's reverb rings on after the feed stops: the tail is heard.
+  const rms = (samples, from, to) => {
+    let sum = 0;
+    for (let i = Math.round(from * RATE); i < Math.round(to * RATE); i++) sum += samples[i] ** 2;
+    return Math.sqrt(sum / ((to - from) * RATE));
+  };
+  assert.ok(rms(rested.left, 0.6, 1.2) > 0.0005, `a tail of RMS ${rms(rested.left, 0.6, 1.2)}`);
+  let worst = 0;
+  for (let i = 0; i < fed.left.length; i++) worst = Math.max(worst, Math.abs(rested.left[i] - fed.left[i]));
+  assert.ok(worst < 1e-4, `the renders differ by up to ${worst}`);
+});
+

@@ -168,18 +168,18 @@ test('without a GPU the game is painted on the CPU, uncomposited: no compositor 
   }
 });
 
-test('without a GPU the web process paints on the CPU with the C library\'s allocator on huge pages; a user\'s settings stand', async () => {
+test('without a GPU the web process runs the C library\'s allocator on huge pages; a user\'s settings stand', async () => {
   const HUGE = 'glibc.malloc.hugetlb=1';
   let gpu = false;
   try {
     gpu = readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
   } catch { /* no DRI folder: no GPU */ }
   for (const [env, expected] of [
-    [{ LIBGL_ALWAYS_SOFTWARE: '1' }, { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', Malloc: '1', GLIBC_TUNABLES: HUGE }],
-    [{ LIBGL_ALWAYS_SOFTWARE: '1', WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0', Malloc: '0', GLIBC_TUNABLES: 'glibc.malloc.hugetlb=0' },
-      { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0', Malloc: '0', GLIBC_TUNABLES: 'glibc.malloc.hugetlb=0' }],
-    [{ LIBGL_ALWAYS_SOFTWARE: '' }, gpu ? { WEBKIT_SKIA_ENABLE_CPU_RENDERING: undefined, Malloc: undefined, GLIBC_TUNABLES: undefined }
-      : { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1', Malloc: '1', GLIBC_TUNABLES: HUGE }],
+    [{ LIBGL_ALWAYS_SOFTWARE: '1' }, { Malloc: '1', GLIBC_TUNABLES: HUGE }],
+    [{ LIBGL_ALWAYS_SOFTWARE: '1', Malloc: '0', GLIBC_TUNABLES: 'glibc.malloc.hugetlb=0' },
+      { Malloc: '0', GLIBC_TUNABLES: 'glibc.malloc.hugetlb=0' }],
+    [{ LIBGL_ALWAYS_SOFTWARE: '' }, gpu ? { Malloc: undefined, GLIBC_TUNABLES: undefined }
+      : { Malloc: '1', GLIBC_TUNABLES: HUGE }],
   ]) {
     const shell = startShell({ probe: LOCATION, env });
     try {

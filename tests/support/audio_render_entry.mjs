@@ -100,3 +100,27 @@ window.renderRun = async (script) => {
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return { pcm: btoa(text), log, peak, calmSeamAt: (180 - script.calmOffset) };
 };
+
+// Effects alone at their times (seconds), rendered with the reverb resting
+// between sounds as each frame lets it (`rest`), or fed from the first sound
+// on; with when the feed changed, and the samples of the left channel.
+window.renderEffects = async ({ seconds, effects, rest }) => {
+  const offline = new OfflineAudioContext(2, Math.round(seconds * RATE), RATE);
+  window.AudioContext = function AudioContext() { return offline; };
+  engine.openContext();
+  const feed = [];
+  const at = (t) => {
+    for (const [when, name] of effects) if (Math.abs(when - t) < TICK / 2) sfx(name);
+    if (rest) engine.restReverb();
+    if (engine.reverbFed() !== (feed.at(-1)?.[0] ?? false)) feed.push([engine.reverbFed(), t]);
+  };
+  at(0);
+  for (let i = 1; i * TICK < seconds; i++) {
+    offline.suspend(i * TICK).then(() => {
+      at(offline.currentTime);
+      offline.resume();
+    });
+  }
+  const rendered = await offline.startRendering();
+  return { left: Array.from(rendered.getChannelData(0)), feed };
+};

@@ -47,7 +47,15 @@ export class FakeNode {
     this.outputs.push(target);
     return target;
   }
-  disconnect() { this.outputs = []; this.disconnected = true; }
+  // From one target, or from all of them.
+  disconnect(target) {
+    if (target === undefined) {
+      this.outputs = [];
+      this.disconnected = true;
+    } else {
+      this.outputs = this.outputs.filter((o) => o !== target);
+    }
+  }
 }
 
 class FakeSource extends FakeNode {

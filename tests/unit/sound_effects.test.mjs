@@ -47,6 +47,8 @@ test('the graph: master, low-pass, compressor, reverb and the two buses, at the 
   assert.deepEqual([lowPass.type, lowPass.frequency.value, lowPass.Q.value], ['lowpass', 6000, 0.4]);
   assert.deepEqual([comp.threshold.value, comp.knee.value, comp.ratio.value, comp.attack.value, comp.release.value],
     [-16, 20, 3.5, 0.008, 0.25]);
+  assert.deepEqual(lowPass.outputs, [comp], 'the reverb is fed only once something sounds');
+  engine.soundUntil(ctx.currentTime + 1);
   const verb = ctx.chain(lowPass.outputs[1]);
   assert.deepEqual(verb.map((n) => n.kind), ['biquad', 'convolver', 'gain', 'compressor', 'destination']);
   assert.deepEqual([verb[0].type, verb[0].frequency.value, verb[2].gain.value], ['highpass', 160, 0.28]);
@@ -209,6 +211,56 @@ test('chainsaw engine: made on first use, then glides with the speed', () => {
   assert.deepEqual([out.gain.lastTarget[0], out.gain.lastTarget[2], saw.frequency.lastTarget[0],
     square.frequency.lastTarget[0], lfo.frequency.lastTarget[0], lowPass.frequency.lastTarget[0]], [0, 0.09, 70, 140, 12, 500]);
   assert.equal(made(() => sawSound(true, 90)).nodes.length, 0, 'made once');
+});
+
+test('the reverb is fed from when a voice is made until it has sounded; the pad reaches the bus only while heard', () => {
+  const [, lowPass, comp] = ctx.chain(graph.master);
+  const fed = () => lowPass.outputs.length === 2;
+  // [what sounds, made at t, still fed at t + this, resting at t + this]
+  const cases = [
+    ['an effect', () => sfx('bump'), 0.14, 0.16],
+    ['a tone a second ahead', () => tone(300, 300, 0.2, 'sine', 0.2, 1), 1.2, 1.23],
+    ['the swish, skiing and then stopped', () => { swishStep(true, 130, false, 0.5); swishStep(false, 0, false, 0.5); }, 0.47, 0.49],
+    ['the chainsaw engine, run up and then idled', () => { sawSound(true, 180); sawSound(false, 180); }, 0.53, 0.55],
+    ['an avalanche hit', () => avBoom(61.74, 0.1), 1.24, 1.26],
+  ];
+  let t = 100;
+  for (const [what, sound, sounding, silent] of cases) {
+    ctx.currentTime = t;
+    engine.restReverb();
+    assert.ok(!fed() && !engine.reverbFed(), `${what}: resting before`);
+    sound();
+    assert.ok(fed() && lowPass.outputs.includes(ctx.chain(graph.master)[1].outputs[1]), `${what}: fed as it is made`);
+    ctx.currentTime = t + sounding;
+    engine.restReverb();
+    assert.ok(fed(), `${what}: fed while it sounds`);
+    ctx.currentTime = t + silent;
+    engine.restReverb();
+    assert.ok(!fed(), `${what}: resting after`);
+    assert.deepEqual(lowPass.outputs, [comp], `${what}: the dry path stays`);
+    t += 10;
+  }
+  // The pad: on the bus and feeding the reverb while the aurora shows, off
+  // the bus once its fade has fallen silent (six time constants of 0.6 s).
+  const onBus = () => voiceNodes.auGain.outputs.includes(graph.sfxBus);
+  ctx.currentTime = t;
+  auroraStep(false, false);
+  assert.ok(!onBus());
+  auroraStep(true, false);
+  assert.ok(onBus() && fed());
+  ctx.currentTime = t + 1;
+  auroraStep(true, false);
+  auroraStep(false, false);
+  ctx.currentTime = t + 4.5;
+  auroraStep(false, false);
+  engine.restReverb();
+  assert.ok(onBus() && fed(), 'heard while it fades');
+  ctx.currentTime = t + 4.61;
+  auroraStep(false, false);
+  engine.restReverb();
+  assert.ok(!onBus() && !fed());
+  auroraStep(true, false);
+  assert.deepEqual(voiceNodes.auGain.outputs, [graph.sfxBus], 'back on the bus, once');
 });
 
 test('avalanche hit: three voices through a 320 Hz low-pass into the effects before any music', () => {

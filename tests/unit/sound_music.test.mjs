@@ -189,8 +189,11 @@ test('the avalanche takes over at the next bar line, from the start of its loop,
   engine.setMusicVolume(0.5);
 });
 
-test('the run ends: both tracks fade out over 0.3 s and the scheduler stops', () => {
+test('the run ends: both tracks fade out over 0.3 s and the scheduler stops; the reverb rests once they have', () => {
   const t = ctx.currentTime;
+  musicTick();
+  engine.restReverb();
+  assert.equal(engine.reverbFed(), true, 'the music feeds the reverb');
   stopMusic();
   assert.equal(music.on, false);
   assert.equal(musicTracks.av.playing, false);
@@ -198,7 +201,10 @@ test('the run ends: both tracks fade out over 0.3 s and the scheduler stops', ()
   assert.deepEqual(graph.musicOut.gain.schedule[1], ['linear', 0, t + 0.3]);
   const before = ctx.nodes.length;
   wanted = 'chase';
-  tickFor(0.5);
+  tickFor(0.45, engine.restReverb);
+  assert.equal(engine.reverbFed(), true, 'the tracks fading and the last notes ring in the reverb');
+  tickFor(0.075, engine.restReverb);
+  assert.equal(engine.reverbFed(), false);
   assert.equal(ctx.nodes.length, before, 'no more notes');
   // The next run rewinds both tracks.
   startMusic();

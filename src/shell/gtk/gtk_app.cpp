@@ -21,11 +21,9 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   // at half its frame rate. A user's own setting stands.
   g_setenv("GDK_RENDERING", "image", FALSE);
   // Without a GPU, GL is Mesa's software renderer: the web views then paint
-  // their pages on the CPU without compositing (gtk_web_view.cpp), and
-  // whatever is still painted for a layer (a page before that setting
-  // reaches it, a user's own compositing) Skia paints faster on the CPU
-  // than through that GL. With a GPU the engine's own choice stands, and so
-  // does a user's setting. The web processes inherit this environment.
+  // their pages on the CPU without compositing (gtk_web_view.cpp). The web
+  // processes inherit the environment set here; with a GPU the engine's own
+  // choices stand, and so does a user's setting.
   // Painted on the CPU, each frame of a busy page frees much memory and
   // takes it again; the engine's own allocator hands those pages back to the
   // system from a thread of its own and the page faults them in again, a
@@ -42,7 +40,6 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   const char* software_asked = g_getenv("LIBGL_ALWAYS_SOFTWARE");
   const bool software_gl = gl_is_software("/dev/dri", software_asked ? software_asked : "");
   if (software_gl) {
-    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
     g_setenv("Malloc", "1", FALSE);
     g_setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", FALSE);
   }

@@ -7,7 +7,7 @@ import { currentRun, latches, playerRuns, PAUSED, QUIT } from '../core/state.js'
 import { SKISND, auroraOn } from '../play/settings.js';
 import { sawLive } from '../play/powers.js';
 import {
-  graph, liveCtx, guarded, openContext, closeContext, suspendContext, resumeContext,
+  graph, liveCtx, guarded, openContext, closeContext, suspendContext, resumeContext, soundUntil, restReverb,
   setMuted, setSfxVolume as storeSfxVolume, setMusicVolume as storeMusicVolume,
 } from './engine.js';
 import * as engine from './engine.js';
@@ -97,10 +97,11 @@ export const audioTick = guarded(() => {
   swishStep(on, run.speed, run.invincible > 0, engine.musicVolume);
 });
 
-// Each frame, also while paused.
+// Each frame, also while paused; then the reverb rests if nothing sounds.
 export const auroraSnd = guarded(() => {
   if (!liveCtx()) return;
   auroraStep(auroraOn() && !PAUSED && !engine.muted, mainRun().invincible > 0);
+  restReverb();
 });
 
 export const musElSync = guarded(() => syncEls(game));
@@ -176,6 +177,7 @@ export const previewMusic = guarded(() => {
     g.gain.linearRampToValueAtTime(0, t + 0.15);
     osc.connect(g);
     g.connect(graph.musicBus);
+    soundUntil(t + 0.17);
     osc.start(t);
     osc.stop(t + 0.17);
   });

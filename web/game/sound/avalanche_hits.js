@@ -1,6 +1,6 @@
 // The avalanche's hits, on the bar lines of the avalanche track and on the
 // root of each bar's chord.
-import { graph, liveCtx, biquad, gainNode } from './engine.js';
+import { graph, liveCtx, biquad, gainNode, soundUntil } from './engine.js';
 import { rnd } from '../core/random.js';
 
 export const AV_BOOM_VOL = 0.5;
@@ -64,6 +64,7 @@ export function avBoom(frequency, delay) {
   thumpFilter.connect(thumpGain);
   thumpGain.connect(lowPass);
 
+  soundUntil(t + 1.15);
   sine.start(t);
   sine.stop(t + 0.95);
   tri.start(t);

@@ -1,7 +1,7 @@
 // The synthesized sound effects: two voices (a gliding oscillator and a burst
 // of filtered noise) and the recipes of the sixteen named effects built from
 // them. Every voice is made, scheduled and stopped on its own.
-import { graph, liveCtx, muted, biquad } from './engine.js';
+import { graph, liveCtx, muted, biquad, soundUntil } from './engine.js';
 import { rnd } from '../core/random.js';
 
 // An oscillator gliding from f1 to f2 Hz over `seconds`, with a short attack
@@ -21,6 +21,7 @@ export function tone(f1, f2, seconds, wave = 'sine', volume = 0.2, delay = 0) {
   g.gain.linearRampToValueAtTime(0, t + seconds + 0.012);
   osc.connect(g);
   g.connect(graph.sfxBus);
+  soundUntil(t + seconds + 0.02);
   osc.start(t);
   osc.stop(t + seconds + 0.02);
 }
@@ -43,6 +44,7 @@ export function noise(seconds, frequency, volume, filter = 'lowpass', delay = 0)
   src.connect(f);
   f.connect(g);
   g.connect(graph.sfxBus);
+  soundUntil(t + seconds + 0.05);
   src.start(t, rnd());
   src.stop(t + seconds + 0.05);
 }

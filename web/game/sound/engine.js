@@ -80,6 +80,34 @@ export function glide(param, value, tc) {
   param.setTargetAtTime(value, graph.ctx.currentTime, tc);
 }
 
+// ---- the reverb's feed ----
+// A convolver works through its whole 1.5 s impulse for every block it is
+// fed, silence included: fed all the time, the reverb was most of the audio
+// thread's work also when nothing played (at a result screen, say). So it
+// is fed only while something sounds. Every voice says until when it sounds
+// (`soundUntil`, on the context's clock), which feeds the reverb at once,
+// before the voice starts; once that time has passed, `restReverb` (each
+// frame) stops the feed. The convolver then rings out what it was given and
+// rests until it is fed again.
+const reverb = { from: null, into: null, fed: false, until: 0 };
+
+export function soundUntil(t) {
+  reverb.until = Math.max(reverb.until, t);
+  if (reverb.fed || !reverb.from || !liveCtx()) return;
+  reverb.from.connect(reverb.into);
+  reverb.fed = true;
+}
+
+export function restReverb() {
+  const ctx = liveCtx();
+  if (!ctx || !reverb.fed || ctx.currentTime < reverb.until) return;
+  reverb.from.disconnect(reverb.into);
+  reverb.fed = false;
+}
+
+// Whether the reverb is fed now (for tests).
+export const reverbFed = () => reverb.fed;
+
 // Sets `param` now, dropping whatever was scheduled.
 function setAtOnce(param, value) {
   lastGlide.delete(param);
@@ -166,8 +194,8 @@ export function gainNode(ctx, value) {
 }
 
 // Makes the context and the graph: master -> low-pass -> compressor -> out,
-// with a reverb from the low-pass back into the compressor, and the effects
-// and music buses into master. Returns the context, or null for good when
+// with a reverb from the low-pass back into the compressor (fed while
+// something sounds, above), and the effects and music buses into master. Returns the context, or null for good when
 // the page has no Web Audio or building fails. `more` builds further voices
 // that count as part of the graph.
 export function openContext(more = () => {}) {
@@ -198,7 +226,7 @@ export function openContext(more = () => {}) {
     const verb = ctx.createConvolver();
     verb.buffer = makeImpulse(ctx);
     const verbOut = gainNode(ctx, 0.28);
-    lowPass.connect(verbIn);
+    Object.assign(reverb, { from: lowPass, into: verbIn, fed: false, until: 0 });
     verbIn.connect(verb);
     verb.connect(verbOut);
     verbOut.connect(comp);

@@ -2,12 +2,16 @@
 // chiptune, chosen every 25 ms from what the run is doing. The chiptune is
 // scheduled 0.15 s ahead on the audio clock, so a late timer leaves no gap,
 // and it is left only on a bar line.
-import { graph, liveCtx, musicVolume, gainNode, holdAt } from './engine.js';
+import { graph, liveCtx, musicVolume, gainNode, holdAt, soundUntil } from './engine.js';
 import { music, musicTracks, trackList, trLoad, trPlay, trPause, trRewind, wrap, MUS_START_FADE } from './tracks.js';
 import { CHASE_STEP, makePulses, playStep } from './chiptune.js';
 
 const MUSIC_TICK_MS = 25;
 const LOOK_AHEAD = 0.15;
+// How long the music sounds past a tick: the chiptune's furthest note (an
+// echo three steps after a step scheduled a look-ahead ahead), or the fade
+// and stop of a track paused at the music's end.
+const SOUNDS_PAST_TICK = 0.5;
 
 const chase = { step: 0, loop: 0, nextTime: 0 };
 let timer = null;
@@ -20,6 +24,7 @@ export function startMusic() {
   if (!ctx || music.on) return;
   const t = ctx.currentTime;
   music.on = true;
+  soundUntil(t + SOUNDS_PAST_TICK);
   music.theme = 'calm';
   chase.step = 0;
   chase.loop = 0;
@@ -82,6 +87,7 @@ function enter(theme) {
 export function musicTick() {
   const ctx = liveCtx();
   if (!ctx || !music.on) return;
+  soundUntil(ctx.currentTime + SOUNDS_PAST_TICK);
   const wanted = wantedTheme();
   if (music.theme !== 'chase') {
     if (music.theme === wanted) return;

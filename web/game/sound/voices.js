@@ -1,7 +1,8 @@
 // The three continuous voices: the swish of the skis, the aurora's pad and
 // the chainsaw's engine. Once made they run for the page's life; only their
-// gains and pitches move.
-import { graph, liveCtx, biquad, gainNode, glide } from './engine.js';
+// gains and pitches move. While one is heard it keeps the reverb fed for as
+// long as its gain takes to fall silent after it is turned off.
+import { graph, liveCtx, biquad, gainNode, glide, soundUntil } from './engine.js';
 import { tone } from './effects.js';
 import { rnd } from '../core/random.js';
 
@@ -10,8 +11,15 @@ const voices = {
   swishFilter: null,
   auGain: null,
   auChime: 0,
+  // The pad reaches the effects bus only while it is heard (below).
+  auHeard: false,
+  auQuietAt: 0,
   saw: null,
 };
+
+// How long a voice's glide to silence takes to fall below hearing: six time
+// constants, under a three-hundredth of its level.
+const silentAfter = (tc) => 6 * tc;
 
 function loopedNoise(ctx) {
   const src = ctx.createBufferSource();
@@ -39,7 +47,7 @@ export function buildAurora(ctx) {
   const lowPass = biquad(ctx, 'lowpass', 1200, 0.2);
   voices.auGain = gainNode(ctx, 0);
   lowPass.connect(voices.auGain);
-  voices.auGain.connect(graph.sfxBus);
+  voices.auHeard = false;
   AURORA_PARTIALS.forEach(([frequency, level], i) => {
     for (const cents of [-5, 5]) {
       const osc = ctx.createOscillator();
@@ -65,6 +73,7 @@ export function swishStep(on, speed, invincible, musicVolume) {
   if (!liveCtx() || !voices.swishGain) return;
   const s = Math.min(1.6, speed / 130);
   const level = !on ? 0 : invincible ? s * 0.0017 : s * 0.005;
+  if (level > 0) soundUntil(graph.ctx.currentTime + silentAfter(0.08));
   glide(voices.swishGain.gain, level, 0.08);
   glide(voices.swishFilter.frequency, 500 + 1500 * s, 0.08);
   glide(graph.musicBus.gain, musicVolume, 0.5);
@@ -73,12 +82,27 @@ export function swishStep(on, speed, invincible, musicVolume) {
 const CHIME_NOTES = [523, 659, 784, 880];
 
 // Each frame: the pad swells while the aurora shows, with a soft chime now
-// and then.
+// and then. Its twenty-four oscillators reach the effects bus only while it
+// is heard: silent (at night without the aurora, and every day), they
+// would cost the audio thread as much as when it plays. Its level glides on
+// all the same, so it swells from where it faded to.
 export function auroraStep(on, invincible) {
   const ctx = liveCtx();
   if (!ctx || !voices.auGain) return;
-  if (on) glide(voices.auGain.gain, invincible ? 0.012 : 0.05, 1.2);
-  else glide(voices.auGain.gain, 0, 0.6);
+  const fade = 0.6;
+  if (on) {
+    if (!voices.auHeard) voices.auGain.connect(graph.sfxBus);
+    voices.auHeard = true;
+    voices.auQuietAt = ctx.currentTime + silentAfter(fade);
+    soundUntil(voices.auQuietAt);
+    glide(voices.auGain.gain, invincible ? 0.012 : 0.05, 1.2);
+  } else {
+    glide(voices.auGain.gain, 0, fade);
+    if (voices.auHeard && ctx.currentTime >= voices.auQuietAt) {
+      voices.auGain.disconnect(graph.sfxBus);
+      voices.auHeard = false;
+    }
+  }
   if (on && ctx.currentTime > voices.auChime) {
     voices.auChime = ctx.currentTime + 4 + rnd() * 5;
     const f = CHIME_NOTES[Math.floor(rnd() * CHIME_NOTES.length)];
@@ -133,6 +157,7 @@ export function sawSound(on, speed) {
   }
   const { saw, square, lfo, lowPass, engine } = voices.saw;
   const v = Math.min(1, speed / 180);
+  if (on) soundUntil(ctx.currentTime + silentAfter(0.09));
   glide(engine.gain, on ? 0.2 : 0, on ? 0.05 : 0.09);
   const pitch = on ? 86 + 14 * v : 70;
   glide(saw.frequency, pitch, 0.1);
