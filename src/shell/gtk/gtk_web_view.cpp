@@ -67,9 +67,12 @@ void GtkWebWindow::make_web_view(const WindowSpec& spec, WebKitWebContext* conte
   // the game's canvas is many small pixel-art copies and rectangles a frame,
   // cheap on the CPU, while on the GPU each is a draw call, copies from
   // other canvases are uploads, and without a GPU every new kind of drawing
-  // compiles a shader in the middle of play.
+  // compiles a shader in the middle of play. A popup is composited all the
+  // same: its view shares its opener's web process, and uncomposited there
+  // the web process crashed as the popup's first page loaded.
+  const bool uncomposited = app_.software_gl() && !spec.popup_view;
   webkit_settings_set_hardware_acceleration_policy(
-      settings, app_.software_gl() ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
+      settings, uncomposited ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   webkit_settings_set_enable_2d_canvas_acceleration(settings, FALSE);
   // Until its first show a window is hidden and its page is not drawn; a
   // composited page's first frame after the show then waits for the
