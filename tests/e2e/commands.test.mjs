@@ -171,11 +171,19 @@ test('without a file manager on the bus the folder opens with its default handle
       report('download', await call('download_file', { params: { url: ${JSON.stringify(server.url('/file/a.bin?size=2000'))},
         filename: 'a.bin', language: 'zh-CN' } }));
       // The Chinese toast, and above it one of as many characters, all the
-      // same: drawn in boxes for want of a font, the two look alike.
-      const toast = await savedToast();
-      window.norvToast('\u4e0b'.repeat(toast.textContent.length - 1) + '~');
-      const same = document.body.lastElementChild;
-      same.style.bottom = '80px';
+      // same: drawn in boxes for want of a font, the two look alike. Both are
+      // copies of the shell's toast, which stand while the test looks (the
+      // toast itself goes after a few seconds).
+      const shown = await savedToast();
+      const copy = (text, bottom) => {
+        const el = shown.cloneNode(false);
+        el.textContent = text;
+        el.style.bottom = bottom;
+        document.body.append(el);
+        return el;
+      };
+      const toast = copy(shown.textContent, '140px');
+      const same = copy('\u4e0b'.repeat(shown.textContent.length - 1) + '~', '80px');
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       const box = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round); };
       report('toasts', { text: toast.textContent, toast: box(toast), same: box(same) });
