@@ -270,7 +270,7 @@ test('the game photo lands in the download folder under its name, and a second o
   }
 });
 
-test('a box scrolled with the mouse wheel is drawn where it scrolled to; the page\'s two-step Quit ends with 0, without a GLib warning', async () => {
+test('a box scrolled with the mouse wheel is drawn where it scrolled to, also after the switch to compositing; the page\'s two-step Quit ends with 0, without a GLib warning', async () => {
   const home = freshHome();
   // A box of 60 rows of 20 px, row i coloured (4i, 40, 255 - 4i), over the
   // game page; it reports where it scrolled to, and where Quit is drawn.
@@ -288,8 +288,13 @@ test('a box scrolled with the mouse wheel is drawn where it scrolled to; the pag
     const quit = document.getElementById('bQt2').getBoundingClientRect();
     return { quit: [Math.round(quit.x + quit.width / 2), Math.round(quit.y + quit.height / 2)] };
   })()`;
+  // The path of a machine with a GPU, whose window turns compositing on
+  // after its first show: a folder of GPU devices with a render node.
+  const devices = join(home, 'dri');
+  mkdirSync(devices);
+  writeFileSync(join(devices, 'renderD128'), '');
   // A warning (a GTK object used after it was destroyed, say) ends the program.
-  const shell = startShell({ home, probe, env: { G_DEBUG: 'fatal-warnings' } });
+  const shell = startShell({ home, probe, env: { G_DEBUG: 'fatal-warnings', NORV_PROBE_DRI_DIR: devices } });
   const rowColour = (row) => [4 * row, 40, 255 - 4 * row];
   try {
     const { quit } = await shell.probeResult(/norv:\/\/localhost\/game\.html/, 90000);

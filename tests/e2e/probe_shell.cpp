@@ -8,7 +8,8 @@
 // page script and appends [script name, the page globals that stand] to
 // window.__probeOrder, in every frame it runs in. SIGUSR2 asks every window
 // to close, as its close button does. $NORV_PROBE_CONFIG names a norv.json
-// file that replaces the embedded one.
+// file that replaces the embedded one; $NORV_PROBE_DRI_DIR the folder where
+// it looks for GPU devices.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -166,7 +167,10 @@ int main() {
         return setup_app(marking);
       };
     }
-    return norv::shell::gtk::build_app(std::move(setup));
+    // $NORV_PROBE_DRI_DIR names the folder to look for GPU devices in: one
+    // with a render node takes the shell's path for a machine with a GPU.
+    const char* dri_dir = std::getenv("NORV_PROBE_DRI_DIR");
+    return norv::shell::gtk::build_app_for_devices(std::move(setup), dri_dir ? dri_dir : "/dev/dri");
   };
   // $NORV_PROBE_CONFIG names a norv.json to start with instead of the embedded one.
   const std::string config = file_text(std::getenv("NORV_PROBE_CONFIG"));

@@ -12,7 +12,9 @@
 
 namespace norv::shell::gtk {
 
-Result<std::unique_ptr<App>> build_app(AppSetup setup) {
+Result<std::unique_ptr<App>> build_app(AppSetup setup) { return build_app_for_devices(std::move(setup), "/dev/dri"); }
+
+Result<std::unique_ptr<App>> build_app_for_devices(AppSetup setup, const std::string& dri_dir) {
   // Windows are drawn into client memory and handed to the display server
   // finished, through shared memory. Drawn into server pixmaps instead, every
   // frame of a web view costs the server two fresh window-sized pixmaps (a
@@ -38,7 +40,7 @@ Result<std::unique_ptr<App>> build_app(AppSetup setup) {
   // thousands of small ones, each a fault that a virtual machine makes dear
   // (the first frame of a run came a seventh of a second sooner).
   const char* software_asked = g_getenv("LIBGL_ALWAYS_SOFTWARE");
-  const bool software_gl = gl_is_software("/dev/dri", software_asked ? software_asked : "");
+  const bool software_gl = gl_is_software(dri_dir, software_asked ? software_asked : "");
   if (software_gl) {
     g_setenv("Malloc", "1", FALSE);
     g_setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", FALSE);
