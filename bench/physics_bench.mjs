@@ -4,6 +4,7 @@
 //   node bench/physics_bench.mjs [--seconds 600]
 import { performance } from 'node:perf_hooks';
 import '../tests/support/inert_document.mjs';
+import '../tests/support/slope_units.mjs';
 import { fresh, setCurrentRun, currentRun } from '../web/game/core/state.js';
 import { update } from '../web/game/play/step.js';
 import { turn } from '../web/game/play/physics.js';
