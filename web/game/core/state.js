@@ -41,36 +41,38 @@ function recordParts() {
   return parts;
 }
 
-// The shape of a record: its field names with their first values (a Map or
-// a Set as null), once per list of units. Every record is parsed from it and
-// then given its values, so that all records share one shape with their
-// fields inside the object, as a literal's are: a record made by adding its
-// hundred fields one by one is kept by the engine as a slow dictionary.
-let shape = '';
+// The shape of a record: one object literal of every field with its first
+// value (an object as null), compiled once per list of units. Both engines
+// keep a literal's hundred-odd fields in one fast shape that every record
+// shares; a record built up field by field or parsed from text is kept by
+// WebKit's engine as a slow dictionary past 64 fields, a new one for every
+// run, and the step and the picture then read the records at half speed.
+let makeShape = null;
 let shapeOf = -1;
 
-function recordShape(parts) {
+function compileShape(parts) {
   const names = new Set();
-  const first = {};
+  const entries = [];
   for (const part of parts) {
     for (const name of Object.keys(part)) {
       if (names.has(name)) throw new Error(`Two parts of the run record name the field ${name}`);
       names.add(name);
       const value = part[name];
-      first[name] = value instanceof Map || value instanceof Set ? null : value;
+      const first = value !== null && typeof value === 'object' ? null : value;
+      entries.push(`${JSON.stringify(name)}: ${JSON.stringify(first) ?? 'null'}`);
     }
   }
-  return JSON.stringify(first);
+  return new Function(`return { ${entries.join(', ')} };`);
 }
 
-// An idle run record.
+// An idle run record: the shape, given each part's values.
 export function fresh() {
   const parts = recordParts();
   if (shapeOf !== unitsVersion) {
-    shape = recordShape(parts);
+    makeShape = compileShape(parts);
     shapeOf = unitsVersion;
   }
-  const run = JSON.parse(shape);
+  const run = makeShape();
   for (const part of parts) {
     for (const name in part) run[name] = part[name];
   }
