@@ -1,5 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import '../support/slope_units.mjs';
+import { units, setUnits } from '../../web/game/core/units.js';
 import { runScore, formatTime } from '../../web/game/play/score.js';
 import { fresh, withP, setPlayerRun, setPlayerCount, currentRun, currentPlayer, latches, savedLatches } from '../../web/game/core/state.js';
 import { storeGet, storeSet, storeGetJSON } from '../../web/game/core/storage.js';
@@ -102,4 +104,23 @@ test("player 2's stored gear: 4 items get the husky, each slot checked on its ow
   ];
   for (const [stored, gear] of cases) assert.deepEqual(readP2Gear(JSON.stringify(stored)), gear, JSON.stringify(stored));
   assert.deepEqual(readP2Gear('[not json'), fallback);
+});
+
+test("a run record has the player's fields and every unit's, with objects of its own, and two units may not name one field", () => {
+  const saved = [...units];
+  try {
+    const kite = { name: 'a kite', fields: () => ({ kites: [], kiteWind: new Map(), kiteLine: 3 }) };
+    setUnits([...saved, kite]);
+    const [a, b] = [fresh(), fresh()];
+    for (const unit of [...saved, kite]) {
+      for (const [name, value] of Object.entries(unit.fields?.() ?? {})) assert.deepEqual(a[name], value, `${unit.name}: ${name}`);
+    }
+    assert.equal(a.mode, 'idle');
+    assert.deepEqual(Object.keys(a), Object.keys(b), 'one order of fields');
+    for (const name of ['kites', 'kiteWind', 'npcs', 'camera', 'trail']) assert.notEqual(a[name], b[name], `${name} is the record's own`);
+    setUnits([...saved, kite, { name: 'another kite', fields: () => ({ kiteLine: 4 }) }]);
+    assert.throws(() => fresh(), /Two parts of the run record name the field kiteLine/);
+  } finally {
+    setUnits(saved);
+  }
 });

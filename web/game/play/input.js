@@ -35,12 +35,15 @@ const ROCK = 10; // a rock thrown at the pointer (x, y)
 const AIM = 11; // the pointer at (x, y) to steer by
 const KIND = 12; // the breath control pressed while the kippah holds it back
 
-// Asks wait in the latches as three numbers each; pointer moves between two
-// steps make one ask.
+// Asks wait in the latches as three numbers each. Pointer moves in a row
+// make one ask, the last place; so do let-gos in a row (a key let go while
+// the game is paused asks again at each release), which do nothing twice.
+const MERGED = new Set([AIM, UP_RELEASE, LET_GO]);
+
 function ask(what, a = 0, b = 0) {
   const asks = latches.asks;
   const n = asks.length;
-  if (what === AIM && n >= 3 && asks[n - 3] === AIM) {
+  if (n >= 3 && asks[n - 3] === what && MERGED.has(what)) {
     asks[n - 2] = a;
     asks[n - 1] = b;
     return;
