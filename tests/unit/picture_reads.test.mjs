@@ -14,7 +14,7 @@ import {
 } from '../../web/game/core/state.js';
 import { setCanvasFactory, attachCanvas, mainContext } from '../../web/game/picture/grid.js';
 import { draw } from '../../web/game/picture/scene.js';
-import { placeCameras } from '../../web/game/play/camera.js';
+import { placeViews } from '../../web/game/play/camera.js';
 import { stepAll } from '../../web/game/play/step.js';
 import { setSceneSettings } from '../../web/game/play/settings.js';
 import { thunderState } from '../../web/game/play/thunder.js';
@@ -124,7 +124,7 @@ test('drawing a busy slope, in one view and in two, changes no state of the game
       assert.ok(run.flames.length > 0 && run.birds.length > 0 && run.fox && run.fox.stage > 0, 'the slope is busy');
       for (const players of [2, 1]) {
         setPlayerCount(players);
-        placeCameras();
+        placeViews();
         const before = everything();
         for (let frame = 0; frame < 3; frame++) draw();
         assert.equal(everything(), before, `${players} player(s)`);

@@ -1,10 +1,10 @@
 // The animation-frame loop: each frame polls the gamepads, steps the runs
-// (not while paused), keeps the continuous sounds in line, places the
-// cameras, draws and refreshes the heads-up display, in that order.
+// (not while paused), keeps the continuous sounds in line, places the views
+// (cameras, scarves), draws and refreshes the heads-up display, in that order.
 import { PAUSED, QUIT } from './core/state.js';
 import { padPoll } from './play/input.js';
 import { stepAll } from './play/step.js';
-import { placeCameras } from './play/camera.js';
+import { placeViews } from './play/camera.js';
 import { auroraSnd, musElSync } from './sound/audio.js';
 import { draw } from './picture/scene.js';
 import { hud } from './ui/hud.js';
@@ -27,7 +27,7 @@ export function frame(now) {
     if (!PAUSED) stepAll(dt);
     auroraSnd();
     musElSync();
-    placeCameras();
+    placeViews(now);
     draw();
     hud(dt);
   } catch (error) {

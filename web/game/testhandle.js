@@ -19,7 +19,7 @@ import { selectedDiff } from './core/difficulty.js';
 import { takePhoto } from './play/photo.js';
 import * as grid from './picture/grid.js';
 import * as scene from './picture/scene.js';
-import { placeCameras } from './play/camera.js';
+import { placeViews } from './play/camera.js';
 import * as ground from './picture/slope/ground.js';
 import * as markFont from './picture/slope/mark_font.js';
 import * as settings from './play/settings.js';
@@ -72,11 +72,11 @@ export function exposeTestHandle() {
     takePhoto: () => takePhoto(document.getElementById('c')),
     frameWork,
     grid,
-    // a frame's picture as the frame loop makes it (the cameras placed, then
+    // a frame's picture as the frame loop makes it (the views placed, then
     // drawn), the current player's camera and the other player's boxes
     scene: Object.freeze({
       draw() {
-        placeCameras();
+        placeViews();
         scene.draw();
       },
       get camera() { return state.currentRun.camera; },

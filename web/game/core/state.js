@@ -28,9 +28,9 @@ function playerFields() {
     comboRaw: 0, comboPaid: 0, comboNames: [], comboLastAt: 0, bestCombo: 0,
     tumble: null, avalanche: null, rumbleWarned: false, avalancheNear: 0,
     nearMiss: 0, nearMissTrack: null,
-    // What the picture reads of the player (play/camera.js, play/step.js):
+    // What the picture reads of the player (play/camera.js):
     // the view's camera and the way the loose end of a scarf streams
-    camera: { x: 0, y: 0, shakeX: 0, shakeY: 0 }, scarfSway: 1,
+    camera: { x: 0, y: 0, shakeX: 0, shakeY: 0 }, scarfSway: 1, scarfSwayAt: 0,
   };
 }
 

@@ -1,10 +1,12 @@
-// Each player's camera: the world point at the top left of their view, with
-// the shake behind an avalanche. Placed once a frame before the picture is
-// drawn, also while the game is paused (the view shakes on), so the picture
-// only reads it.
+// What the picture reads of each player that moves on the page's clock:
+// the camera (the world point at the top left of their view, with the shake
+// behind an avalanche) and the sway of a scarf's loose end. Placed once a
+// frame before the picture is drawn, also while the game is paused (the view
+// shakes on, the scarf settles), so the picture only reads them.
 import { playerRuns, playerCount } from '../core/state.js';
 import { viewW, viewH, viewFraction } from '../core/view.js';
 import { nearest } from '../core/numbers.js';
+import { swayScarf } from './physics.js';
 
 // Shake strength behind an avalanche: 2 at the front, fading out at 110.
 function shakeStrength(run) {
@@ -23,7 +25,12 @@ function placeCamera(run) {
   camera.y = nearest(run.y) - nearest(viewH * viewFraction) + camera.shakeY;
 }
 
-export function placeCameras() {
-  placeCamera(playerRuns[0]);
-  if (playerCount === 2) placeCamera(playerRuns[1]);
+function placeView(run, now) {
+  placeCamera(run);
+  swayScarf(run, now);
+}
+
+export function placeViews(now = performance.now()) {
+  placeView(playerRuns[0], now);
+  if (playerCount === 2) placeView(playerRuns[1], now);
 }

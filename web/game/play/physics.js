@@ -304,14 +304,18 @@ function towerHits(run) {
   if (hit) crash(0);
 }
 
-// The movement part of a play step, after runTime has advanced. Returns
-// false when the skier boarded the lift (the rest of the step is skipped).
-// The rabbit goes once its time is up, and the loose end of a worn scarf
-// streams away from the turn, swinging over at 4 a second (the figure's
-// heading: none while eating at the table or riding the chair). Every step,
-// in every mode.
-export function lookStep(run, dt) {
+// The rabbit goes once its time is up. Every step, in every mode.
+export function lookStep(run) {
   if (run.rabbitCameo && run.anim - run.rabbitCameo.at > RABBIT_CAMEO_TIME) run.rabbitCameo = null;
+}
+
+// The loose end of a worn scarf streams away from the turn, swinging over at
+// 4 a second (the figure's heading: none while eating at the table or riding
+// the chair). It goes by the page's clock (now, in ms), so it settles on while
+// the game is paused.
+export function swayScarf(run, now) {
+  const dt = Math.min(0.1, Math.max(0, (now - run.scarfSwayAt) / 1000));
+  run.scarfSwayAt = now;
   const vx = run.lift || (run.eating && !run.trick) ? 0 : Math.sin(headingAngle(run.dir));
   const d = run.scarfSway;
   const target = vx > 0.05 ? -1 : vx < -0.05 ? 1 : d;
@@ -319,6 +323,8 @@ export function lookStep(run, dt) {
   run.scarfSway = target > d ? Math.min(target, d + step) : Math.max(target, d - step);
 }
 
+// The movement part of a play step, after runTime has advanced. Returns
+// false when the skier boarded the lift (the rest of the step is skipped).
 export function playStep(dt) {
   const run = currentRun;
   climbStep(run, dt);

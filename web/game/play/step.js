@@ -47,7 +47,7 @@ export function update(dt) {
   applyAsks();
   const run = currentRun;
   run.anim += dt;
-  lookStep(run, dt);
+  lookStep(run);
   if (run.wallMsgTimer > 0) run.wallMsgTimer -= dt;
   clampX();
   countDownMessages(run, dt);
