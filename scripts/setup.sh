@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: only what is missing,
-# so a second run is quick. Works as root or through sudo.
+# so a second run is quick and says that nothing is missing. Says what it
+# installs and shows apt's own progress. Works as root or through sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,10 @@ APT_PACKAGES=(
   # the fonts above, and a fresh system draws them as boxes.
   fonts-wqy-microhei
   openbox trayer
+  # The install test's checks of the desktop entry and the metainfo.
+  desktop-file-utils appstream
+  # The style checks of the C++.
+  clang-format clang-tidy
 )
 
 missing=()
@@ -29,14 +34,19 @@ command -v node >/dev/null || missing+=(nodejs npm)
 if ((${#missing[@]})); then
   sudo=()
   [ "$(id -u)" = 0 ] || sudo=(sudo)
-  echo "setup: installing ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "setup: installing ${#missing[@]} missing Debian packages: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends -o Dpkg::Use-Pty=0 "${missing[@]}"
+else
+  echo "setup: nothing missing: the ${#APT_PACKAGES[@]} Debian packages and Node.js are installed"
 fi
 
 # npm packages: again only when the lockfile is newer than the last install.
 stamp=node_modules/.norv-installed
 if [ ! -f "$stamp" ] || [ package-lock.json -nt "$stamp" ] || [ package.json -nt "$stamp" ]; then
+  echo "setup: installing the npm packages of package-lock.json into node_modules"
   PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
   touch "$stamp"
+else
+  echo "setup: nothing missing: the npm packages of package-lock.json are installed"
 fi

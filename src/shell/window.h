@@ -53,7 +53,10 @@ struct WindowSpec {
   bool fullscreen = false;
   std::optional<Size> min_inner_size;
   std::vector<PageScript> page_scripts;
+  // The web view's stored data (local storage, cookies), and its caches kept
+  // apart in the user's cache folder; both empty for a web view that keeps nothing.
   std::string data_dir;
+  std::string cache_dir;
   Theme theme = Theme::System;
   bool decorations = true;
   // The browser-argument text of the window's configuration, and the two

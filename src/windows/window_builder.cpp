@@ -22,17 +22,34 @@ bool is_remote(const shell::WebAddress& address) {
 
 }  // namespace
 
+namespace {
+
+// The name of the web view's folders: the product name, or "norv".
+std::string web_view_folder_name(const AppConfig& app_config) {
+  return app_config.product_name.empty() ? "norv" : app_config.product_name;
+}
+
+}  // namespace
+
 Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& app_config) {
   auto roaming = app.roaming_data_dir();
   if (!roaming) return Result<std::string>::failure("Failed to resolve config dir: " + roaming.error());
-  const std::string name = app_config.product_name.empty() ? "norv" : app_config.product_name;
-  std::string folder = roaming.value() + "/" + name;
+  std::string folder = roaming.value() + "/" + web_view_folder_name(app_config);
   std::error_code ec;
   if (!std::filesystem::exists(folder, ec)) {
     std::filesystem::create_directories(folder, ec);
     if (ec) return Result<std::string>::failure("Can't create dir " + folder + ": " + ec.message());
   }
   return Result<std::string>::success(folder);
+}
+
+std::optional<std::string> web_view_cache_dir(const shell::App& app, const AppConfig& app_config) {
+  auto cache = app.cache_dir();
+  if (!cache) {
+    log_line("Could not locate the cache folder: " + cache.error());
+    return std::nullopt;
+  }
+  return cache.value() + "/" + web_view_folder_name(app_config);
 }
 
 Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
@@ -74,6 +91,7 @@ Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& con
   spec.min_inner_size = minimum_inner_size(entry);
   spec.page_scripts = page_scripts(entry, request.popup_features.has_value());
   spec.data_dir = data_dir.value();
+  spec.cache_dir = web_view_cache_dir(app, app_config).value_or("");
   spec.theme = entry.dark_mode ? shell::Theme::Dark : shell::Theme::System;
   spec.decorations = !entry.hide_window_decorations;
   spec.browser_arguments = browser_arguments(entry, config.proxy_url);

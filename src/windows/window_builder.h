@@ -30,6 +30,11 @@ struct WindowRequest {
 // product name (or "norv").
 Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& app_config);
 
+// The web view's cache folder: the same name in the user's cache folder, so
+// what the engine can make again stays out of the data it keeps. Nothing
+// when the cache folder is unknown (logged); the engine then keeps its own.
+std::optional<std::string> web_view_cache_dir(const shell::App& app, const AppConfig& app_config);
+
 // The full WindowSpec for a request (everything but building the window).
 Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& config, const AppConfig& app_config,
                                           const WindowRequest& request,

@@ -193,6 +193,7 @@ class FakeApp final : public shell::App {
   Result<std::string> app_data_dir() const override {
     return Result<std::string>::success(home + "/" + setup.context.identifier);
   }
+  Result<std::string> cache_dir() const override { return Result<std::string>::success(home + "/.cache"); }
   Result<std::string> downloads_dir() const override { return Result<std::string>::success(home + "/Downloads"); }
   Result<std::string> home_dir() const override { return Result<std::string>::success(home); }
   std::vector<shell::Plugin*> plugins() override {

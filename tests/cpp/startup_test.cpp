@@ -108,6 +108,7 @@ TEST(Startup, RegistersPluginsInOrderAndCreatesTheMainWindowHidden) {
   EXPECT_EQ(spec.address.kind, norv::shell::WebAddress::Kind::Local);
   EXPECT_EQ(spec.address.text, "index.html");
   EXPECT_EQ(spec.data_dir, "/tmp/norv-startup-test/Murlo Varnek");
+  EXPECT_EQ(spec.cache_dir, "/tmp/norv-startup-test/.cache/Murlo Varnek");
   EXPECT_EQ(spec.user_agent.find("Windows NT 10.0"), 13u);
   // Setup leaves the shared state for the commands: the configuration and no download yet.
   EXPECT_EQ(run.state_download_dir, "");

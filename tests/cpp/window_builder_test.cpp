@@ -248,7 +248,7 @@ TEST(WindowBuilder, CreateAppWindowRefusesBadEntries) {
             "norv.json must define at least one window configuration");
 }
 
-TEST(WindowBuilder, DataFolderIsNamedByTheProductAndMadeWhenMissing) {
+TEST(WindowBuilder, DataAndCacheFoldersAreNamedByTheProductAndTheDataFolderIsMadeWhenMissing) {
   const std::string home = ::testing::TempDir() + "norv-data-dir";
   std::filesystem::remove_all(home);
   shell::AppSetup setup;
@@ -256,8 +256,10 @@ TEST(WindowBuilder, DataFolderIsNamedByTheProductAndMadeWhenMissing) {
   AppConfig unnamed = embedded_app_config();
   EXPECT_EQ(windows::web_view_data_dir(app, unnamed).value(), home + "/Murlo Varnek");
   EXPECT_TRUE(std::filesystem::is_directory(home + "/Murlo Varnek"));
+  EXPECT_EQ(windows::web_view_cache_dir(app, unnamed), home + "/.cache/Murlo Varnek");
   unnamed.product_name.clear();
   EXPECT_EQ(windows::web_view_data_dir(app, unnamed).value(), home + "/norv");
+  EXPECT_EQ(windows::web_view_cache_dir(app, unnamed), home + "/.cache/norv");
 
   std::ofstream(home + "/file") << "x";
   shell::AppSetup other;

@@ -70,6 +70,7 @@ class OrderMarkingApp final : public norv::shell::App {
   std::vector<norv::shell::Area> monitor_areas() const override { return real_.monitor_areas(); }
   norv::Result<std::string> roaming_data_dir() const override { return real_.roaming_data_dir(); }
   norv::Result<std::string> app_data_dir() const override { return real_.app_data_dir(); }
+  norv::Result<std::string> cache_dir() const override { return real_.cache_dir(); }
   norv::Result<std::string> downloads_dir() const override { return real_.downloads_dir(); }
   norv::Result<std::string> home_dir() const override { return real_.home_dir(); }
   norv::shell::StateStore& state() override { return real_.state(); }

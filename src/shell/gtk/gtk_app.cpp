@@ -45,10 +45,15 @@ Result<std::unique_ptr<App>> build_app_for_devices(AppSetup setup, const std::st
     g_setenv("Malloc", "1", FALSE);
     g_setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", FALSE);
   }
+  // The program's name is the application identifier: the installed desktop
+  // entry, its icons and its StartupWMClass carry the same id, so a desktop
+  // matches the windows (their WM_CLASS, both parts) to the entry.
+  if (!setup.context.identifier.empty()) g_set_prgname(setup.context.identifier.c_str());
   g_autoptr(GError) error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
     return Result<std::unique_ptr<App>>::failure(error ? error->message : "cannot open display");
   }
+  if (!setup.context.identifier.empty()) gdk_set_program_class(setup.context.identifier.c_str());
   return Result<std::unique_ptr<App>>::success(std::unique_ptr<App>(new GtkApp(std::move(setup), software_gl)));
 }
 
@@ -100,16 +105,15 @@ GtkApp::~GtkApp() {
 
 WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
   const bool ignore_tls = spec.ignore_certificate_errors;
-  std::string key = spec.data_dir + '\n' + spec.proxy_url.value_or("") + '\n' + (ignore_tls ? "1" : "0");
+  std::string key = spec.data_dir + '\n' + spec.cache_dir + '\n' + spec.proxy_url.value_or("") + '\n' + (ignore_tls ? "1" : "0");
   if (auto it = web_contexts_.find(key); it != web_contexts_.end()) return it->second.get();
 
   g_autoptr(WebKitWebsiteDataManager) data = nullptr;
   if (spec.data_dir.empty()) {
     data = webkit_website_data_manager_new_ephemeral();
   } else {
-    std::string cache = spec.data_dir + "/cache";
     data = webkit_website_data_manager_new("base-data-directory", spec.data_dir.c_str(), "base-cache-directory",
-                                           cache.c_str(), nullptr);
+                                           spec.cache_dir.empty() ? nullptr : spec.cache_dir.c_str(), nullptr);
   }
   if (ignore_tls) webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_IGNORE);
   if (spec.proxy_url) {
@@ -237,6 +241,12 @@ Result<std::string> GtkApp::app_data_dir() const {
   auto roaming = roaming_data_dir();
   if (!roaming) return roaming;
   return Result<std::string>::success(roaming.value() + "/" + setup_.context.identifier);
+}
+
+Result<std::string> GtkApp::cache_dir() const {
+  const char* dir = g_get_user_cache_dir();
+  if (!dir || !*dir) return Result<std::string>::failure("no user cache folder");
+  return Result<std::string>::success(dir);
 }
 
 Result<std::string> GtkApp::downloads_dir() const {

@@ -31,6 +31,7 @@ class GtkApp final : public App {
   std::vector<Area> monitor_areas() const override;
   Result<std::string> roaming_data_dir() const override;
   Result<std::string> app_data_dir() const override;
+  Result<std::string> cache_dir() const override;
   Result<std::string> downloads_dir() const override;
   Result<std::string> home_dir() const override;
   std::vector<Plugin*> plugins() override;
