@@ -11,8 +11,8 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
-import { startShell, freshHome, findWindow, windowIconSize, screenshotSpread } from '../support/shell.mjs';
-import { startDesktop, waitFor } from '../support/desktop.mjs';
+import { startShell, freshHome, windowIconSize, screenshotSpread } from '../support/shell.mjs';
+import { startDesktop, visibleMainWindow, waitFor } from '../support/desktop.mjs';
 
 const sourceDir = process.env.NORV_SOURCE_DIR ?? '.';
 const binaryDir = process.env.NORV_BINARY_DIR ?? 'build';
@@ -65,6 +65,25 @@ function validate(command, args) {
   return { code: run.status, said: `${run.stdout}${run.stderr}`.trim() };
 }
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Closes the window with the window manager's Alt+F4 once the manager holds
+// it as the active window (before that the keys would reach the window
+// itself); a busy machine gets another press after 10 s.
+async function closeAsUser(window, shell) {
+  const active = () => spawnSync('xdotool', ['getactivewindow'], { encoding: 'utf8', timeout: 15000 }).stdout.trim();
+  for (let press = 1; ; press += 1) {
+    await waitFor(() => {
+      spawnSync('xdotool', ['windowactivate', window], { timeout: 15000 });
+      return active() === window;
+    }, 'the window becoming active', 30000);
+    execFileSync('xdotool', ['key', '--clearmodifiers', 'alt+F4'], { timeout: 15000 });
+    const ended = await Promise.race([shell.exited, sleep(10000)]);
+    if (ended) return ended;
+    if (press === 3) return shell.exitedWithin(1);
+  }
+}
+
 test('the install puts the executable, the entry, the icons and the metainfo in place under one id', () => {
   const expected = [
     `bin/${binary}`,
@@ -100,18 +119,19 @@ test('the desktop entry and the metainfo pass their validators without a remark'
 });
 
 test('the installed program opens its window with the entry\'s class, keeps its folders apart and ends when closed', async () => {
-  desktop = await startDesktop();
+  desktop = await startDesktop({ tray: false });
   const home = freshHome();
   const shell = startShell({ executable: staged(`bin/${binary}`), home });
   try {
-    const window = findWindow(appConfig.product_name);
+    // The main window (with a tray host, not the tray icon the shell shows until setup).
+    const window = await waitFor(() => visibleMainWindow(appConfig.product_name), 'the main window', 60000);
     const wmClass = execFileSync('xprop', ['-id', window, 'WM_CLASS'], { encoding: 'utf8', timeout: 15000 });
     assert.equal(wmClass.trim(), `WM_CLASS(STRING) = "${id}", "${id}"`);
-    assert.equal(windowIconSize(window), 256);
+    // The icon comes just after the first show.
+    await waitFor(() => windowIconSize(window) === 256, 'the window icon, largest image first', 30000);
     await waitFor(() => screenshotSpread(window) > 0.05, 'the intro page on screen', 60000);
 
-    execFileSync('xdotool', ['windowactivate', '--sync', window, 'key', '--clearmodifiers', 'alt+F4'], { timeout: 15000 });
-    assert.equal((await shell.exitedWithin(30000)).code, 0);
+    assert.equal((await closeAsUser(window, shell)).code, 0);
   } finally {
     await shell.stop();
   }

@@ -26,8 +26,9 @@ function run(cmd, args) {
   }
 }
 
-// Starts openbox and trayer (a tray at the top right); stop() ends both.
-export async function startDesktop() {
+// Starts openbox and trayer (a tray at the top right; none with `tray`
+// false); stop() ends both.
+export async function startDesktop({ tray: withTray = true } = {}) {
   const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
   let wmErrors = '';
   wm.stderr.setEncoding('utf8').on('data', (text) => { wmErrors += text; });
@@ -35,6 +36,7 @@ export async function startDesktop() {
     if (wm.exitCode !== null) throw new Error(`the window manager ended with ${wm.exitCode}: ${wmErrors}`);
     return run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id');
   }, 'the window manager', 90000);
+  if (!withTray) return { async stop() { if (wm.exitCode === null) wm.kill('SIGTERM'); } };
   // A tray host that ends before its panel shows (as it can on a loaded
   // machine, while the window manager settles) is started again.
   const startTray = () => {
