@@ -9,11 +9,13 @@
   if (window.__NORV_INTERNALS__) return;
   // Taken now, before the page's own scripts can wrap or replace it.
   const send = window.fetch.bind(window);
+  // The arguments travel in the address's query; the shell reads no body.
   async function invoke(command, args, options) {
-    const body = JSON.stringify(args === undefined ? {} : args);
+    // A value JSON cannot write (a function, say) sends no arguments.
+    const query = encodeURIComponent(JSON.stringify(args === undefined ? {} : args) ?? '');
     let response;
     try {
-      response = await send(endpoint + encodeURIComponent(String(command)), { method: 'POST', body });
+      response = await send(endpoint + encodeURIComponent(String(command)) + '?' + query, { method: 'POST' });
     } catch (error) {
       throw '[Norv] native bridge request failed: ' + error;
     }

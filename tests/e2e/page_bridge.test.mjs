@@ -32,8 +32,19 @@ const probe = ({ quit }) => `const quitOnGame = ${quit};` + String.raw`(() => {
     settle('destroy', native.core.invoke('window.destroy', { label: 'norv' }));
     settle('unknown', native.core.invoke('no_such_command', {}));
     settle('fullscreen', native.window.getCurrentWindow().isFullscreen());
-    settle('malformed', fetch('norv-ipc://localhost/window.theme', { method: 'POST', body: '{oops' })
-      .then((r) => r.text().then((t) => { if (!r.ok) throw t; return t; })));
+    const call = (command, query, body) => fetch('norv-ipc://localhost/' + command + query, { method: 'POST', body })
+      .then((r) => r.text().then((t) => ({ status: r.status, text: t })));
+    settle('malformed', call('window.theme', '?' + encodeURIComponent('{oops')));
+    // Whatever body a call carries, the shell answers it and reads none of
+    // it: the arguments travel in the address.
+    const withFile = new FormData();
+    withFile.append('file', new Blob(['x']), 'x.txt');
+    const bodies = { text: '{}', bytes: new TextEncoder().encode('{}').buffer, blob: new Blob(['{}']),
+      typedBlob: new Blob(['{}'], { type: 'text/plain;charset=UTF-8' }), bigBlob: new Blob([new Uint8Array(8 << 20)]),
+      form: new FormData(), formWithFile: withFile, params: new URLSearchParams('a=1') };
+    settle('bodies', Promise.all(Object.entries(bodies).map(([kind, body]) =>
+      call('window.is_fullscreen', '', body).then((answer) => [kind, answer]))).then(Object.fromEntries));
+    settle('download with a body', call('download_file', '', new Blob([JSON.stringify({ params: {} })])));
     settle('missing asset', fetch('norv://localhost/no-such-file.js').then((r) => r.status));
     // A frame of an opaque origin calls the bridge directly: the engine names its origin.
     window.addEventListener('message', (e) => { if (e.data && e.data.foreign) report('foreign', e.data.foreign); });
@@ -107,7 +118,15 @@ test('pages get the injected globals and talk to the shell only as the permissio
     assert.deepEqual(r.destroy, { error: 'Command window.destroy not allowed by ACL' });
     assert.deepEqual(r.unknown, { error: 'Command no_such_command not allowed by ACL' });
     assert.deepEqual(r.fullscreen, { ok: false });
-    assert.match(r.malformed.error, /^Invalid JSON arguments/);
+    assert.deepEqual(r.malformed.ok, { status: 400, text: 'Invalid JSON arguments for command window.theme' });
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"bodies"/);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"download with a body"/);
+    const answered = { status: 200, text: 'false' };
+    assert.deepEqual(results(shell).bodies.ok, { text: answered, bytes: answered, blob: answered, typedBlob: answered,
+      bigBlob: answered, form: answered, formWithFile: answered, params: answered });
+    const download = results(shell)['download with a body'].ok;
+    assert.equal(download.status, 400);
+    assert.match(download.text, /^invalid args `params` for command `download_file`/);
     assert.deepEqual(r['missing asset'], { ok: 404 });
     await shell.waitForLine(/CONSOLE LOG result \{"name":"foreign"/);
     assert.deepEqual(results(shell).foreign, { status: 400, text: 'Command window.is_fullscreen not allowed by ACL' });

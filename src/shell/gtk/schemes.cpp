@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,8 @@ namespace {
 // Entries above this size (the music) are read one response at a time per web view.
 constexpr std::size_t kLargeEntry = 1 << 20;
 
-// Bodies of bridge calls are small JSON texts; anything larger is refused.
-constexpr gsize kMaxBridgeBody = 16 * 1024 * 1024;
+// A bridge call's arguments are a small JSON text; anything larger is refused.
+constexpr std::size_t kMaxBridgeArgs = 16 * 1024 * 1024;
 
 void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type, GBytes* body,
             const char* allow_origin, std::optional<guint64> paced_order = std::nullopt) {
@@ -134,36 +135,28 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
 
 // ---- the page bridge ----
 
-// A granted call whose body is read and parsed off the event-loop thread.
+// A granted call whose arguments are decoded and parsed off the event-loop thread.
 struct BridgeJob {
-  Owned<GInputStream> body;  // null for a call without a body; released on the event-loop thread
   std::string command, origin, allow_origin;
+  std::optional<std::string> encoded_args;  // the address's query as the page sent it; none when too large
   nlohmann::json args;
-  std::string args_text;  // as the page sent it
+  std::string args_text;  // as the page sent it, decoded
 };
 
-// Reads the whole body, then parses it; a body that cannot be read, is too
-// large or is no JSON leaves the arguments "discarded", and the bridge
-// refuses the call with its text.
-void read_bridge_body(GTask* task, gpointer, gpointer data, GCancellable*) {
+// Decodes the arguments, then parses them; arguments that do not decode or
+// are too large or no JSON are "discarded", and the bridge refuses the call
+// with its text.
+void read_bridge_args(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<BridgeJob*>(data);
-  std::string text;
-  bool readable = true;
-  if (job->body) {
-    char buffer[65536];
-    for (;;) {
-      const gssize n = g_input_stream_read(job->body.get(), buffer, sizeof buffer, nullptr, nullptr);
-      if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxBridgeBody) {
-        readable = false;
-        break;
-      }
-      if (n == 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
+  // A NUL escape ("%00") cannot stand in JSON text: it does not decode.
+  g_autofree char* decoded = job->encoded_args ? g_uri_unescape_string(job->encoded_args->c_str(), nullptr) : nullptr;
+  job->encoded_args.reset();
+  if (decoded) {
+    job->args_text = decoded;
+    job->args = nlohmann::json::parse(job->args_text.empty() ? "{}" : job->args_text, nullptr, false);
+  } else {
+    job->args = nlohmann::json(nlohmann::json::value_t::discarded);
   }
-  job->args = readable ? nlohmann::json::parse(text.empty() ? "{}" : text, nullptr, false)
-                       : nlohmann::json(nlohmann::json::value_t::discarded);
-  if (readable) job->args_text = std::move(text);
   g_task_return_boolean(task, TRUE);
 }
 
@@ -177,12 +170,11 @@ void finish_reply(WebKitURISchemeRequest* request, const CommandResult& result, 
   }
 }
 
-void bridge_body_read(GObject*, GAsyncResult* result, gpointer app_ptr) {
+void bridge_args_read(GObject*, GAsyncResult* result, gpointer app_ptr) {
   auto& app = *static_cast<GtkApp*>(app_ptr);
   GTask* task = G_TASK(result);
   auto* job = static_cast<BridgeJob*>(g_task_get_task_data(task));
   auto* request = static_cast<WebKitURISchemeRequest*>(g_object_get_data(G_OBJECT(task), "request"));
-  job->body.reset();
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   GtkWebWindow* window = view ? GtkWebWindow::from_web_view(view) : nullptr;
   if (!window) {
@@ -204,6 +196,14 @@ void bridge_body_read(GObject*, GAsyncResult* result, gpointer app_ptr) {
     });
   };
   answer_bridge_call(app, *window, call, app.hooks().command, std::move(reply));
+}
+
+// The query of a bridge address: the call's arguments, percent-encoded.
+std::string_view encoded_args(const char* uri) {
+  const char* query = uri ? std::strchr(uri, '?') : nullptr;
+  if (!query) return {};
+  std::string_view args(query + 1);
+  return args.substr(0, args.find('#'));
 }
 
 std::string percent_decoded(const char* text) {
@@ -232,19 +232,24 @@ void serve_bridge(WebKitURISchemeRequest* request, gpointer app_ptr) {
     return;
   }
   // The permission check needs only what the engine says of the caller, so a
-  // refused call is answered before its body is read: a foreign page cannot
-  // make the shell read or parse anything.
+  // refused call is answered before its arguments are decoded: a foreign
+  // page cannot make the shell read or parse anything.
   const auto& permits = app.context().permits;
   if (!permits || !permits(command, window->label(), origin)) {
     finish_text(request, 400, command_refusal_text(command), allow);
     return;
   }
-  auto* job = new BridgeJob{Owned<GInputStream>(webkit_uri_scheme_request_get_http_body(request)), std::move(command),
-                            origin, allow, {}, {}};
-  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, bridge_body_read, &app);
+  // The arguments come in the address, never in a body: WebKit's reader of a
+  // request's body ends the program when the body holds a Blob (a page's
+  // fetch of a Blob or of a form with a file), and there is no telling that
+  // before reading it. Whatever body a call carries is never read.
+  const std::string_view args = encoded_args(webkit_uri_scheme_request_get_uri(request));
+  auto* job = new BridgeJob{std::move(command), origin, allow,
+                            args.size() <= kMaxBridgeArgs ? std::optional<std::string>(args) : std::nullopt, {}, {}};
+  g_autoptr(GTask) task = g_task_new(nullptr, nullptr, bridge_args_read, &app);
   g_object_set_data_full(G_OBJECT(task), "request", g_object_ref(request), g_object_unref);
   g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<BridgeJob*>(p); });
-  g_task_run_in_thread(task, read_bridge_body);
+  g_task_run_in_thread(task, read_bridge_args);
 }
 
 }  // namespace
