@@ -29,6 +29,7 @@ struct CommandCall {
   const CommandArgs& args;  // the arguments, read by key with the strict reader
   shell::Reply reply;
   const std::shared_ptr<shell::AsyncRuntime>& runtime;
+  const std::shared_ptr<downloads::OpenDownloads>& open_downloads;
   BadgeCount& dock_badge_count;
 };
 
@@ -64,7 +65,7 @@ inline constexpr std::array<Command, 25> kCommands{{
        auto params = c.args.download_file_params("params");
        if (!params) return c.reply(table::CommandResult::failure(params.error()));
        downloads::DownloadCall download{c.window.label(), c.window.current_url(), last_download_state(c.app),
-                                        std::move(params.value())};
+                                        std::move(params.value()), c.open_downloads};
        c.runtime->spawn([runtime = c.runtime, download = std::move(download), reply = std::move(c.reply)] {
          reply(downloads::download_file(*runtime, download));
        });

@@ -88,6 +88,7 @@ struct Exchange {
   enum class Stop { None, Redirect, Status, CreateFailed, WriteFailed };
 
   std::string target;  // where the file goes
+  OpenDownloads* open = nullptr;
   long status = 0;
   std::optional<std::string> location;
   Stop stop = Stop::None;
@@ -111,7 +112,7 @@ struct Exchange {
       stop = Stop::Status;
       return false;
     }
-    auto created = create_download_file(target);
+    auto created = open->create(target);
     if (!created) {
       stop = Stop::CreateFailed;
       error = created.error();
@@ -161,6 +162,12 @@ struct Exchange {
     }
     return length;
   }
+
+  // Called by libcurl while the transfer runs, at least about once a second
+  // while nothing arrives: a program that is ending stops its transfers.
+  static int on_progress(void* self_ptr, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Exchange*>(self_ptr)->open->ending() ? 1 : 0;
+  }
 };
 
 struct CurlList {
@@ -194,6 +201,9 @@ CURLcode send_request(CURL* easy, Client& client, const address::Url& hop, const
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Exchange::on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, Exchange::on_progress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   const CURLcode code = curl_easy_perform(easy);
   error = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
@@ -203,6 +213,41 @@ CURLcode send_request(CURL* easy, Client& client, const address::Url& hop, const
 void remove_partial(const std::string& path) {
   if (::unlink(path.c_str()) != 0) log_line("Failed to remove partial download " + path + ": " + error_text(errno));
 }
+
+}  // namespace
+
+Result<DownloadFile> OpenDownloads::create(const std::string& target) {
+  // Created and held in one step: the end never misses a file just made.
+  std::lock_guard lock(mutex_);
+  if (ending_) return Result<DownloadFile>::failure("the program is ending");
+  auto file = create_download_file(target);
+  if (file) writing_.insert(file.value().path());
+  return file;
+}
+
+bool OpenDownloads::keep(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return writing_.erase(path) == 1;
+}
+
+void OpenDownloads::discard(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (writing_.erase(path) == 1) remove_partial(path);
+}
+
+void OpenDownloads::end() {
+  std::lock_guard lock(mutex_);
+  ending_ = true;
+  for (const std::string& path : writing_) remove_partial(path);
+  writing_.clear();
+}
+
+bool OpenDownloads::ending() const {
+  std::lock_guard lock(mutex_);
+  return ending_;
+}
+
+namespace {
 
 // Records the path for the reveal command, then shows the toast that offers it.
 void notify_download_finished(shell::AsyncRuntime& runtime, const DownloadCall& call, const std::string& path) {
@@ -340,6 +385,7 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
 
     Exchange exchange;
     exchange.target = target;
+    exchange.open = call.open_downloads.get();
     std::string error;
     const CURLcode code = send_request(easy.get(), *client.value(), hop, headers, exchange, error);
 
@@ -360,7 +406,7 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
         return failed(DownloadMessage::CannotSave, "Failed to create file: " + exchange.error);
       case Exchange::Stop::WriteFailed:
         exchange.file->close();
-        remove_partial(exchange.file->path());
+        call.open_downloads->discard(exchange.file->path());
         return failed(DownloadMessage::CannotSave, "Failed to write chunk: " + exchange.error);
       case Exchange::Stop::None:
         break;
@@ -370,16 +416,17 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
       if (!exchange.body_started) return failed(DownloadMessage::Failed, error);
       // The transfer broke off in the body: no file is left, and no further toast.
       exchange.file->close();
-      remove_partial(exchange.file->path());
+      call.open_downloads->discard(exchange.file->path());
       return CommandResult::failure("Failed to get chunk: " + error);
     }
     if (!exchange.file) return failed(DownloadMessage::Failed, "no response");
 
     const std::string path = exchange.file->path();
     if (Status closed = exchange.file->close(); !closed) {
-      remove_partial(path);
+      call.open_downloads->discard(path);
       return failed(DownloadMessage::CannotSave, "Failed to finish writing file: " + closed.error());
     }
+    if (!call.open_downloads->keep(path)) return CommandResult::failure("Download cancelled: the program is ending");
 
     notify_download_finished(runtime, call, path);
     return CommandResult::success();

@@ -52,7 +52,10 @@ struct ShellContext {
   std::optional<std::pair<std::string, Picture>> tray;
 };
 
-enum class RunEvent { Ready, Exit };
+// Ready: the loop is about to run. ExitRequested: the system asked the
+// program to end (SIGTERM, SIGINT or SIGHUP); the hook ends it as its own
+// quit does, else the loop ends with 0. Exit: the loop has ended.
+enum class RunEvent { Ready, ExitRequested, Exit };
 
 using PageLoadHook = std::function<void(App&, Window&, const PageLoad&)>;
 using SetupHook = std::function<Status(App&)>;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "util/log.h"
 
@@ -14,19 +13,48 @@ using namespace state_flags;
 WindowStateStore::WindowStateStore(unsigned restore_flags, std::function<bool(std::string_view)> is_tracked)
     : Plugin("window-state"), restore_flags_(restore_flags), is_tracked_(std::move(is_tracked)) {}
 
+namespace {
+
+// A real file is a few hundred bytes: a larger one is none of this program's.
+constexpr std::size_t kMaxStateFile = 64 * 1024;
+
+// The aspects a record holds, and only those: whatever else a file holds is
+// neither kept nor written back.
+nlohmann::json known_aspects(const nlohmann::json& record) {
+  nlohmann::json kept = nlohmann::json::object();
+  for (const char* key : {"width", "height", "x", "y"})
+    if (record.contains(key) && record[key].is_number()) kept[key] = record[key];
+  for (const char* key : {"maximized", "visible", "decorations", "fullscreen"})
+    if (record.contains(key) && record[key].is_boolean()) kept[key] = record[key];
+  return kept;
+}
+
+}  // namespace
+
 void WindowStateStore::load(App& app) {
   if (loaded_) return;
   loaded_ = true;
   auto folder = app.app_data_dir();
   if (!folder) return;
-  std::ifstream file(folder.value() + "/" + std::string(kWindowStateFile));
+  const std::string path = folder.value() + "/" + std::string(kWindowStateFile);
+  std::ifstream file(path, std::ios::binary);
   if (!file) return;
-  std::stringstream text;
-  text << file.rdbuf();
-  auto value = nlohmann::json::parse(text.str(), nullptr, false);
-  if (!value.is_object()) return;
+  // An oversized or broken file counts as none, with one line to say so.
+  std::string text(kMaxStateFile + 1, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  if (text.size() > kMaxStateFile) {
+    log_line("Ignoring the window state in " + path + ": larger than " + std::to_string(kMaxStateFile / 1024) +
+             " KiB");
+    return;
+  }
+  auto value = nlohmann::json::parse(text, nullptr, false);
+  if (!value.is_object()) {
+    log_line("Ignoring the window state in " + path + ": it is not a JSON object");
+    return;
+  }
   for (auto& [label, record] : value.items())
-    if (record.is_object()) records_[label] = record;
+    if (tracks(label) && record.is_object()) records_[label] = known_aspects(record);
 }
 
 void WindowStateStore::on_window_created(App& app, Window& window) {

@@ -42,6 +42,8 @@ shell::WindowEventHook handle_window_event(VisibilityFlag visibility_handled, bo
 
 shell::RunEventHook handle_run_event(bool remember_last_url) {
   return [remember_last_url](shell::App& app, shell::RunEvent event) {
+    // Asked to end by the system: as the page's and the tray's Quit.
+    if (event == shell::RunEvent::ExitRequested) commands::quit_app(app);
     if (event == shell::RunEvent::Exit && remember_last_url) windows::save_last_url(app);
   };
 }

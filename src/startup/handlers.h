@@ -28,7 +28,8 @@ shell::PageLoadHook handle_page_load(VisibilityFlag visibility_handled, bool sta
 shell::WindowEventHook handle_window_event(VisibilityFlag visibility_handled, bool remember_last_url,
                                            bool hide_on_close);
 
-// Remembers the last address when the event loop ends.
+// Ends the program as its Quit does when the system asks it to end, and
+// remembers the last address when the event loop ends.
 shell::RunEventHook handle_run_event(bool remember_last_url);
 
 // A second launch: raises the main window, or with multi_window opens a

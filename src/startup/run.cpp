@@ -83,7 +83,8 @@ int run_startup(const StartupDocuments& documents, const shell::Backend& backend
 
   builder.on_page_load(handle_page_load(visibility_handled, values.start_in_tray));
   auto runtime = std::make_shared<shell::AsyncRuntime>();
-  builder.on_command(dispatch_command(runtime));
+  auto open_downloads = std::make_shared<downloads::OpenDownloads>();
+  builder.on_command(dispatch_command(runtime, open_downloads));
   builder.on_setup(setup_app(app_config.value(), clone_norv_config(config.value()),
                              SetupValues{values.activation_shortcut, visibility_handled, values.tray_on,
                                          values.fullscreen, values.multi_window, values.start_in_tray}));
@@ -94,6 +95,8 @@ int run_startup(const StartupDocuments& documents, const shell::Backend& backend
   // Tasks report to the App while it runs, and to nothing once it is gone.
   runtime->attach(*app.value());
   const int code = app.value()->run(handle_run_event(values.remember_last_url));
+  // However the program ends, downloads still running leave no partial file.
+  open_downloads->end();
   runtime->detach();
   return code;
 }

@@ -39,7 +39,7 @@ struct Commands {
       app->build_window({.label = label});
     }
     runtime->attach(*app);
-    hook = norv::dispatch_command(runtime);
+    hook = norv::dispatch_command(runtime, std::make_shared<norv::downloads::OpenDownloads>());
   }
   ~Commands() {
     runtime->detach();
@@ -363,7 +363,7 @@ TEST(Dispatcher, RevealShowsTheLastFinishedDownload) {
 
   FakeApp bare(norv::shell::AppSetup{});
   bare.build_window({.label = "norv"});
-  auto hook = norv::dispatch_command(std::make_shared<norv::shell::AsyncRuntime>());
+  auto hook = norv::dispatch_command(std::make_shared<norv::shell::AsyncRuntime>(), std::make_shared<norv::downloads::OpenDownloads>());
   std::string error;
   hook(bare, *bare.window("norv"), {"reveal_download", nlohmann::json::object(), "norv://localhost", "norv", "{}"},
        [&](CommandResult r) { error = r.error; });

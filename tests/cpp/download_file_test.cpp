@@ -48,7 +48,7 @@ struct Downloads {
     app->build_window({.label = "norv"});
     main().url = server.url("/page");
     runtime->attach(*app);
-    hook = norv::dispatch_command(runtime);
+    hook = norv::dispatch_command(runtime, open_downloads);
   }
   ~Downloads() {
     server.release();
@@ -92,6 +92,7 @@ struct Downloads {
   HttpTestServer server;
   std::unique_ptr<FakeApp> app;
   std::shared_ptr<norv::shell::AsyncRuntime> runtime = std::make_shared<norv::shell::AsyncRuntime>();
+  std::shared_ptr<norv::downloads::OpenDownloads> open_downloads = std::make_shared<norv::downloads::OpenDownloads>();
   norv::shell::CommandHook hook;
 };
 
@@ -217,6 +218,22 @@ TEST(DownloadFile, ABrokenOffBodyLeavesNoFileAndABlockedOneHoldsUpNoOther) {
   ASSERT_EQ(stalled.wait_for(120s), std::future_status::ready);
   EXPECT_EQ(stalled.get().error.rfind("Failed to get chunk: ", 0), 0u);
   EXPECT_EQ(d.files(), std::set<std::string>{"other.bin"});
+}
+
+TEST(DownloadFile, TheProgramsEndStopsRunningDownloadsAndRemovesTheirFiles) {
+  Downloads d;
+  ASSERT_TRUE(d.download(d.server.url("/file/x?size=10"), "done.bin").ok);
+  auto stalled = d.start({{"url", d.server.url("/stall?size=100000&send=5000")}, {"filename", "stalled.bin"}});
+  for (int i = 0; i < 600 && !d.files().contains("stalled.bin"); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(d.files().contains("stalled.bin"));
+
+  d.open_downloads->end();
+  EXPECT_EQ(d.files(), std::set<std::string>{"done.bin"}) << "gone at once; a finished file stays";
+  // The stalled transfer stops by itself, and nothing new is written.
+  ASSERT_EQ(stalled.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(stalled.get().error.rfind("Failed to get chunk: ", 0), 0u);
+  EXPECT_FALSE(d.download(d.server.url("/file/y?size=10"), "late.bin").ok);
+  EXPECT_EQ(d.files(), std::set<std::string>{"done.bin"});
 }
 
 TEST(DownloadFile, ADiskThatRefusesTheBodyLeavesNoFile) {

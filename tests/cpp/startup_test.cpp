@@ -226,6 +226,50 @@ TEST(WindowStateStore, RecordsWhileTheWindowStandsNeverFromOneGone) {
   EXPECT_TRUE(restored.decorations);
 }
 
+TEST(WindowStateStore, ReadsOnlyASmallWellFormedFileAndKeepsOnlyTheAspectsItKnows) {
+  const std::string home = ::testing::TempDir() + "norv-window-state-read";
+  const std::string path = home + "/com.test/.window-state.json";
+  const auto start = [&](const std::string& text) {
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home + "/com.test");
+    std::ofstream(path) << text;
+    norv::shell::AppSetup setup;
+    setup.context.identifier = "com.test";
+    setup.plugins.push_back(std::make_unique<norv::shell::WindowStateStore>(23, norv::is_state_tracked_window));
+    return std::make_unique<FakeApp>(std::move(setup), home);
+  };
+  norv::shell::WindowSpec spec;
+  spec.label = "norv";
+
+  // Too large to be the program's, or not an object: as if there were no file, said once.
+  const std::string record = R"("norv": {"width": 900, "height": 600})";
+  const std::vector<std::pair<std::string, std::string>> refused{
+      {"{" + record + R"(, "pad": ")" + std::string(300 * 1024, 'x') + "\"}", "larger than 64 KiB"},
+      {std::string(60000, '['), "it is not a JSON object"},
+      {"[{" + record + "}]", "it is not a JSON object"},
+      {"{" + record, "it is not a JSON object"},
+  };
+  for (const auto& [text, why] : refused) {
+    auto app = start(text);
+    ::testing::internal::CaptureStderr();
+    auto& main = norv::fakes::as_fake(*app->build_window(spec).value());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[Norv] Ignoring the window state in " + path + ": " + why + "\n");
+    EXPECT_TRUE(main.calls.empty()) << why;
+  }
+
+  // Keys the program does not know are dropped, never written back.
+  auto app = start(R"({"norv": {"width": 900, "height": 600, "pad": "xxxx", "x": "left", "maximized": 1},)"
+                   R"( "norv-popup-1": {"width": 5, "height": 5}, "junk": 7})");
+  auto& main = norv::fakes::as_fake(*app->build_window(spec).value());
+  EXPECT_EQ(main.size.width, 900);
+  EXPECT_EQ(std::count(main.calls.begin(), main.calls.end(), "set_outer_position"), 0);
+  app->built.clear();
+  app->plugins().front()->on_exit(*app);
+  std::ifstream file(path);
+  EXPECT_EQ(nlohmann::json::parse(file), (nlohmann::json{{"norv", {{"width", 900}, {"height", 600}}}}));
+}
+
 TEST(StartupHooks, TheMainWindowIsShownOnceAtItsFirstRealPageLoad) {
   norv::shell::AppSetup setup;
   FakeApp app(std::move(setup));

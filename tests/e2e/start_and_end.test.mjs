@@ -1,13 +1,16 @@
 // Starting, ending and starting again, as a user meets them: the window's
-// place, size and frame across a restart, a setup that fails, and the
-// single-instance guard against peers that connect and never speak.
+// place, size and frame across a restart, a setup that fails, the system
+// asking the program to end while it downloads, a display that cannot be
+// opened, and the single-instance guard against peers that connect and
+// never speak.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import http from 'node:http';
 import net from 'node:net';
-import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startShell, shellExecutable, freshHome, findWindow, windowGeometry, windowFrameless, placeWindow,
-  instanceSocket } from '../support/shell.mjs';
+import { startShell, shellExecutable, freshHome, downloadHome, findWindow, windowGeometry, windowFrameless,
+  placeWindow, instanceSocket } from '../support/shell.mjs';
 
 const LOADED = /^load finished norv norv:\/\/localhost\/index\.html/;
 
@@ -61,6 +64,82 @@ test('a setup that fails ends the program with code 1 and leaves the next launch
     await next.stop();
   }
 });
+
+test('asked to end by the system while files download, the program ends as its Quit: 0, no partial file, the window state saved', async () => {
+  // A server that promises a million bytes, sends a thousand and stalls.
+  const held = [];
+  const server = http.createServer((req, res) => {
+    const headers = { 'content-length': '1000000', 'content-type': 'application/octet-stream' };
+    if (req.url.includes('attachment')) headers['content-disposition'] = 'attachment; filename="native.bin"';
+    res.writeHead(200, headers);
+    res.write(Buffer.alloc(1000, 120));
+    held.push(res);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const stall = `http://127.0.0.1:${server.address().port}/stall`;
+  // The page's download command, and one the web view makes itself.
+  const probe = `if (location.pathname === '/index.html' && !window.__started) {
+    window.__started = true;
+    window.__NORV_NATIVE__.core.invoke('download_file', { params: { url: '${stall}', filename: 'command.bin' } })
+      .catch(() => {});
+    const frame = document.createElement('iframe');
+    frame.src = '${stall}?attachment';
+    document.body.appendChild(frame);
+  } 1`;
+  try {
+    for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+      const home = downloadHome();
+      const folder = join(home, 'dl');
+      const written = () => (existsSync(folder) ? readdirSync(folder) : [])
+        .filter((name) => statSync(join(folder, name)).size >= 1000);
+      const shell = startShell({ home, probe });
+      try {
+        await waitUntil(() => written().length === 2, 'both downloads writing', 60000);
+        shell.child.kill(signal);
+        assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null }, signal);
+      } finally {
+        await shell.stop();
+      }
+      assert.ok(!readdirSync(folder).includes('command.bin'), `${signal}: the command's partial file is gone`);
+      // The web view's own download is the engine's: its network process
+      // removes it once the program has gone.
+      await waitUntil(() => readdirSync(folder).length === 0, `${signal}: the partial native download removed`, 10000);
+      const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
+      assert.equal(saved.norv.visible, true, `${signal}: saved as Quit saves`);
+      assert.equal(shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] ')).length, 0);
+    }
+  } finally {
+    for (const res of held) res.destroy();
+    server.close();
+  }
+});
+
+test('a display that cannot be opened is named in the one line the program ends with', async () => {
+  // Numbers no X server here listens on.
+  let number = 7600;
+  while (existsSync(`/tmp/.X11-unix/X${number}`)) number += 1;
+  const cases = [
+    { env: { DISPLAY: `:${number}` }, named: `:${number}` },
+    { env: { DISPLAY: '' }, named: 'DISPLAY is not set' },
+  ];
+  for (const { env, named } of cases) {
+    const shell = startShell({ executable: shellExecutable, env: { ...env, WAYLAND_DISPLAY: '' } });
+    try {
+      assert.equal((await shell.exitedWithin(30000)).code, 1);
+    } finally {
+      await shell.stop();
+    }
+    const errors = shell.lines.filter((l) => l.stream === 'stderr').map((l) => l.text);
+    assert.deepEqual(errors, [`[Norv] Fatal error while building gtk application: Cannot open display: ${named}`]);
+  }
+});
+
+async function waitUntil(check, what, timeoutMs) {
+  for (const deadline = Date.now() + timeoutMs; !check();) {
+    if (Date.now() > deadline) throw new Error(`${what} did not happen within ${timeoutMs} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
 
 test('a peer that connects and stays silent holds up neither a second launch nor the end of the first', async () => {
   const first = startShell({ probe: '1' });

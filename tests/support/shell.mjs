@@ -81,9 +81,12 @@ export function startShell({ executable = probeShell, home = freshHome(), probe,
       });
       return Promise.race([exited, late]).finally(() => clearTimeout(timer));
     },
+    // Asks the shell to end as the system does (it then ends as its Quit
+    // does); one that has not ended 20 s later is killed.
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-      return exited;
+      const timer = setTimeout(() => child.kill('SIGKILL'), 20000);
+      return exited.finally(() => clearTimeout(timer));
     },
   };
 }

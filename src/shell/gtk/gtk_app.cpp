@@ -1,6 +1,9 @@
 #include "shell/gtk/gtk_app.h"
 
+#include <glib-unix.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,6 +14,23 @@
 #include "shell/software_gl.h"
 
 namespace norv::shell::gtk {
+
+namespace {
+
+// The display GTK tried, as the environment names it (GTK's own failure
+// names only a display given on its command line, which this program never
+// passes).
+std::string display_tried() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = g_getenv(variable);
+    if (!value || !*value) continue;
+    named += (named.empty() ? "" : " or ") + std::string(value);
+  }
+  return named.empty() ? "DISPLAY is not set" : named;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<App>> build_app(AppSetup setup) { return build_app_for_devices(std::move(setup), "/dev/dri"); }
 
@@ -49,9 +69,8 @@ Result<std::unique_ptr<App>> build_app_for_devices(AppSetup setup, const std::st
   // entry, its icons and its StartupWMClass carry the same id, so a desktop
   // matches the windows (their WM_CLASS, both parts) to the entry.
   if (!setup.context.identifier.empty()) g_set_prgname(setup.context.identifier.c_str());
-  g_autoptr(GError) error = nullptr;
-  if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
-    return Result<std::unique_ptr<App>>::failure(error ? error->message : "cannot open display");
+  if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+    return Result<std::unique_ptr<App>>::failure("Cannot open display: " + display_tried());
   }
   if (!setup.context.identifier.empty()) gdk_set_program_class(setup.context.identifier.c_str());
   return Result<std::unique_ptr<App>>::success(std::unique_ptr<App>(new GtkApp(std::move(setup), software_gl)));
@@ -357,6 +376,13 @@ void GtkApp::exit(int code) {
   g_main_loop_quit(loop_.get());
 }
 
+gboolean GtkApp::on_exit_signal(gpointer self) {
+  auto* app = static_cast<GtkApp*>(self);
+  if (app->on_run_event_) app->on_run_event_(*app, RunEvent::ExitRequested);
+  if (!app->exit_requested_) app->exit(0);
+  return G_SOURCE_CONTINUE;
+}
+
 int GtkApp::run(RunEventHook on_run_event) {
   for (auto& plugin : setup_.plugins)
     if (auto code = plugin->on_start(*this)) return *code;
@@ -382,7 +408,15 @@ int GtkApp::run(RunEventHook on_run_event) {
         },
         this, nullptr);
   }
+  // An ordinary request to end (a session ending, a service manager, Ctrl+C
+  // in a terminal) ends the program as its own quit does: the window state
+  // is saved and downloads leave no partial file. A second request, once the
+  // first has ended the loop, finds the system's default again and kills.
+  on_run_event_ = on_run_event;
+  std::vector<guint> signal_sources;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) signal_sources.push_back(g_unix_signal_add(signal, on_exit_signal, this));
   if (!exit_requested_) g_main_loop_run(loop_.get());
+  for (guint source : signal_sources) g_source_remove(source);
   if (on_run_event) on_run_event(*this, RunEvent::Exit);
   for (auto& plugin : setup_.plugins) plugin->on_exit(*this);
   return exit_code_;

@@ -64,6 +64,7 @@ class GtkApp final : public App {
 
  private:
   WebKitWebContext* web_context_for(const WindowSpec& spec);
+  static gboolean on_exit_signal(gpointer self);
 
   AppSetup setup_;
   bool software_gl_;
@@ -83,6 +84,7 @@ class GtkApp final : public App {
   int exit_code_ = 0;
   // An exit asked for before the loop runs must not be lost.
   bool exit_requested_ = false;
+  RunEventHook on_run_event_;
 };
 
 }  // namespace norv::shell::gtk
