@@ -140,6 +140,41 @@ Result<std::string> resolve_download_dir(shell::App& app) {
   return create_download_dir(folder.value());
 }
 
+namespace {
+
+// The length of the control character (C0, DEL, C1) or bidirectional control
+// (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069) that starts `text`,
+// in bytes; 0 for any other character.
+std::size_t unsafe_character_at(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  if (byte(0) < 0x20 || byte(0) == 0x7F) return 1;
+  if (byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) return 2;
+  if (byte(0) == 0xD8 && byte(1) == 0x9C) return 2;
+  if (byte(0) == 0xE2 && byte(1) == 0x80 &&
+      (byte(2) == 0x8E || byte(2) == 0x8F || (byte(2) >= 0xAA && byte(2) <= 0xAE)))
+    return 3;
+  if (byte(0) == 0xE2 && byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9) return 3;
+  return 0;
+}
+
+// Each control character and bidirectional control as "_": a name can then
+// neither write terminal escapes into a listing nor show one extension while
+// it holds another.
+std::string replace_unsafe_characters(std::string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size();) {
+    if (const std::size_t unsafe = unsafe_character_at(name.substr(i))) {
+      out += '_';
+      i += unsafe;
+    } else {
+      out += name[i++];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string clean_file_name(std::string_view suggested) {
   std::string_view rest = suggested;
   while (true) {
@@ -148,7 +183,7 @@ std::string clean_file_name(std::string_view suggested) {
         trim_unicode_space(cut == std::string_view::npos ? rest : rest.substr(cut + 1));
     if (!piece.empty()) {
       if (piece == "." || piece == ".." || piece.find(':') != std::string_view::npos) return "download";
-      return std::string(piece);
+      return replace_unsafe_characters(piece);
     }
     if (cut == std::string_view::npos) return "download";
     rest = rest.substr(0, cut);

@@ -34,8 +34,10 @@ Result<std::string> resolve_download_dir(shell::App& app);
 Result<std::string> download_dir_path(shell::App& app);
 Result<std::string> create_download_dir(const std::string& folder);
 
-// The last name of a suggested path, trimmed; "download" when there is none,
-// or it is "." or "..", or it holds a ":".
+// The last name of a suggested path, trimmed, with each control character
+// and bidirectional control replaced by "_"; "download" when there is none,
+// or it is "." or "..", or it holds a ":". Both the download command and the
+// web view's own downloads name their files with it.
 std::string clean_file_name(std::string_view suggested);
 
 // The first of name.ext, name-1.ext, name-2.ext ... at which nothing exists

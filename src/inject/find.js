@@ -344,10 +344,12 @@ mark[${MARK_ATTR}][${ACTIVE_ATTR}] { background-color: rgba(255, 149, 0, 0.9); }
     updateCounter();
     return getState();
   }
+  // Without a text, the last query is searched again.
   function search(text) {
     if (!enabled) return getState();
-    if (input) input.value = String(text);
-    return runSearch(text === undefined ? '' : text);
+    const state = runSearch(text);
+    if (input) input.value = query;
+    return state;
   }
 
   function getFindShortcutAction(event) {

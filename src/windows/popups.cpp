@@ -3,6 +3,7 @@
 #include "state/shared_state.h"
 #include "util/address.h"
 #include "util/log.h"
+#include "util/text.h"
 #include "windows/window_builder.h"
 #include "windows/window_ops.h"
 
@@ -41,7 +42,7 @@ shell::NewWindowHook handle_new_window_request(AppConfig app_config, NorvConfig 
 }
 
 void update_popup_title(shell::Window& popup, const std::string& title) {
-  if (title.find_first_not_of(" \t\n\r\f\v") == std::string::npos) return;
+  if (trim_unicode_space(title).empty()) return;
   Status status = popup.set_title(title);
   if (!status) log_line("Failed to update the popup title: " + status.error());
 }

@@ -443,8 +443,11 @@ TEST(Popups, NumberedFromTheSharedCounterAndTitledByHostThenPage) {
   EXPECT_EQ(p.calls.back(), "close");
 
   ASSERT_TRUE(p.spec.on_title_changed);
-  p.spec.on_title_changed(p, "   ");
-  EXPECT_EQ(p.title, "accounts.test");
+  // A title of white space only, Unicode's too (no-break, ideographic, line separator), changes nothing.
+  for (const char* blank : {"   ", "\u00a0", "\u3000", " \u2028\t\u00a0 "}) {
+    p.spec.on_title_changed(p, blank);
+    EXPECT_EQ(p.title, "accounts.test");
+  }
   p.spec.on_title_changed(p, "  Sign in  ");
   EXPECT_EQ(p.title, "  Sign in  ");
   p.title_error = "gone";
@@ -540,7 +543,9 @@ TEST(NativeDownloads, EachGetsAReservedFreeNameInTheDownloadFolder) {
   // Two downloads of the same name, neither written yet: each has its own file.
   const std::vector<Case> cases{{"photo.png", "photo-1.png"}, {"photo.png", "photo-2.png"},
                                 {"/tmp/dir/report.pdf", "report.pdf"}, {"", "download"},
-                                {"a\\b\\..", "download-1"}};
+                                {"a\\b\\..", "download-1"},
+                                // Named as the download command names its files.
+                                {"evil\u202Etxt.exe", "evil_txt.exe"}, {"x\x01\x1b[31mctl.txt", "x__[31mctl.txt"}};
   for (const auto& c : cases) {
     FakeDownload download(c.suggested);
     main.download_handler(download);

@@ -180,25 +180,23 @@ TEST(DownloadFile, NamesInsideTheFolder) {
   Downloads d;
   const std::string url = d.server.url("/file/x?size=100");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(d.download(url, "name.ext").ok);
-  for (const char* hostile : {"../../a.txt", "C:a.txt", "..", "", "   "}) {
+  const std::vector<std::string> hostile_names{"../../a.txt", "C:a.txt", "..", "", "   ",
+                                               "x\x01\x1b[31mctl\n\r.txt", "evil\u202Etxt.exe",
+                                               std::string("a\0b.txt", 7)};
+  for (const std::string& hostile : hostile_names) {
     auto r = d.download(url, hostile);
     EXPECT_TRUE(r.ok) << hostile << ": " << r.error;
   }
   EXPECT_EQ(d.files(), (std::set<std::string>{"name.ext", "name-1.ext", "name-2.ext", "a.txt", "download",
-                                              "download-1", "download-2", "download-3"}));
+                                              "download-1", "download-2", "download-3", "x__[31mctl__.txt",
+                                              "evil_txt.exe", "a_b.txt"}));
   EXPECT_TRUE(holds_body(d.home / "downloads/name-2.ext", 100));
   EXPECT_FALSE(fs::exists(d.home / "a.txt"));
   d.toasts();
 
-  const std::pair<std::string, std::string> refused[] = {
-      {std::string("a\0b.txt", 7), "Failed to create file: file name contained an unexpected NUL byte"},
-      {std::string(300, 'n'), "Failed to create file: File name too long"},
-  };
-  for (const auto& [name, error] : refused) {
-    EXPECT_EQ(d.download(url, name).error, error);
-    EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kCannotSave}));
-  }
-  EXPECT_EQ(d.files().size(), 8u) << "no file for a refused name, and no shorter name either";
+  EXPECT_EQ(d.download(url, std::string(300, 'n')).error, "Failed to create file: File name too long");
+  EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kCannotSave}));
+  EXPECT_EQ(d.files().size(), 11u) << "no file for a refused name, and no shorter name either";
 }
 
 TEST(DownloadFile, ABrokenOffBodyLeavesNoFileAndABlockedOneHoldsUpNoOther) {

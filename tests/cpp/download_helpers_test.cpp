@@ -28,7 +28,7 @@ std::unique_ptr<norv::fakes::FakeApp> app_with_download_dir(const std::string& h
 
 }  // namespace
 
-TEST(CleanFileName, KeepsTheLastNamedPieceAndRefusesDotsAndColons) {
+TEST(CleanFileName, KeepsTheLastNamedPieceRefusesDotsAndColonsAndReplacesControls) {
   const std::pair<std::string, std::string> cases[] = {
       {"report.pdf", "report.pdf"},
       {"../../a.txt", "a.txt"},
@@ -45,10 +45,14 @@ TEST(CleanFileName, KeepsTheLastNamedPieceAndRefusesDotsAndColons) {
       {"///", "download"},
       {"what?.txt", "what?.txt"},
       {"照片.png", "照片.png"},
+      // Control characters and bidirectional controls become "_"; every other character stays.
+      {"x\x01\x1b[31mctl\n\r.txt", "x__[31mctl__.txt"},
+      {"evil\u202Etxt.exe", "evil_txt.exe"},
+      {"a\u2066b\u2069\u200e\u200f\u061c\u0085\x7f.txt", "a_b______.txt"},
+      {std::string("a\0b.txt", 7), "a_b.txt"},
+      {"\u200d\u00ad\u2028.txt", "\u200d\u00ad\u2028.txt"},
   };
   for (const auto& [suggested, expected] : cases) EXPECT_EQ(clean_file_name(suggested), expected) << suggested;
-  // Nothing but the trimming changes a name: a NUL stays for the file creation to refuse.
-  EXPECT_EQ(clean_file_name(std::string("a\0b.txt", 7)), std::string("a\0b.txt", 7));
 }
 
 TEST(UniqueDownloadPath, NumbersTakenNames) {

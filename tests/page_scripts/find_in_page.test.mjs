@@ -82,6 +82,13 @@ for (const path of Object.keys(PATHS)) {
     assert.equal(await s.page.evaluate(() => document.getElementById('many').childNodes.length), 1);
     // Reopening searches the field's text again.
     assert.equal((await s.page.evaluate(() => window.norvFind.open())).matchCount, 3);
+    // search() without a text searches the last query again, and the field shows it.
+    const again = await s.page.evaluate(() => {
+      window.norvFind.search('zebra');
+      window.norvFind.search('apple');
+      return [window.norvFind.search(), document.querySelector('#norv-find-panel input').value];
+    });
+    assert.deepEqual([again[0].query, again[0].matchCount, again[1]], ['apple', 3, 'apple']);
     assert.deepEqual(s.errors, []);
     await s.close();
   });

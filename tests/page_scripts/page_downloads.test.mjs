@@ -17,22 +17,29 @@ after(async () => { await browser?.close(); await app?.close(); await other?.clo
 const STAMP = 'image-\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d-\\d{3}Z';
 const quiet = (ms = 500) => new Promise((r) => setTimeout(r, ms));
 
-test('a refused download command falls back to the web view without leaving the page', async () => {
+test('a refused download command falls back to the web view\'s own download, of another origin\'s file too', async () => {
+  // The test sees what the web view is asked to download (a clicked anchor
+  // with a download attribute that the page did not write) and keeps the
+  // page where it is.
   const body = `<!doctype html><body>
     <a id="foreign" href="${other.origin}/files/report.pdf">report</a>
     <a id="blob" download="notes.txt">notes</a>
-    <input id="state" value="typed by the user">
-    <script>document.getElementById('blob').href = URL.createObjectURL(new Blob(['notes']));</script></body>`;
+    <script>document.getElementById('blob').href = URL.createObjectURL(new Blob(['notes']));
+      document.addEventListener('click', (e) => {
+        const anchor = e.target.closest('a[download]');
+        if (!anchor || anchor.id) return;
+        console.log('web view download ' + anchor.download + ' ' + anchor.href);
+        e.preventDefault();
+      }, true);</script></body>`;
   const s = await openScripted(browser, app.origin + htmlPath(body),
     { answers: { download_file: { reject: 'Command download_file not allowed by ACL' } } });
-  const page = s.page.url();
   await s.page.click('#foreign');
   await s.page.click('#blob');
-  await waitFor(() => s.outcomes.length >= 2, 15000, 'both downloads');
+  await waitFor(() => s.outcomes.length >= 1, 15000, 'the blob download');
+  await waitFor(() => s.consoleLines.some((l) => l.text.startsWith('web view download')), 15000, 'the fallback');
   await quiet();
-  assert.deepEqual(s.outcomes.sort(), ['native-download notes.txt', 'native-download report.pdf']);
-  assert.equal(s.page.url(), page);
-  assert.equal(await s.page.inputValue('#state'), 'typed by the user');
+  assert.deepEqual(s.outcomes, ['native-download notes.txt']);
+  assert.deepEqual(s.consoleLines.map((l) => l.text), [`web view download report.pdf ${other.origin}/files/report.pdf`]);
   // The blob never asked the shell; the foreign file did, and was refused.
   assert.deepEqual(commandsOf(s.calls).map(([c, a]) => [c, a.params.url, a.params.filename]),
     [['download_file', `${other.origin}/files/report.pdf`, 'report.pdf']]);

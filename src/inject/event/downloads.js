@@ -1,5 +1,5 @@
 // Download detection and routing: which addresses are files, their names,
-// and whether the shell, the web view or a hidden frame fetches them.
+// and whether the shell or the web view fetches them.
 
 import { errorText, getUserLanguage, invoke, isChineseLanguage, parse, sameOrigin } from './page.js';
 
@@ -112,18 +112,6 @@ export function triggerNativeDownload(url, filename) {
   anchor.remove();
 }
 
-// Another origin's file, when the command is refused: the web view ignores
-// the download attribute there and would navigate the page to the file, so
-// it is fetched in a hidden frame instead and the page stays as it is.
-const REFUSED_DOWNLOAD_FRAME_MS = 60000;
-function downloadInHiddenFrame(url) {
-  const frame = document.createElement('iframe');
-  frame.style.display = 'none';
-  frame.src = url;
-  (document.body || document.documentElement).appendChild(frame);
-  setTimeout(() => frame.remove(), REFUSED_DOWNLOAD_FRAME_MS);
-}
-
 const REFUSED_DOWNLOAD = /^(?:Command )?download_file not allowed\b/;
 export async function downloadFile(url, filename) {
   try {
@@ -139,9 +127,12 @@ export async function downloadFile(url, filename) {
     try {
       await invoke('download_file', { params });
     } catch (error) {
+      // Refused (a frame of an origin no permission covers): the web view
+      // downloads it itself. Another origin's file is then opened as the
+      // engine opens it (the download attribute counts only within an
+      // origin): a file it can show is shown, any other is saved.
       if (REFUSED_DOWNLOAD.test(errorText(error))) {
-        if (sameOrigin(address, page) || isSpecialDownload(url)) triggerNativeDownload(url, filename);
-        else downloadInHiddenFrame(address ? address.href : String(url));
+        triggerNativeDownload(url, filename);
         return;
       }
       console.error('Failed to download file:', filename, error);
