@@ -111,7 +111,13 @@ void GtkWebWindow::connect_web_view_signals() {
 
 void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
-  if (event == WEBKIT_LOAD_COMMITTED && !window->popup_config_script_.empty()) {
+  // A popup's documents run its opener's page scripts, whose configuration
+  // says nothing of a popup: the popup's own is set as a document commits,
+  // and again once it has loaded. The engine may report the commit before
+  // the new document has run its scripts at document start (the initial
+  // blank document's window is kept for a page of its origin), and the
+  // opener's configuration then replaced the popup's.
+  if ((event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) && !window->popup_config_script_.empty()) {
     const std::string& script = window->popup_config_script_;
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
