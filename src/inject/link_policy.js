@@ -57,8 +57,13 @@
     return (hints && hints.platform) || nav.platform || nav.userAgent || '';
   }
 
+  // Whether a sized popup opens as a real popup that can answer its opener,
+  // which is what a sign-in flow needs. This shell's web view keeps a popup's
+  // opener on every platform it runs on (a sign-in page in the popup posts
+  // to window.opener and closes itself), Linux included, so the platform
+  // text does not take it away.
   function opensSignInPopups() {
-    return !/linux/i.test(platformText());
+    return true;
   }
 
   function getRootDomain(hostname) {

@@ -1,16 +1,19 @@
 // The page scripts in the real window: links to the system's handler (a
 // stand-in registered for mailto: and tel: in the test's own XDG folders),
+// sign-in popups that answer their opener,
 // Ctrl+= zooming the web view, the game's light theme reaching the window,
 // and page notifications and download links reaching a private session bus
 // and a loopback server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import http from 'node:http';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startShell, freshHome, downloadHome, findWindow, windowGeometry, pageErrors } from '../support/shell.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
+import { configFile } from '../support/desktop.mjs';
 
 const results = (shell) => Object.fromEntries(shell.lines
   .map((l) => /CONSOLE LOG result (.*)$/.exec(l.text)).filter(Boolean)
@@ -75,6 +78,57 @@ test('a mailto link and a tel link in a subframe reach the system handler', asyn
     assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
   } finally {
     await shell.stop();
+  }
+});
+
+test('a sign-in popup answers its opener and closes itself; a sized window.open of the own site opens a popup', async () => {
+  // The application's site, and a sign-in page of another site, as a
+  // provider's would be: it hands its answer to the page that opened it
+  // and closes.
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html' });
+    res.end(req.url.startsWith('/oauth/') ? '<!doctype html><title>Sign in</title><script>'
+      + 'window.opener.postMessage({ signedIn: location.href }, "*"); window.close();</script>'
+      : '<!doctype html><title>App</title><p>app</p>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  const app = `http://127.0.0.1:${port}/app.html`;
+  const signIn = `http://localhost:${port}/oauth/authorize?client_id=murlo`;
+  const home = freshHome();
+  const config = configFile(home, (doc, entry) => { entry.url = app; entry.url_type = 'web'; });
+  const probe = report + String.raw`(() => {
+    if (location.href !== '${app}' || window.opener || window.__opened) return location.href;
+    window.__opened = true;
+    window.addEventListener('message', (e) => {
+      report('answer', { origin: e.origin, data: e.data });
+      const wait = setInterval(() => {
+        if (!signIn.closed) return;
+        clearInterval(wait);
+        report('sign-in closed', true);
+        const own = window.open('${app}?own', 'x', 'width=500,height=400');
+        report('own site', own !== null && own !== window);
+      }, 50);
+    });
+    const signIn = window.open('${signIn}', 'signin', 'width=500,height=600');
+    report('sign-in', signIn !== null && signIn !== window);
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"own site"/);
+    await shell.waitForLine(new RegExp(`^load finished norv-popup-2 ${app.replace(/[.?]/g, '\\$&')}\\?own `));
+    const r = results(shell);
+    assert.equal(r['sign-in'], true, 'the sign-in address opened a popup');
+    assert.deepEqual(r.answer, { origin: new URL(signIn).origin, data: { signedIn: signIn } });
+    assert.equal(r['sign-in closed'], true);
+    assert.equal(r['own site'], true);
+    assert.ok(shell.lines.some((l) => l.text.startsWith(`load finished norv-popup-1 ${signIn} `)));
+    assert.deepEqual(shell.lines.filter((l) => /^load finished norv /.test(l.text)).map((l) => l.text.split(' ')[3]),
+      ['about:blank', app], 'the main window stays on its page');
+  } finally {
+    await shell.stop();
+    server.close();
   }
 });
 

@@ -98,10 +98,15 @@ test('link clicks by address, target, modifiers, configuration and platform', as
     { href: '#section', expect: [] },
     // Sign-in addresses stay in the window.
     { href: 'https://accounts.google.com/o/oauth2/auth?client_id=1', expect: ['navigate https://accounts.google.com/o/oauth2/auth?client_id=1'] },
-    { href: 'https://accounts.google.com/x', target: '_blank', config: { new_window: true },
-      expect: ['navigate https://accounts.google.com/x'] },
-    { href: 'https://accounts.google.com/x', config: { new_window: true }, platform: 'windows', answers: { 'window.open': {} },
+    // With new_window a sign-in address opens in a sized popup, or in place when the popup is refused, and
+    // in place on macOS.
+    { href: 'https://accounts.google.com/x', target: '_blank', config: { new_window: true }, answers: { 'window.open': {} },
       expect: ['open https://accounts.google.com/x _blank width=1200,height=800,scrollbars=yes,resizable=yes'] },
+    { href: 'https://accounts.google.com/x', config: { new_window: true },
+      expect: ['open https://accounts.google.com/x _blank width=1200,height=800,scrollbars=yes,resizable=yes',
+        'navigate https://accounts.google.com/x'] },
+    { href: 'https://accounts.google.com/x', config: { new_window: true }, platform: 'mac',
+      expect: ['navigate https://accounts.google.com/x'] },
     // The address is given during the click by the page itself.
     { href: undefined, target: '_blank', extra: `<script>document.getElementById('link').addEventListener('click',
       (e) => { e.currentTarget.href = 'https://example.org/late'; });</script>`, expect: ['shell https://example.org/late'] },
@@ -135,21 +140,22 @@ test('window.open by address, name, features, configuration and platform', async
     { args: ['#part'], expect: ['self #part'] },
     { args: [`${APP}/next.html`], expect: ['self', `navigate ${APP}/next.html`] },
     { args: ['/next.html'], expect: ['self', `navigate ${APP}/next.html`] },
-    // No sized popups here; elsewhere the own site gets a real popup.
-    { args: [`${APP}/next.html`, 'x', 'width=500'], expect: ['self', `navigate ${APP}/next.html`] },
-    { args: [`${APP}/next.html`, 'x', 'width=500'], platform: 'windows', answers: { 'window.open': {} },
+    // A sized popup of the own site is a real popup.
+    { args: [`${APP}/next.html`, 'x', 'width=500'], answers: { 'window.open': {} },
       expect: ['window', `open ${APP}/next.html x width=500`] },
     { args: [`${APP}/next.html`], config: { new_window: true }, expect: ['null', `open ${APP}/next.html null`] },
     { args: ['https://example.org/'], expect: ['null', 'shell https://example.org/'] },
     { args: ['https://example.org/'], config: { force_internal_navigation: true },
       expect: ['null', 'open https://example.org/ null'] },
-    { args: ['https://accounts.google.com/signin'], expect: ['self', 'navigate https://accounts.google.com/signin'] },
-    { args: ['https://example.org/cb', 'oauth'], expect: ['self', 'navigate https://example.org/cb'] },
-    { args: ['https://accounts.google.com/x', 'g', 'width=500,height=600'], platform: 'windows',
+    // Sign-in popups open as popups; a refused one falls back to the current window, and on macOS a sign-in
+    // address opens in the current window.
+    { args: ['https://accounts.google.com/x', 'g', 'width=500,height=600'],
       answers: { 'window.open': {} }, expect: ['window', 'open https://accounts.google.com/x g width=500,height=600'] },
-    // A refused sign-in popup falls back to the current window.
-    { args: ['https://accounts.google.com/x', 'g'], platform: 'windows',
+    { args: ['https://example.org/cb', 'oauth'], answers: { 'window.open': {} },
+      expect: ['window', 'open https://example.org/cb oauth'] },
+    { args: ['https://accounts.google.com/x', 'g'],
       expect: ['self', 'open https://accounts.google.com/x g', 'navigate https://accounts.google.com/x'] },
+    { args: ['https://accounts.google.com/signin'], platform: 'mac', expect: ['self', 'navigate https://accounts.google.com/signin'] },
     { args: ['http://[broken'], expect: ['null', 'open http://[broken null'] },
   ];
   assert.deepEqual(await runCases(cases, async (s, c) => {

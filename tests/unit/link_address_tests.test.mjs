@@ -62,13 +62,13 @@ test('a window.open call asks for a popup window only with a size or the popup f
   }
 });
 
-test('an empty popup address becomes about:blank; the platform decides whether sign-in popups open', () => {
+test('an empty popup address becomes about:blank; sign-in popups open on every platform, Linux too', () => {
   const { links } = scriptWindow();
   assert.deepEqual([undefined, '', '   ', 'x', null].map(links.normalizePopupUrl), ['about:blank', 'about:blank',
     'about:blank', 'x', null]);
-  assert.equal(links.opensSignInPopups(), false);
-  assert.equal(scriptWindow({ platform: 'Win32' }).links.opensSignInPopups(), true);
-  assert.equal(scriptWindow({ platform: 'MacIntel' }).links.opensSignInPopups(), true);
+  for (const platform of ['Linux x86_64', 'Win32', 'MacIntel']) {
+    assert.equal(scriptWindow({ platform }).links.opensSignInPopups(), true, platform);
+  }
 });
 
 test('the internal matcher compares hosts and root domains, or uses a valid pattern', () => {

@@ -32,8 +32,10 @@ export function navigateTo(url) {
   window.location.href = url;
 }
 
+// On macOS a sign-in address opens in the window itself; elsewhere, Linux
+// included, in a popup that answers its opener (see opensSignInPopups).
 function shouldNavigateAuthInCurrentWindow() {
-  return /mac|linux/i.test(getDesktopPlatform());
+  return /mac/i.test(getDesktopPlatform());
 }
 function canNavigateAuthUrl(url) {
   const text = String(url).trim().toLowerCase();
