@@ -19,7 +19,9 @@
 // a copy of build/web-test from before a change, and build/web-test); the
 // default is build/web-test alone. --load N keeps N busy processes (one
 // core's worth each) running beside every run of both engines: a player's
-// machine is never idle. --pss reports the real window's web process's
+// machine is never idle (run as root, the benchmark starts Chromium without
+// the right to raise its threads' priority, as a player's Chromium runs and
+// as the shell runs). --pss reports the real window's web process's
 // proportional memory (PSS) at every minute of each run and at its end: with
 // --seconds 600, whether it levels off in long play. --events lists, per run,
 // every gap over 50 ms with the script time of the frame before it (the rest
@@ -163,9 +165,24 @@ if (location.pathname.endsWith('/game.html')) {
   });
 }
 
-// Chromium's processes: the children of this one (the shells are gone by then).
+// Chromium's processes: the children of this one (the shells are gone by
+// then), but for the busy processes of --load.
 const chromiumCpu = () => readFileSync(`/proc/${process.pid}/task/${process.pid}/children`, 'utf8').trim().split(/\s+/)
-  .filter(Boolean).map(Number).reduce((sum, p) => sum + cpuSeconds(p), 0);
+  .filter(Boolean).map(Number).filter((p) => !loadPids.has(p)).reduce((sum, p) => sum + cpuSeconds(p), 0);
+
+// Chromium raises its display threads (compositor, main, I/O) to nice -8
+// where it may: run as root, it may, and under a background load it then
+// takes the CPU a player's Chromium could not. Run as root, the benchmark
+// starts it without that right, as the shell runs.
+function chromiumAsAPlayer() {
+  if (process.getuid?.() !== 0 || process.env.CHROMIUM_PATH) return null;
+  const dir = mkdtempSync(join(tmpdir(), 'norv-frame-bench-chromium-'));
+  const wrapper = join(dir, 'chromium');
+  writeFileSync(wrapper, '#!/bin/sh\nexec setpriv --bounding-set=-sys_nice /usr/bin/chromium "$@"\n', { mode: 0o755 });
+  process.env.CHROMIUM_PATH = wrapper;
+  return dir;
+}
+const chromiumWrapperDir = chromiumAsAPlayer();
 
 const servers = new Map();
 let browser = null;
@@ -190,6 +207,7 @@ async function chromiumRun(options, page) {
 
 // N busy processes for the whole benchmark, each a shell spinning on one core.
 const loadProcesses = Array.from({ length: load }, () => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+const loadPids = new Set(loadProcesses.map((b) => b.pid));
 const stopBusy = () => { for (const b of loadProcesses) b.kill('SIGKILL'); };
 process.on('exit', stopBusy);
 
@@ -217,6 +235,7 @@ try {
   stopBusy();
   await browser?.close();
   for (const server of servers.values()) await server.close();
+  if (chromiumWrapperDir) rmSync(chromiumWrapperDir, { recursive: true, force: true });
 }
 const loadAtEnd = readFileSync('/proc/loadavg', 'utf8').split(' ')[0];
 
