@@ -205,8 +205,12 @@ async function chromiumRun(options, page) {
   }
 }
 
-// N busy processes for the whole benchmark, each a shell spinning on one core.
-const loadProcesses = Array.from({ length: load }, () => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+// N busy processes for the whole benchmark, each a shell spinning on one
+// core, in a session of their own as another program's would be: the kernel
+// shares the CPU between sessions before it shares it between their
+// threads (autogroups), so in the benchmark's own session the N would weigh
+// on the engines as their own threads do, harder than any other program.
+const loadProcesses = Array.from({ length: load }, () => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore', detached: true }));
 const loadPids = new Set(loadProcesses.map((b) => b.pid));
 const stopBusy = () => { for (const b of loadProcesses) b.kill('SIGKILL'); };
 process.on('exit', stopBusy);
