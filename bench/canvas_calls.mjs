@@ -32,7 +32,7 @@ function counter() {
   // The game functions on the stack above the canvas call, innermost first.
   const callers = () => {
     const lines = new Error().stack.split('\n').slice(3, 5);
-    return lines.map((l) => (/at (?:Object\.)?([\w$.]+) /.exec(l) ?? [, '?'])[1]).join(' < ');
+    return lines.map((l) => /at (?:Object\.)?([\w$.]+) /.exec(l)?.[1] ?? '?').join(' < ');
   };
   const proto = CanvasRenderingContext2D.prototype;
   for (const name of Object.getOwnPropertyNames(proto)) {

@@ -10,6 +10,8 @@
   // Taken now, before the page's own scripts can wrap or replace it.
   const send = window.fetch.bind(window);
   // The arguments travel in the address's query; the shell reads no body.
+  // The page's API takes options as a third argument; none changes how the shell is asked.
+  // eslint-disable-next-line no-unused-vars
   async function invoke(command, args, options) {
     // A value JSON cannot write (a function, say) sends no arguments.
     const query = encodeURIComponent(JSON.stringify(args === undefined ? {} : args) ?? '');

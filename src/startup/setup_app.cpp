@@ -51,7 +51,7 @@ void bind_activation_shortcut(shell::App& app, const std::string& text, const Vi
 }
 
 void show_main_window_later(shell::App& app, shell::Window& main, const VisibilityFlag& visibility_handled) {
-  const std::string label = main.label();
+  const std::string& label = main.label();
   app.run_after(std::chrono::seconds(3), [&app, label, visibility_handled] {
     if (shell::Window* window = app.window(label)) show_main_window_once(app, *window, visibility_handled);
   });

@@ -8,7 +8,6 @@ import { serve, launchBrowser, openPage, webTestDir, distDir, returningPlayer } 
 
 const CALM = '/fresh_powder_loop_3min.wav';
 const T0 = new Date('2026-03-04T10:00:00').getTime();
-const STEP = 60 / 172 / 4;
 
 // Requests for the calm file can be delayed or refused per test.
 let calmRule = null;

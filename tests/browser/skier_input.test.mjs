@@ -83,7 +83,7 @@ test('pointer: steers toward the mouse from the skier, in the left half with two
     const { context, page, errors, frames, read } = await openGame({ players });
     await page.keyboard.press('Enter');
     await frames(2);
-    const { scale, skierX, skierY } = await read(() => {
+    const { skierX, skierY } = await read(() => {
       const { viewW, viewH } = __murloTest.view;
       const scale = document.getElementById('c').getBoundingClientRect().width / (viewW * __murloTest.players);
       return { scale, skierX: (viewW / 2) * scale, skierY: viewH * 0.3 * scale };
@@ -112,7 +112,7 @@ test('pointer: steers toward the mouse from the skier, in the left half with two
 });
 
 test('gamepads: the second pad steers player 2; a pad that vanishes lets go', async () => {
-  const { context, page, errors, frames, read } = await openGame({ players: 2, pads: true });
+  const { context, errors, frames, read } = await openGame({ players: 2, pads: true });
   await frames(2);
   // X on player 2's pad starts the race from the title.
   await read(() => { __pads[1].buttons[0] = { pressed: true, value: 1 }; });

@@ -35,7 +35,7 @@ test('Gray to Dark changes the classes in one step and the cog from dark to ligh
   await read(() => {
     window.__classChanges = [];
     new MutationObserver((records) => {
-      for (const r of records) window.__classChanges.push(document.body.className);
+      records.forEach(() => window.__classChanges.push(document.body.className));
     }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
   });
   await page.click('#bT');

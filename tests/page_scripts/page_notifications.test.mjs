@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../support/browser.mjs';
-import { openScripted, waitFor, commandsOf, htmlPath, serveFixtures } from '../support/page_scripts.mjs';
+import { openScripted, commandsOf, htmlPath, serveFixtures } from '../support/page_scripts.mjs';
 
 let app, browser;
 before(async () => {

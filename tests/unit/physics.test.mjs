@@ -1,6 +1,5 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { currentRun } from '../../web/game/core/state.js';
 import { inLane } from '../../web/game/world/lanes.js';
 import { laneG } from '../../web/game/world/planner.js';
 import { LIFT, liftX } from '../../web/game/world/lift.js';

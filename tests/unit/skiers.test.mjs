@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { VIEW, unlocked, recording, skier } from './slope_life_helpers.mjs';
-import { DT, QUIET, playRun, step, stepFor, withRandom } from './skier_helpers.mjs';
+import { DT, playRun, step, stepFor, withRandom } from './skier_helpers.mjs';
 import { kit, setPlayerCount } from '../../web/game/core/state.js';
 import { obs } from '../../web/game/world/obstacles.js';
 import { rider, chairSeed, LIFT, liftX } from '../../web/game/world/lift.js';

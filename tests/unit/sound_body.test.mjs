@@ -41,7 +41,6 @@ class RunningWorker {
   constructor(url) {
     RunningWorker.made += 1;
     this.ready = resolveObjectURL(url).text().then((source) => {
-      // eslint-disable-next-line no-new-func
       const run = new Function('postMessage', 'fetch', `let onmessage; ${source}; return (data) => onmessage({ data });`);
       const post = (data, transfer = []) => setImmediate(() => this.onmessage?.({ data: structuredClone(data, { transfer }) }));
       return run(post, async (address) => served.get(address)());

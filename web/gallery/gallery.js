@@ -287,7 +287,7 @@ function courseItems() {
 
 // The flags pixel by pixel at a cloth size and at the panels' icon size.
 function flagItems(w, h) {
-  return [...FLAGS].map(([id, flag]) => item(flag.displayName, (x, y) => {
+  return [...FLAGS].map(([, flag]) => item(flag.displayName, (x, y) => {
     const ox = x + ((CELL_W + 6 - w) >> 1), oy = y + 3;
     for (let py = 0; py < h; py++) {
       for (let px = 0; px < w; px++) fillPx(ox + px, oy + py, 1, 1, flag.painter(px, py, w, h));

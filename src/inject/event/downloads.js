@@ -43,6 +43,7 @@ export function isDownloadableFile(url) {
 }
 
 // Characters that cannot stand in a file name, controls and format characters.
+// eslint-disable-next-line no-control-regex -- the controls are what it looks for
 const UNSAFE_NAME = /[\\/:*?"<>|\u0000-\u001f\u007f-\u009f\p{Cf}]/u;
 function decodeFilenameSegment(segment) {
   let decoded;

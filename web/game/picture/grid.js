@@ -4,7 +4,7 @@
 import { hash } from '../world/hash.js';
 import { currentRun } from '../core/state.js';
 import {
-  cssPixelScale, DPR, backingScale, fullViewW, viewW, viewH, setViewSize,
+  cssPixelScale, backingScale, fullViewW, viewH, setViewSize,
 } from '../core/view.js';
 import { nearest } from '../core/numbers.js';
 import { SWAY } from '../play/settings.js';

@@ -1,6 +1,6 @@
 // The skier's movement in play: heading steps, speed, jumps, the ski track,
 // the chairlift and collisions. Each function works on `currentRun`.
-import { currentRun, latches, kit } from '../core/state.js';
+import { currentRun, latches } from '../core/state.js';
 import { stepUnits } from '../core/units.js';
 import { rnd } from '../core/random.js';
 import { CABIN, cellW, cellH, TREE, DEAD, ROCK, MOGUL, RAMP } from '../world/constants.js';

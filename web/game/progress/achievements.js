@@ -5,7 +5,7 @@ import { currentRun, currentPlayer, playerCount, isBusyMode, kit } from '../core
 import { BODY } from '../core/items.js';
 import { sfx, toast } from '../play/report.js';
 import { ACH_BY_ID, REWARDS, TWO_PLAYER_ACH } from './achievement_table.js';
-import { unlockedAchievements, isUnlocked } from './unlocks.js';
+import { unlockedAchievements } from './unlocks.js';
 import { saveProfile } from './record.js';
 import { wearBody, wearHat, wearSki, wearPower } from './gear.js';
 import { views } from './views.js';

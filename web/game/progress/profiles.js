@@ -9,7 +9,7 @@ import { byId } from '../core/dom.js';
 import {
   readProfiles, readSlots, readName, readWelcome, readFlag, readBest, readBestNormal, readSeedBests, readDiff,
   readWorld, readProfileRecord, readP2Gear, readLegacyAchievements, readLegacyStats, readLegacyScarf, readStats, readIdSet,
-  cleanName, DEFAULT_NAME, NAME_MAX,
+  cleanName, DEFAULT_NAME,
 } from '../core/keys.js';
 import { isFlag } from '../core/flag_list.js';
 import { BODY, SKI, HAT, POWER, CHAR, HEAD_ACC } from '../core/items.js';
@@ -20,7 +20,7 @@ import { unlockedAchievements, secretUnlocks, isUnlocked } from './unlocks.js';
 import { profileStore, current, profileKey, saveProfile, storeProfiles, profileKit } from './record.js';
 import { equipGear } from './gear.js';
 import { SECRET_ITEMS } from './codes.js';
-import { bdayOk, isBirthday } from './birthday.js';
+import { bdayOk } from './birthday.js';
 import { views } from './views.js';
 
 

@@ -4,7 +4,6 @@ import { nearest } from '../../core/numbers.js';
 import { currentRun } from '../../core/state.js';
 import { skiStroke, validSki } from './boards.js';
 import { isSurf } from '../../core/gear.js';
-import { drawCrashSaw } from './chainsaw.js';
 import { figureInputs } from './figure_inputs.js';
 
 

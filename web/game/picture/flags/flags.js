@@ -8,7 +8,7 @@ const RED = '#d8312b', WHITE = '#f4f4f4';
 const round = (v) => Math.floor(v + 0.5);
 
 const across = (...colours) => (x, y, w, h) => colours[Math.floor((y * colours.length) / h)];
-const down = (...colours) => (x, y, w, h) => colours[Math.floor((x * colours.length) / w)];
+const down = (...colours) => (x, y, w) => colours[Math.floor((x * colours.length) / w)];
 
 // A band of thickness t around the centre line c.
 function inBand(v, c, t) {

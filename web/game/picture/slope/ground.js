@@ -198,7 +198,7 @@ function ringFor(player) {
 // Paints the world rectangle [x0, x1) x [y0, y1) (no larger than the ring)
 // into the ring, piece by piece between the ring's seams.
 function paintRect(ring, x0, y0, x1, y1) {
-  const { W, H, scale: s } = ring;
+  const { W, H } = ring;
   for (let y = y0; y < y1;) {
     const ry = mod(y, H);
     const yEnd = Math.min(y1, y + (H - ry));
