@@ -83,7 +83,7 @@ Measure with_curl(const std::string& url, const std::string& file) {
   Measure m;
   const auto start = Clock::now();
   pid_t pid;
-  char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("-s"), const_cast<char*>("-o"),
+  char* argv[] = {const_cast<char*>("curl"),       const_cast<char*>("-s"),        const_cast<char*>("-o"),
                   const_cast<char*>(file.c_str()), const_cast<char*>(url.c_str()), nullptr};
   if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0) return m;
   int status = 0;
@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%ld MiB x %d: curl %.0f MiB/s, command %.0f MiB/s, ratio %.2f\n", mib, runs, mib * runs / curl_total,
               mib * runs / command_total, curl_total / command_total);
-  std::printf("peak memory of the process: %ld KiB after 16 MiB, %ld KiB after %ld MiB\n", small.peak_kib,
-              command_peak, mib);
+  std::printf("peak memory of the process: %ld KiB after 16 MiB, %ld KiB after %ld MiB\n", small.peak_kib, command_peak,
+              mib);
   runtime.detach();
   fs::remove_all(folder);
   return 0;

@@ -34,17 +34,18 @@ double best_microseconds(int rounds, int repeat, F&& body) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   bool ok = true;
-  const double norv_us = best_microseconds(rounds, 1000, [&] { ok &= norv::read_norv_config(norv::norv_json_text()).ok(); });
-  const double app_us = best_microseconds(rounds, 1000, [&] { ok &= norv::read_app_config(norv::app_config_text()).ok(); });
+  const double norv_us =
+      best_microseconds(rounds, 1000, [&] { ok &= norv::read_norv_config(norv::norv_json_text()).ok(); });
+  const double app_us =
+      best_microseconds(rounds, 1000, [&] { ok &= norv::read_app_config(norv::app_config_text()).ok(); });
   const double build_us = best_microseconds(rounds, 20, [] { norv::build_app_context(nullptr); });
   const double context_us = best_microseconds(rounds, 20, [] { norv::create_context(nullptr); });
   const norv::permissions::PermissionModel model = norv::built_in_permissions();
   const double check_us = best_microseconds(rounds, 100000, [&] {
     ok &= !model.check_command("window.toggle_maximize", "norv-popup-12", norv::kAssetOrigin);
   });
-  const double refuse_us = best_microseconds(rounds, 100000, [&] {
-    ok &= model.check_command("window.destroy", "norv", norv::kAssetOrigin).has_value();
-  });
+  const double refuse_us = best_microseconds(
+      rounds, 100000, [&] { ok &= model.check_command("window.destroy", "norv", norv::kAssetOrigin).has_value(); });
   if (!ok) {
     std::fprintf(stderr, "a step failed\n");
     return 1;

@@ -10,9 +10,7 @@ namespace norv {
 namespace {
 
 // The program's start-up. Never returns.
-[[noreturn]] void run() {
-  std::exit(run_startup({norv_json_text(), app_config_text()}, shell::gtk::build_app));
-}
+[[noreturn]] void run() { std::exit(run_startup({norv_json_text(), app_config_text()}, shell::gtk::build_app)); }
 
 }  // namespace
 }  // namespace norv

@@ -30,8 +30,8 @@ std::optional<std::vector<std::uint8_t>> decompress(std::span<const std::uint8_t
   for (;;) {
     std::size_t available_out = out.size() - written;
     std::uint8_t* next_out = out.data() + written;
-    const BrotliDecoderResult result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
-                                                                     &available_out, &next_out, nullptr);
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     written = static_cast<std::size_t>(next_out - out.data());
     if (result == BROTLI_DECODER_RESULT_SUCCESS) {
       if (available_in != 0) return std::nullopt;

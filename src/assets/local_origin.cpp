@@ -61,9 +61,8 @@ std::string_view content_type_for(std::string_view key) {
 }
 
 bool is_local_asset_url(std::string_view url) {
-  return url.starts_with(kAssetOrigin) &&
-         (url.size() == kAssetOrigin.size() || url[kAssetOrigin.size()] == '/' || url[kAssetOrigin.size()] == '?' ||
-          url[kAssetOrigin.size()] == '#');
+  return url.starts_with(kAssetOrigin) && (url.size() == kAssetOrigin.size() || url[kAssetOrigin.size()] == '/' ||
+                                           url[kAssetOrigin.size()] == '?' || url[kAssetOrigin.size()] == '#');
 }
 
 }  // namespace norv

@@ -8,10 +8,10 @@
 namespace norv::commands {
 namespace {
 
+using downloads::DownloadFileParams;
 using records::Field;
 using records::Need;
 using records::RecordLayout;
-using downloads::DownloadFileParams;
 
 constexpr std::array<Field<NotificationParams>, 5> kNotificationFields{{
     {"id", Need::Required, records::read_member<NotificationParams, &NotificationParams::id>},
@@ -43,7 +43,8 @@ bool read_integer(json::Cursor& c, std::optional<std::int64_t>& out) {
   if (t != json::Token::Number) return c.fail_invalid_type(kExpected);
   json::Number n;
   if (!c.read_number(n)) return false;
-  if (!n.is_integer) return c.fail("invalid type: " + json::describe_number(n) + ", expected " + std::string(kExpected));
+  if (!n.is_integer)
+    return c.fail("invalid type: " + json::describe_number(n) + ", expected " + std::string(kExpected));
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (n.negative ? n.magnitude > kMax + 1 : n.magnitude > kMax) return c.fail_invalid_value(n, kExpected);
   out = n.negative ? static_cast<std::int64_t>(0 - n.magnitude) : static_cast<std::int64_t>(n.magnitude);
@@ -55,7 +56,8 @@ bool read_byte(json::Cursor& c, std::uint8_t& out) {
   if (c.peek() != json::Token::Number) return c.fail_invalid_type(kExpected);
   json::Number n;
   if (!c.read_number(n)) return false;
-  if (!n.is_integer) return c.fail("invalid type: " + json::describe_number(n) + ", expected " + std::string(kExpected));
+  if (!n.is_integer)
+    return c.fail("invalid type: " + json::describe_number(n) + ", expected " + std::string(kExpected));
   if ((n.negative && n.magnitude != 0) || n.magnitude > 255) return c.fail_invalid_value(n, kExpected);
   out = static_cast<std::uint8_t>(n.magnitude);
   return true;
@@ -105,8 +107,8 @@ Result<std::string> CommandArgs::text(std::string_view key) const {
 
 Result<std::optional<std::string>> CommandArgs::optional_text(std::string_view key) const {
   return read_argument<std::optional<std::string>>(
-      command_, text_, key, [](json::Cursor& c, std::optional<std::string>& out) { return records::read_value(c, out); },
-      false);
+      command_, text_, key,
+      [](json::Cursor& c, std::optional<std::string>& out) { return records::read_value(c, out); }, false);
 }
 
 Result<std::optional<std::int64_t>> CommandArgs::optional_integer(std::string_view key) const {

@@ -10,8 +10,8 @@ shell::CommandHook dispatch_command(std::shared_ptr<shell::AsyncRuntime> runtime
                                     std::shared_ptr<downloads::OpenDownloads> open_downloads) {
   // What the commands keep between calls; one per process, as the dispatcher is.
   auto dock_badge_count = std::make_shared<commands::BadgeCount>(0);
-  return [runtime, open_downloads, dock_badge_count](shell::App& app, shell::Window& window, const shell::BridgeCall& call,
-                                     shell::Reply reply) {
+  return [runtime, open_downloads, dock_badge_count](shell::App& app, shell::Window& window,
+                                                     const shell::BridgeCall& call, shell::Reply reply) {
     const commands::Command* command = commands::find_command(call.command);
     if (!command) return reply(shell::CommandResult::failure("Command " + call.command + " not found"));
     const std::string text = call.args_text.empty() ? call.args.dump() : call.args_text;

@@ -47,7 +47,8 @@ std::optional<std::string> check_notification_id(std::string_view id) {
     return "Notification id must be 1-" + std::to_string(kMaxNotificationId) + " characters";
   }
   for (char c : id) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool allowed =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     if (!allowed) return "Notification id must be alphanumeric, '-' or '_'";
   }
   return std::nullopt;

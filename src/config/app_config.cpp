@@ -24,20 +24,20 @@ constexpr std::array<Field<SecurityConfig>, 2> kSecurityFields{{
     {"csp", Need::Defaulted, &read_member<SecurityConfig, &SecurityConfig::csp>},
 }};
 constexpr RecordLayout<SecurityConfig> kSecurityLayout{"struct SecurityConfig", "struct SecurityConfig with 2 elements",
-                                                   kSecurityFields};
+                                                       kSecurityFields};
 
 constexpr std::array<Field<AppSection>, 2> kAppSectionFields{{
     {"global_api", Need::Defaulted, &read_member<AppSection, &AppSection::global_api>},
     {"security", Need::Defaulted, &read_member<AppSection, &AppSection::security>},
 }};
 constexpr RecordLayout<AppSection> kAppSectionLayout{"struct AppSection", "struct AppSection with 2 elements",
-                                                 kAppSectionFields};
+                                                     kAppSectionFields};
 
 constexpr std::array<Field<BuildSection>, 1> kBuildFields{{
     {"frontend_dist", Need::Defaulted, &read_member<BuildSection, &BuildSection::frontend_dist>},
 }};
 constexpr RecordLayout<BuildSection> kBuildLayout{"struct BuildSection", "struct BuildSection with 1 element",
-                                              kBuildFields};
+                                                  kBuildFields};
 
 constexpr std::array<Field<AppConfig>, 6> kAppConfigFields{{
     {"product_name", Need::Required, &read_member<AppConfig, &AppConfig::product_name>},
@@ -48,7 +48,7 @@ constexpr std::array<Field<AppConfig>, 6> kAppConfigFields{{
     {"main_binary_name", Need::Defaulted, &read_member<AppConfig, &AppConfig::main_binary_name>},
 }};
 constexpr RecordLayout<AppConfig> kAppConfigLayout{"struct AppConfig", "struct AppConfig with 6 elements",
-                                               kAppConfigFields};
+                                                   kAppConfigFields};
 
 }  // namespace
 

@@ -297,8 +297,7 @@ bool Cursor::read_string(std::string& out) {
         append_utf8(out, cp);
         break;
       }
-      default:
-        return fail("invalid escape");
+      default: return fail("invalid escape");
     }
   }
 }

@@ -34,7 +34,8 @@ bool read_value(json::Cursor& c, std::uint32_t& out) {
   if (c.peek() != json::Token::Number) return c.fail_invalid_type(kExpectU32);
   json::Number n;
   if (!c.read_number(n)) return false;
-  if (!n.is_integer) return c.fail("invalid type: " + json::describe_number(n) + ", expected " + std::string(kExpectU32));
+  if (!n.is_integer)
+    return c.fail("invalid type: " + json::describe_number(n) + ", expected " + std::string(kExpectU32));
   if ((n.negative && n.magnitude != 0) || n.magnitude > 0xFFFFFFFFu) return c.fail_invalid_value(n, kExpectU32);
   out = static_cast<std::uint32_t>(n.magnitude);
   return true;

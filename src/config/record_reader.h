@@ -25,7 +25,8 @@ namespace norv::records {
 enum class Need : std::uint8_t {
   Required,   // no default: missing in either form is an error
   Defaulted,  // takes the record's initial value when missing
-  Nullable,   // optional text: absent when its key is missing; in the array form its element must be there (null allowed)
+  Nullable,   // optional text: absent when its key is missing; in the array form its element must be
+              // there (null allowed)
 };
 
 template <class R>
@@ -118,8 +119,7 @@ bool read_record(json::Cursor& c, const RecordLayout<R>& layout, R& out) {
       c.leave();
       break;
     }
-    default:
-      return c.fail_invalid_type(layout.name);
+    default: return c.fail_invalid_type(layout.name);
   }
   out = std::move(record);
   return true;

@@ -130,7 +130,9 @@ struct Exchange {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
       const std::size_t space = line.find(' ');
-      self.status = space == std::string_view::npos ? 0 : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+      self.status = space == std::string_view::npos
+                        ? 0
+                        : std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
       self.location.reset();
     } else if (line.empty()) {
       if (!self.headers_done()) return 0;
@@ -255,15 +257,16 @@ void notify_download_finished(shell::AsyncRuntime& runtime, const DownloadCall& 
     std::lock_guard lock(call.last_download->mutex);
     call.last_download->path = path;
   }
-  runtime.post([label = call.label, message = download_message(DownloadMessage::Saved, call.params.language)](
-                   shell::App& app) {
-    if (shell::Window* window = app.window(label)) show_toast(*window, message, "reveal_download");
-  });
+  runtime.post(
+      [label = call.label, message = download_message(DownloadMessage::Saved, call.params.language)](shell::App& app) {
+        if (shell::Window* window = app.window(label)) show_toast(*window, message, "reveal_download");
+      });
 }
 
 }  // namespace
 
 std::string status_text(long code) {
+  // clang-format off
   static constexpr std::pair<long, const char*> kReasons[] = {
       {100, "Continue"}, {101, "Switching Protocols"}, {102, "Processing"}, {103, "Early Hints"},
       {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {203, "Non-Authoritative Information"}, {204, "No Content"},
@@ -282,6 +285,7 @@ std::string status_text(long code) {
       {504, "Gateway Timeout"}, {505, "HTTP Version Not Supported"}, {506, "Variant Also Negotiates"},
       {507, "Insufficient Storage"}, {508, "Loop Detected"}, {510, "Not Extended"},
       {511, "Network Authentication Required"}};
+  // clang-format on
   std::string text = std::to_string(code) + " ";
   for (const auto& [known, reason] : kReasons) {
     if (known == code) return text + reason;
@@ -379,8 +383,7 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
             done(cookies ? cookie_header(cookies.value()) : std::nullopt);
           });
         });
-    const DownloadHeaders headers =
-        download_headers(cookies.value_or(std::nullopt), params.user_agent, referrer, hop);
+    const DownloadHeaders headers = download_headers(cookies.value_or(std::nullopt), params.user_agent, referrer, hop);
     referrer = headers.referer;
 
     Exchange exchange;
@@ -408,8 +411,7 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
         exchange.file->close();
         call.open_downloads->discard(exchange.file->path());
         return failed(DownloadMessage::CannotSave, "Failed to write chunk: " + exchange.error);
-      case Exchange::Stop::None:
-        break;
+      case Exchange::Stop::None: break;
     }
 
     if (code != CURLE_OK) {

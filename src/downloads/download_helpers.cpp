@@ -21,14 +21,11 @@ std::string download_message(DownloadMessage kind, const std::optional<std::stri
   const std::optional<std::string> chosen = language ? language : environment_language();
   const bool chinese = chosen && is_chinese_language(*chosen);
   switch (kind) {
-    case DownloadMessage::Start:
-      return chinese ? "开始下载中~" : "Start downloading~";
+    case DownloadMessage::Start: return chinese ? "开始下载中~" : "Start downloading~";
     case DownloadMessage::Saved:
       return chinese ? "下载成功，点击在文件夹中显示~" : "Download successful, click to show in folder~";
-    case DownloadMessage::Failed:
-      return chinese ? "下载失败~" : "Download failed~";
-    case DownloadMessage::CannotSave:
-      return chinese ? "无法保存到下载目录~" : "Cannot save to the download directory~";
+    case DownloadMessage::Failed: return chinese ? "下载失败~" : "Download failed~";
+    case DownloadMessage::CannotSave: return chinese ? "无法保存到下载目录~" : "Cannot save to the download directory~";
   }
   return {};
 }
@@ -179,8 +176,7 @@ std::string clean_file_name(std::string_view suggested) {
   std::string_view rest = suggested;
   while (true) {
     const std::size_t cut = rest.find_last_of("/\\");
-    const std::string_view piece =
-        trim_unicode_space(cut == std::string_view::npos ? rest : rest.substr(cut + 1));
+    const std::string_view piece = trim_unicode_space(cut == std::string_view::npos ? rest : rest.substr(cut + 1));
     if (!piece.empty()) {
       if (piece == "." || piece == ".." || piece.find(':') != std::string_view::npos) return "download";
       return replace_unsafe_characters(piece);
@@ -229,7 +225,8 @@ std::string unique_download_path(const std::string& path) {
 
     std::string next_stem;
     const std::size_t dash = stem.rfind('-');
-    const auto number = dash == std::string::npos ? std::nullopt : trailing_number(std::string_view(stem).substr(dash + 1));
+    const auto number =
+        dash == std::string::npos ? std::nullopt : trailing_number(std::string_view(stem).substr(dash + 1));
     if (number) {
       if (*number == UINT32_MAX) return path;
       next_stem = stem.substr(0, dash) + "-" + std::to_string(*number + 1);
@@ -262,7 +259,8 @@ Result<DownloadFile> create_download_file(const std::string& target) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return Result<DownloadFile>::success(DownloadFile(path, fd));
-    if (errno != EEXIST) return Result<DownloadFile>::failure(std::error_code(errno, std::generic_category()).message());
+    if (errno != EEXIST)
+      return Result<DownloadFile>::failure(std::error_code(errno, std::generic_category()).message());
     // Another download took the name meanwhile.
     path = unique_download_path(path);
   }

@@ -32,7 +32,7 @@ constexpr std::array<Field<RemoteSection>, 1> kRemoteFields{{
     {"urls", Need::Defaulted, &read_member<RemoteSection, &RemoteSection::urls>},
 }};
 constexpr RecordLayout<RemoteSection> kRemoteLayout{"struct RemoteSection", "struct RemoteSection with 1 element",
-                                                kRemoteFields};
+                                                    kRemoteFields};
 
 using D = CapabilityDocument;
 constexpr std::array<Field<D>, 6> kDocumentFields{{

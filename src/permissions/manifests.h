@@ -62,6 +62,7 @@ namespace tables {
 using sv = std::string_view;
 
 // The shell's own modules.
+// clang-format off
 inline constexpr std::array<sv, 6> kAppCommands{"version", "name", "identifier", "show", "hide", "default_window_icon"};
 inline constexpr std::array<sv, 4> kAppDefault{"allow-version", "allow-name", "allow-identifier", "allow-default-window-icon"};
 inline constexpr std::array<sv, 4> kEventCommands{"listen", "unlisten", "emit", "emit_to"};
@@ -99,6 +100,7 @@ inline constexpr std::array<sv, 3> kOpenerDefault{"allow-open-url", "allow-revea
 inline constexpr std::array<sv, 5> kShellCommands{"open", "execute", "spawn", "kill", "stdin_write"};
 inline constexpr std::array<sv, 1> kShellDefault{"allow-open"};
 inline constexpr std::array<sv, 3> kWindowStateCommands{"save_window_state", "restore_state", "filename"};
+// clang-format on
 }  // namespace tables
 
 // The shell's nine modules first (prefix "core:<module>", gathered by

@@ -35,9 +35,7 @@ bool label_matches(const Capability& capability, std::string_view label) {
 
 }  // namespace
 
-std::string refusal_text(std::string_view command) {
-  return "Command " + std::string(command) + " not allowed by ACL";
-}
+std::string refusal_text(std::string_view command) { return "Command " + std::string(command) + " not allowed by ACL"; }
 
 bool pattern_matches(std::string_view pattern, std::string_view text) {
   // Iterative glob with one backtrack point: linear in practice, never recursive.

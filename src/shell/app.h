@@ -121,11 +121,13 @@ class AppBuilder {
  public:
   explicit AppBuilder(Backend backend) : backend_(std::move(backend)) {}
 
+  // clang-format off
   AppBuilder& plugin(std::unique_ptr<Plugin> p) { setup_.plugins.push_back(std::move(p)); return *this; }
   AppBuilder& on_page_load(PageLoadHook h) { setup_.hooks.page_load = std::move(h); return *this; }
   AppBuilder& on_command(CommandHook h) { setup_.hooks.command = std::move(h); return *this; }
   AppBuilder& on_setup(SetupHook h) { setup_.hooks.setup = std::move(h); return *this; }
   AppBuilder& on_window_event(WindowEventHook h) { setup_.hooks.window_event = std::move(h); return *this; }
+  // clang-format on
 
   const std::vector<std::unique_ptr<Plugin>>& plugins() const { return setup_.plugins; }
   Result<std::unique_ptr<App>> build(ShellContext context) {

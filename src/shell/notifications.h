@@ -10,8 +10,8 @@ namespace norv::shell {
 struct Notification {
   std::string title;
   std::string body;
-  std::string icon;    // handed to the notification service unchanged
-  bool sound = true;   // false: the notification makes no sound
+  std::string icon;   // handed to the notification service unchanged
+  bool sound = true;  // false: the notification makes no sound
 };
 
 // The App's notification facility.

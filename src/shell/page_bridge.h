@@ -48,8 +48,7 @@ std::string command_refusal_text(std::string_view command);
 
 // Answers one call. `reply` is called exactly once, possibly later. Arguments
 // that did not read as JSON come as a discarded value.
-void answer_bridge_call(App& app, Window& caller, const BridgeCall& call, const CommandHook& command_hook,
-                        Reply reply);
+void answer_bridge_call(App& app, Window& caller, const BridgeCall& call, const CommandHook& command_hook, Reply reply);
 
 // The layer's own script, run before every other page script in every
 // frame: the bridge internals object that sends calls to the native side

@@ -20,6 +20,7 @@ std::string trimmed(std::string_view text) {
 }
 
 // Named keys: the layer's name and the X keysym name.
+// clang-format off
 constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kNamedKeys{{
     {"Space", "space"},     {"Enter", "Return"},   {"Return", "Return"},  {"Tab", "Tab"},
     {"Escape", "Escape"},   {"Esc", "Escape"},     {"Backspace", "BackSpace"},
@@ -30,6 +31,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kNamedKe
     {"\\", "backslash"},    {"`", "grave"},        {"'", "apostrophe"},   {"[", "bracketleft"},
     {"]", "bracketright"},
 }};
+// clang-format on
 
 // The key's canonical name, or empty when it names no key.
 std::string canonical_key(std::string_view text) {

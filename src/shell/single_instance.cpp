@@ -172,8 +172,8 @@ bool SingleInstanceGuard::listen_on_path() {
   if (listener_ < 0) return false;
   ::unlink(socket_path_.c_str());
   const mode_t old_mask = ::umask(0077);
-  const bool bound = ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     ::listen(listener_, 8) == 0;
+  const bool bound =
+      ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listener_, 8) == 0;
   ::umask(old_mask);
   struct stat info {};
   if (bound && ::stat(socket_path_.c_str(), &info) == 0) {
@@ -276,7 +276,9 @@ void SingleInstanceGuard::stop() {
   if (listener_ < 0) return;
   // The listening thread waits on nothing but its poll, which this wakes.
   const std::uint64_t one = 1;
-  if (::write(wake_, &one, sizeof one) < 0) { /* the thread is woken by the close below all the same */ }
+  if (::write(wake_, &one, sizeof one) < 0) {
+    // the thread is woken by the close below all the same
+  }
   if (thread_.joinable()) thread_.join();
   ::close(wake_);
   ::close(listener_);

@@ -44,7 +44,7 @@ class SingleInstanceGuard final : public Plugin {
   SecondInstanceHandler handler_;
   std::string socket_path_;
   int listener_ = -1;  // -2: the path cannot hold a socket
-  int wake_ = -1;  // written to stop the listening thread
+  int wake_ = -1;      // written to stop the listening thread
   dev_t bound_device_ = 0;
   ino_t bound_inode_ = 0;
   std::thread thread_;

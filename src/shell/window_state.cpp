@@ -44,8 +44,7 @@ void WindowStateStore::load(App& app) {
   file.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(file.gcount()));
   if (text.size() > kMaxStateFile) {
-    log_line("Ignoring the window state in " + path + ": larger than " + std::to_string(kMaxStateFile / 1024) +
-             " KiB");
+    log_line("Ignoring the window state in " + path + ": larger than " + std::to_string(kMaxStateFile / 1024) + " KiB");
     return;
   }
   auto value = nlohmann::json::parse(text, nullptr, false);

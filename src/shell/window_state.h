@@ -17,8 +17,7 @@
 namespace norv::shell {
 
 namespace state_flags {
-inline constexpr unsigned kSize = 1, kPosition = 2, kMaximized = 4, kVisible = 8, kDecorations = 16,
-                          kFullscreen = 32;
+inline constexpr unsigned kSize = 1, kPosition = 2, kMaximized = 4, kVisible = 8, kDecorations = 16, kFullscreen = 32;
 }
 
 inline constexpr std::string_view kWindowStateFile = ".window-state.json";

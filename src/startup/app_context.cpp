@@ -53,12 +53,14 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
   if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
     v.build = rest.substr(plus + 1);
     rest = rest.substr(0, plus);
-    if (v.build.empty()) return Result<SemanticVersion>::failure("empty build metadata in version " + std::string(text));
+    if (v.build.empty())
+      return Result<SemanticVersion>::failure("empty build metadata in version " + std::string(text));
   }
   if (const auto dash = rest.find('-'); dash != std::string_view::npos) {
     v.pre_release = rest.substr(dash + 1);
     rest = rest.substr(0, dash);
-    if (v.pre_release.empty()) return Result<SemanticVersion>::failure("empty pre-release in version " + std::string(text));
+    if (v.pre_release.empty())
+      return Result<SemanticVersion>::failure("empty pre-release in version " + std::string(text));
   }
   std::uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
   for (int i = 0; i < 3; ++i) {

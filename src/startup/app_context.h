@@ -51,7 +51,7 @@ struct ConfigSnapshot {
 };
 
 struct PackageInfo {
-  std::string name;          // the product name
+  std::string name;  // the product name
   SemanticVersion version;
   std::string authors;
   std::string description;

@@ -49,8 +49,7 @@ shell::RunEventHook handle_run_event(bool remember_last_url) {
 }
 
 shell::SecondInstanceHandler handle_second_instance(VisibilityFlag visibility_handled, bool multi_window) {
-  return [visibility_handled, multi_window](shell::App& app, const std::vector<std::string>& args,
-                                            const std::string&) {
+  return [visibility_handled, multi_window](shell::App& app, const std::vector<std::string>& args, const std::string&) {
     constexpr std::string_view kExtensionSettings = "--extension-settings=";
     for (const auto& arg : args) {
       if (!arg.starts_with(kExtensionSettings)) continue;
@@ -88,7 +87,8 @@ std::function<void(shell::App&, const std::string&)> handle_tray_menu_event(Visi
   };
 }
 
-std::function<void(shell::App&, const shell::TrayIconEvent&)> handle_tray_icon_event(VisibilityFlag visibility_handled) {
+std::function<void(shell::App&, const shell::TrayIconEvent&)> handle_tray_icon_event(
+    VisibilityFlag visibility_handled) {
   return [visibility_handled](shell::App& app, const shell::TrayIconEvent& event) {
     using E = shell::TrayIconEvent;
     if (event.kind != E::Kind::Click || event.button != E::Button::Left || !event.released) return;

@@ -56,9 +56,8 @@ struct ShortcutTrigger {
 
 // The activation shortcut, pressed or released, toggles every window at
 // most once in 300 ms.
-shell::ShortcutHandler handle_activation_shortcut(std::shared_ptr<ShortcutTrigger> trigger,
-                                                  VisibilityFlag visibility_handled, shell::Shortcut shortcut,
-                                                  std::function<ShortcutTrigger::Clock::time_point()> now =
-                                                      ShortcutTrigger::Clock::now);
+shell::ShortcutHandler handle_activation_shortcut(
+    std::shared_ptr<ShortcutTrigger> trigger, VisibilityFlag visibility_handled, shell::Shortcut shortcut,
+    std::function<ShortcutTrigger::Clock::time_point()> now = ShortcutTrigger::Clock::now);
 
 }  // namespace norv

@@ -77,8 +77,8 @@ int run_startup(const StartupDocuments& documents, const shell::Backend& backend
   builder.plugin(std::make_unique<shell::Plugin>("notification"));
   builder.plugin(std::make_unique<shell::Plugin>("opener"));
   if (!values.multi_instance) {
-    builder.plugin(std::make_unique<shell::SingleInstanceGuard>(
-        handle_second_instance(visibility_handled, values.multi_window)));
+    builder.plugin(
+        std::make_unique<shell::SingleInstanceGuard>(handle_second_instance(visibility_handled, values.multi_window)));
   }
 
   builder.on_page_load(handle_page_load(visibility_handled, values.start_in_tray));

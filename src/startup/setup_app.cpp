@@ -65,7 +65,8 @@ shell::SetupHook setup_app(AppConfig app_config, NorvConfig config, SetupValues 
     auto main = windows::create_app_window(app, config, app_config, "norv");
     if (!main) return Status::failure(main.error());
     if (values.tray_on) {
-      if (Status tray = build_program_tray(app, config.system_tray_path, values.multi_window, values.visibility_handled);
+      if (Status tray =
+              build_program_tray(app, config.system_tray_path, values.multi_window, values.visibility_handled);
           !tray)
         return tray;
     } else {

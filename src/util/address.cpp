@@ -190,7 +190,7 @@ Result<Url> parse_url(std::string_view text) {
     } else {
       // "http:example.com" and "http:/example.com" name a host, as browsers read them.
       after = "//" + after.substr(after.find_first_not_of('/') == std::string::npos ? after.size()
-                                                                                     : after.find_first_not_of('/'));
+                                                                                    : after.find_first_not_of('/'));
     }
   }
   input = *scheme + ":" + after;

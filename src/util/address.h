@@ -18,12 +18,12 @@ struct Url {
   std::string scheme;  // lower case, without ":"
   std::string user;
   std::string password;
-  std::string host;                   // lower case; IPv6 in brackets; empty when none
-  std::optional<std::uint16_t> port;  // only a port that is not the scheme's default
-  std::string path;                   // "/..." for hierarchical addresses; the rest for opaque ones
-  std::optional<std::string> query;   // without "?"
+  std::string host;                     // lower case; IPv6 in brackets; empty when none
+  std::optional<std::uint16_t> port;    // only a port that is not the scheme's default
+  std::string path;                     // "/..." for hierarchical addresses; the rest for opaque ones
+  std::optional<std::string> query;     // without "?"
   std::optional<std::string> fragment;  // without "#"
-  bool opaque = false;                // "scheme:rest" without an authority
+  bool opaque = false;                  // "scheme:rest" without an authority
 
   // The whole address, credentials and fragment included.
   std::string serialize() const;

@@ -26,8 +26,8 @@ void handle_process_failed(shell::Window& window, shell::ProcessFailure failure,
 }
 
 void watch_renderer_crash(shell::WebViewAccess& web_view, shell::Window& window) {
-  Status status = web_view.on_process_failed(
-      [&window](shell::ProcessFailure failure) { handle_process_failed(window, failure); });
+  Status status =
+      web_view.on_process_failed([&window](shell::ProcessFailure failure) { handle_process_failed(window, failure); });
   if (!status) log_line("Failed to watch for a WebView2 renderer crash: " + status.error());
 }
 

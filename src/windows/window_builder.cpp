@@ -119,8 +119,9 @@ Result<shell::Window*> build_webview_window(shell::App& app, const NorvConfig& c
   if (!built) return built;
   shell::Window& window = *built.value();
 
-  Status handed = window.with_web_view(
-      [&](shell::WebViewAccess& web_view) { configure_password_autosave(web_view, entry.password_autosave && !entry.incognito); });
+  Status handed = window.with_web_view([&](shell::WebViewAccess& web_view) {
+    configure_password_autosave(web_view, entry.password_autosave && !entry.incognito);
+  });
   if (!handed) log_line("Failed to access WebView2 for password autosave: " + handed.error());
   // The remote first address opens only once the download handler stands.
   handed = window.with_web_view(
@@ -129,7 +130,8 @@ Result<shell::Window*> build_webview_window(shell::App& app, const NorvConfig& c
     window.close();  // nobody would hold this window
     return Result<shell::Window*>::failure(handed.error());
   }
-  handed = window.with_web_view([&](shell::WebViewAccess& web_view) { windows::watch_renderer_crash(web_view, window); });
+  handed =
+      window.with_web_view([&](shell::WebViewAccess& web_view) { windows::watch_renderer_crash(web_view, window); });
   if (!handed) log_line("Failed to access the web view for crash recovery: " + handed.error());
   if (popup) {
     handed = window.with_web_view([&](shell::WebViewAccess& web_view) { watch_popup_close(web_view, window); });

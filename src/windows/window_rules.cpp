@@ -107,10 +107,17 @@ std::vector<shell::PageScript> page_scripts(const WindowConfig& entry, bool popu
     Frames acts_in;
   };
   static constexpr std::array<Slot, 11> kOrder{{
-      {"link_policy.js", Frames::All}, {"auth.js", Frames::All}, {"frame_links.js", Frames::All},
-      {"native_handle.js", Frames::TopLevel}, {"inject_style.js", Frames::TopLevel}, {"find.js", Frames::TopLevel},
-      {"toast.js", Frames::TopLevel}, {"event.js", Frames::TopLevel}, {"style.js", Frames::TopLevel},
-      {"theme.js", Frames::TopLevel}, {"local_alias.js", Frames::TopLevel},
+      {"link_policy.js", Frames::All},
+      {"auth.js", Frames::All},
+      {"frame_links.js", Frames::All},
+      {"native_handle.js", Frames::TopLevel},
+      {"inject_style.js", Frames::TopLevel},
+      {"find.js", Frames::TopLevel},
+      {"toast.js", Frames::TopLevel},
+      {"event.js", Frames::TopLevel},
+      {"style.js", Frames::TopLevel},
+      {"theme.js", Frames::TopLevel},
+      {"local_alias.js", Frames::TopLevel},
   }};
   std::vector<shell::PageScript> scripts;
   scripts.push_back({"page_config.js", page_config_script(entry, popup), Frames::All});

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,8 +149,8 @@ class BrokenEntries : public ::testing::Test {
 
 TEST_F(BrokenEntries, ReadAsAbsentAndAreLoggedOnce) {
   const EmbeddedAsset table[] = {
-      {"/empty.txt", empty_file_},  {"/garbage.bin", garbage_}, {"/no-data.bin", {}},
-      {"/page.html", whole_},       {"/trailing.html", trailing_}, {"/truncated.html", truncated_},
+      {"/empty.txt", empty_file_}, {"/garbage.bin", garbage_},    {"/no-data.bin", {}},
+      {"/page.html", whole_},      {"/trailing.html", trailing_}, {"/truncated.html", truncated_},
   };
   const AssetProvider provider(table, {"'sha256-x'"});
 

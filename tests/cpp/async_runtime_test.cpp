@@ -28,9 +28,7 @@ TEST(AsyncRuntime, WorkReachesTheAppOnlyWhileItIsAttached) {
   runtime.attach(app);
 
   std::promise<std::optional<int>> asked;
-  runtime.spawn([&] {
-    asked.set_value(runtime.ask<int>([](App&, std::function<void(int)> done) { done(42); }));
-  });
+  runtime.spawn([&] { asked.set_value(runtime.ask<int>([](App&, std::function<void(int)> done) { done(42); })); });
   EXPECT_EQ(asked.get_future().get(), 42);
 
   // A callback dropped without an answer gives nothing rather than a wait for good.

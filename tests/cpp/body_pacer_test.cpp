@@ -11,7 +11,7 @@ namespace norv {
 namespace {
 
 constexpr std::size_t kPiece = 8192;
-constexpr double kRate = 1e6;       // bytes a second
+constexpr double kRate = 1e6;  // bytes a second
 constexpr double kBurst = 32 * 1024;
 
 // Bodies read the way WebKit reads a scheme response: the next piece is

@@ -27,8 +27,8 @@ struct Commands {
   explicit Commands(std::function<void(norv::NorvConfig&)> edit = {}, bool with_main = true) {
     home = (fs::temp_directory_path() / ("norv-commands-" + std::to_string(::getpid()))).string();
     norv::shell::AppSetup setup;
-    setup.plugins.push_back(std::make_unique<norv::shell::WindowStateStore>(
-        norv::window_state_restore_flags(false), norv::is_state_tracked_window));
+    setup.plugins.push_back(std::make_unique<norv::shell::WindowStateStore>(norv::window_state_restore_flags(false),
+                                                                            norv::is_state_tracked_window));
     app = std::make_unique<FakeApp>(std::move(setup), home);
     norv::NorvConfig config;
     config.windows.push_back({.url = "index.html", .url_type = "local"});
@@ -54,7 +54,8 @@ struct Commands {
     auto future = answer->get_future();
     norv::shell::BridgeCall call{command, nlohmann::json::parse(args), "norv://localhost", label, args};
     hook(*app, *app->window(label), call, [answer](CommandResult r) { answer->set_value(std::move(r)); });
-    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return CommandResult::failure("no answer");
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+      return CommandResult::failure("no answer");
     return future.get();
   }
 
@@ -80,7 +81,8 @@ TEST(CommandArgs, RecordsReadAsObjectsOrArraysWithTheReadersTexts) {
   ASSERT_TRUE(four) << four.error();
   EXPECT_EQ(four.value().icon, "icon.png");
   EXPECT_FALSE(four.value().silent);
-  auto five = notification(R"({"params": {"silent": true, "id": "a", "title": "t", "body": "b", "icon": "", "x": [1]}})");
+  auto five =
+      notification(R"({"params": {"silent": true, "id": "a", "title": "t", "body": "b", "icon": "", "x": [1]}})");
   ASSERT_TRUE(five) << five.error();
   EXPECT_TRUE(five.value().silent);
 
@@ -129,31 +131,39 @@ TEST(Dispatcher, ArgumentsThatDoNotReadRejectTheCommandBeforeItRuns) {
   Commands c;
   const std::pair<std::string, std::string> cases[][2] = {
       {{"set_dock_badge", R"({"count": 3.5})"},
-       {"", "invalid args `count` for command `set_dock_badge`: invalid type: floating point 3.5, expected i64 at line "
-            "1 column 13"}},
+       {"",
+        "invalid args `count` for command `set_dock_badge`: invalid type: floating point 3.5, expected i64 at line "
+        "1 column 13"}},
       {{"set_dock_badge", R"({"count": 9223372036854775808})"},
-       {"", "invalid args `count` for command `set_dock_badge`: invalid value: integer 9223372036854775808, expected "
-            "i64 at line 1 column 29"}},
+       {"",
+        "invalid args `count` for command `set_dock_badge`: invalid value: integer 9223372036854775808, expected "
+        "i64 at line 1 column 29"}},
       {{"close_notification", "{}"},
        {"", "invalid args `id` for command `close_notification`: command close_notification missing required key id"}},
       {{"set_zoom", R"({"percent": "110"})"},
-       {"", "invalid args `percent` for command `set_zoom`: invalid type: string \"110\", expected a number at line 1 "
-            "column 17"}},
+       {"",
+        "invalid args `percent` for command `set_zoom`: invalid type: string \"110\", expected a number at line 1 "
+        "column 17"}},
       {{"set_title_bar_color", R"({"red": 256, "green": 0, "blue": 0})"},
-       {"", "invalid args `red` for command `set_title_bar_color`: invalid value: integer 256, expected u8 at line 1 "
-            "column 11"}},
+       {"",
+        "invalid args `red` for command `set_title_bar_color`: invalid value: integer 256, expected u8 at line 1 "
+        "column 11"}},
       {{"set_title_bar_color", R"({"red": 1, "green": 2})"},
-       {"", "invalid args `blue` for command `set_title_bar_color`: command set_title_bar_color missing required key "
-            "blue"}},
+       {"",
+        "invalid args `blue` for command `set_title_bar_color`: command set_title_bar_color missing required key "
+        "blue"}},
       {{"set_dock_badge_label", R"({"label": 12})"},
-       {"", "invalid args `label` for command `set_dock_badge_label`: invalid type: integer 12, expected a string or "
-            "null at line 1 column 12"}},
+       {"",
+        "invalid args `label` for command `set_dock_badge_label`: invalid type: integer 12, expected a string or "
+        "null at line 1 column 12"}},
       {{"webview_navigate", "{}"},
-       {"", "invalid args `action` for command `webview_navigate`: command webview_navigate missing required key "
-            "action"}},
+       {"",
+        "invalid args `action` for command `webview_navigate`: command webview_navigate missing required key "
+        "action"}},
       {{"update_theme_mode", R"({"mode": null})"},
-       {"", "invalid args `mode` for command `update_theme_mode`: invalid type: null, expected a string at line 1 "
-            "column 13"}},
+       {"",
+        "invalid args `mode` for command `update_theme_mode`: invalid type: null, expected a string at line 1 "
+        "column 13"}},
       {{"no_such_command", "{}"}, {"", "Command no_such_command not found"}},
   };
   for (const auto& [request, expected] : cases) {
@@ -197,7 +207,8 @@ TEST(Dispatcher, BadgeCountAndLabel) {
     Badge shown;
     std::string error;
   };
-  const std::string sixteen = "\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57";
+  const std::string sixteen =
+      "\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57\u6f22\u5b57";
   const Step steps[] = {
       {"increment_dock_badge", "{}", 1, ""},
       {"increment_dock_badge", "{}", 2, ""},
@@ -244,15 +255,17 @@ TEST(Dispatcher, BadgeCountAndLabel) {
 
 TEST(Dispatcher, ThemeZoomAndTitleBar) {
   Commands c;
-  for (const auto& [mode, theme] : {std::pair{"dark", norv::shell::Theme::Dark}, {"Dark", norv::shell::Theme::Light},
-                                    {"light", norv::shell::Theme::Light}, {"", norv::shell::Theme::Light},
+  for (const auto& [mode, theme] : {std::pair{"dark", norv::shell::Theme::Dark},
+                                    {"Dark", norv::shell::Theme::Light},
+                                    {"light", norv::shell::Theme::Light},
+                                    {"", norv::shell::Theme::Light},
                                     {"dark", norv::shell::Theme::Dark}}) {
     expect_ok(c.call("update_theme_mode", nlohmann::json{{"mode", mode}}.dump(), "norv-1"), mode);
     for (const char* label : {"norv", "norv-1", "norv-popup-1"}) EXPECT_EQ(c.window(label).set_theme_to, theme) << mode;
   }
 
-  const std::pair<std::string, double> zooms[] = {
-      {"10", 0.3}, {"250", 2.0}, {"125", 1.25}, {"30", 0.3}, {"-5", 0.3}, {"1e308", 2.0}, {"100.5", 1.005}};
+  const std::pair<std::string, double> zooms[] = {{"10", 0.3}, {"250", 2.0},   {"125", 1.25},   {"30", 0.3},
+                                                  {"-5", 0.3}, {"1e308", 2.0}, {"100.5", 1.005}};
   for (const auto& [percent, factor] : zooms) {
     expect_ok(c.call("set_zoom", "{\"percent\": " + percent + "}", "norv-popup-1"), percent);
     ASSERT_TRUE(c.window("norv-popup-1").zoom);
@@ -280,7 +293,12 @@ TEST(Dispatcher, WebviewNavigate) {
       {"home", "norv", {}, {"load norv://localhost/index.html"}, {}, ""},
       {"home", "norv-1", web("https://example.com/start?x=1"), {"load https://example.com/start?x=1"}, {}, ""},
       {"home", "norv", web("not a url"), {}, {"window.location.href = window.norvConfig.url"}, ""},
-      {"home", "norv", [](auto& c) { c.windows[0].url_type = "other"; }, {}, {"window.location.href = window.norvConfig.url"}, ""},
+      {"home",
+       "norv",
+       [](auto& c) { c.windows[0].url_type = "other"; },
+       {},
+       {"window.location.href = window.norvConfig.url"},
+       ""},
       {"home", "norv", [](auto& c) { c.windows.clear(); }, {}, {"window.location.href = window.norvConfig.url"}, ""},
       {"home", "norv-popup-1", {}, {}, {}, ""},
       {"Home", "norv", {}, {}, {}, "Unknown webview_navigate action 'Home' (expected reload|back|forward|home)"},
@@ -327,7 +345,9 @@ TEST(Dispatcher, QuitSavesTheWindowStateWithTheQuitSetAndEndsWithZero) {
 
 TEST(Dispatcher, NotificationsGoToTheDesktopWithoutTheirId) {
   Commands c;
-  const auto send = [&](const std::string& params) { return c.call("send_notification", "{\"params\": " + params + "}"); };
+  const auto send = [&](const std::string& params) {
+    return c.call("send_notification", "{\"params\": " + params + "}");
+  };
   auto shown = send(R"({"id": "n-1", "title": "Title", "body": "Body", "icon": "icon.png"})");
   ASSERT_TRUE(shown.ok) << shown.error;
   EXPECT_EQ(shown.value, (nlohmann::json{{"nativeClick", false}, {"suppressed", false}}));
@@ -363,7 +383,8 @@ TEST(Dispatcher, RevealShowsTheLastFinishedDownload) {
 
   FakeApp bare(norv::shell::AppSetup{});
   bare.build_window({.label = "norv"});
-  auto hook = norv::dispatch_command(std::make_shared<norv::shell::AsyncRuntime>(), std::make_shared<norv::downloads::OpenDownloads>());
+  auto hook = norv::dispatch_command(std::make_shared<norv::shell::AsyncRuntime>(),
+                                     std::make_shared<norv::downloads::OpenDownloads>());
   std::string error;
   hook(bare, *bare.window("norv"), {"reveal_download", nlohmann::json::object(), "norv://localhost", "norv", "{}"},
        [&](CommandResult r) { error = r.error; });

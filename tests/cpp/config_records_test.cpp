@@ -21,8 +21,8 @@ std::string minimal_norv(const std::string& extra = "") {
 
 // The sixteen required window keys, in field order where a window array needs them.
 const char* const kWindowArrayElements[] = {
-    R"("index.html")", "false", "false", "false", "false", "false", "1280", "800", "true", R"("local")", "false",
-    "false", "false", R"("")", "false", "false", "true", "false", "null", "false", "false", "false"};
+    R"("index.html")", "false", "false", "false", "false", "false", "1280",  "800",  "true",  R"("local")", "false",
+    "false",           "false", R"("")", "false", "false", "true",  "false", "null", "false", "false",      "false"};
 
 std::string window_array(int elements) {
   std::string text = "[";
@@ -92,14 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
         after("duplicate_windows", R"({"windows": [], "windows": []})", R"([], "windows")",
               "duplicate field `windows`"),
         at_last_byte("first_missing_in_field_order",
-                     R"({"user_agent": )" + kUserAgent + R"(, "system_tray": )" + kTray + R"(, "system_tray_path": ""})",
+                     R"({"user_agent": )" + kUserAgent + R"(, "system_tray": )" + kTray +
+                         R"(, "system_tray_path": ""})",
                      "missing field `windows`"),
         at_last_byte("short_array", R"([[], )" + kUserAgent + ", " + kTray + R"(, ""])",
                      "invalid length 4, expected struct NorvConfig with 11 elements"),
         at_last_byte("string_for_record", R"("norv")", R"(invalid type: string "norv", expected struct NorvConfig)"),
-        ErrorCase{"number_on_line_two", "\n  42", "invalid type: integer 42, expected struct NorvConfig at line 2 column 4"},
-        after("user_agent_without_linux", R"({"windows": [], "user_agent": {"macos": "m", "windows": "w"}})",
-              R"("w"})", "missing field `linux`"),
+        ErrorCase{"number_on_line_two", "\n  42",
+                  "invalid type: integer 42, expected struct NorvConfig at line 2 column 4"},
+        after("user_agent_without_linux", R"({"windows": [], "user_agent": {"macos": "m", "windows": "w"}})", R"("w"})",
+              "missing field `linux`"),
         after("windows_not_a_list", R"({"windows": {}})", ": {", "invalid type: object, expected an array"),
         after("content_blocking_numbers", minimal_norv(R"(, "content_blocking": [1])"), "[1",
               "invalid type: integer 1, expected a string"),

@@ -138,10 +138,12 @@ TEST(RemoteOrigins, TheCapabilityGrantsTheCommandsToThoseSitesOnly) {
 TEST(TrayMenu, LabelsFollowTheInterfaceLanguage) {
   using L = norv::TrayLanguage;
   const std::vector<std::pair<std::optional<std::string>, L>> cases{
+      // clang-format off
       {"zh_HK.UTF-8", L::TraditionalChinese}, {"zh_TW", L::TraditionalChinese}, {"zh_MO", L::TraditionalChinese},
       {"zh-Hant", L::TraditionalChinese},     {"zh_SG.UTF-8", L::SimplifiedChinese}, {"zh_CN", L::SimplifiedChinese},
       {"zh", L::SimplifiedChinese},           {"de_DE.UTF-8", L::English},       {"en_HK", L::English},
       {"C", L::English},                      {std::nullopt, L::English},
+      // clang-format on
   };
   for (const auto& [locale, language] : cases) EXPECT_EQ(norv::tray_language(locale), language) << locale.value_or("-");
 
@@ -152,7 +154,8 @@ TEST(TrayMenu, LabelsFollowTheInterfaceLanguage) {
   };
   EXPECT_EQ(texts(L::TraditionalChinese, true),
             (std::vector<std::string>{"tray_new_window=新增視窗", "hide_app=隱藏", "show_app=顯示", "quit=結束"}));
-  EXPECT_EQ(texts(L::SimplifiedChinese, false), (std::vector<std::string>{"hide_app=隐藏", "show_app=显示", "quit=退出"}));
+  EXPECT_EQ(texts(L::SimplifiedChinese, false),
+            (std::vector<std::string>{"hide_app=隐藏", "show_app=显示", "quit=退出"}));
   EXPECT_EQ(texts(L::English, false), (std::vector<std::string>{"hide_app=Hide", "show_app=Show", "quit=Quit"}));
 }
 
@@ -232,16 +235,19 @@ TEST(Setup, TheActivationShortcutIsBoundOrItsFailureLogged) {
   Desktop ok("norv-shortcut-ok");
   EXPECT_EQ(ok.setup(config, {"CmdOrCtrl+Shift+K", flag()}).second, "");
   ASSERT_EQ(ok.app->bound_shortcuts.size(), 1u);
-  EXPECT_EQ(ok.app->bound_shortcuts[0], (norv::shell::Shortcut{norv::shell::modifiers::kControl |
-                                                                     norv::shell::modifiers::kShift,
-                                                                 "K"}));
+  EXPECT_EQ(ok.app->bound_shortcuts[0],
+            (norv::shell::Shortcut{norv::shell::modifiers::kControl | norv::shell::modifiers::kShift, "K"}));
   struct Case {
     std::string text, plugin_error, bind_error, logged;
   };
   const std::vector<Case> cases{
-      {"Ctrl+Hyper+K", "", "", "[Norv] Invalid activation shortcut 'Ctrl+Hyper+K': 'Hyper' is no modifier (Shift, Ctrl, Alt, Super, CmdOrCtrl)\n"},
-      {"Ctrl+Alt", "", "", "[Norv] Invalid activation shortcut 'Ctrl+Alt': the shortcut names no key, only modifiers\n"},
-      {"Ctrl+K", "no X11", "", "[Norv] Failed to register global shortcut plugin 'Ctrl+K': no X11; continuing without it.\n"},
+      {"Ctrl+Hyper+K", "", "",
+       "[Norv] Invalid activation shortcut 'Ctrl+Hyper+K': 'Hyper' is no modifier (Shift, Ctrl, Alt, Super, "
+       "CmdOrCtrl)\n"},
+      {"Ctrl+Alt", "", "",
+       "[Norv] Invalid activation shortcut 'Ctrl+Alt': the shortcut names no key, only modifiers\n"},
+      {"Ctrl+K", "no X11", "",
+       "[Norv] Failed to register global shortcut plugin 'Ctrl+K': no X11; continuing without it.\n"},
       {"Ctrl+K", "", "held", "[Norv] Failed to bind global shortcut 'Ctrl+K': held\n"},
   };
   for (const auto& c : cases) {
@@ -262,9 +268,11 @@ TEST(Shortcut, AcceleratorTexts) {
   using norv::shell::modifiers::kShift;
   using norv::shell::modifiers::kSuper;
   const std::vector<std::tuple<std::string, unsigned, std::string, std::string>> good{
+      // clang-format off
       {"ctrl+shift+k", kControl | kShift, "K", "k"},  {"CommandOrControl+F5", kControl, "F5", "F5"},
       {"Alt + Space", kAlt, "Space", "space"},         {"Super+PageDown", kSuper, "PageDown", "Next"},
       {"Shift+7", kShift, "7", "7"},                   {"Ctrl+;", kControl, ";", "semicolon"},
+      // clang-format on
   };
   for (const auto& [text, mods, key, keysym] : good) {
     auto parsed = norv::shell::parse_shortcut(text);
@@ -363,9 +371,8 @@ TEST(Tray, QuitSavesTheWindowStateWithTheQuitSet) {
     setup.context.identifier = "com.test";
     setup.plugins.push_back(std::make_unique<norv::shell::WindowStateStore>(23, [](std::string_view) { return true; }));
     FakeApp app(std::move(setup), home);
-    norv::manage_shared_state(app, app_config(), config_with([&](nlohmann::json& doc) {
-      doc["windows"][0]["fullscreen"] = fullscreen;
-    }));
+    norv::manage_shared_state(app, app_config(),
+                              config_with([&](nlohmann::json& doc) { doc["windows"][0]["fullscreen"] = fullscreen; }));
     norv::shell::WindowSpec spec;
     spec.label = "norv";
     as_fake(*app.build_window(spec).value()).visible = true;
@@ -478,8 +485,8 @@ TEST(WebViewHooks, HandedOverInOrderAndTheRemoteAddressOpensAfterTheDownloadHand
   ASSERT_TRUE(d.setup(config, {"", flag()}).first);
   auto& main = d.window("norv");
   EXPECT_EQ(main.spec.address.text, "about:blank");
-  EXPECT_EQ(main.calls, (std::vector<std::string>{"with_web_view", "with_web_view", "navigate https://example.com/start",
-                                                  "with_web_view"}));
+  EXPECT_EQ(main.calls, (std::vector<std::string>{"with_web_view", "with_web_view",
+                                                  "navigate https://example.com/start", "with_web_view"}));
   EXPECT_EQ(main.password_autosave, true);
   EXPECT_TRUE(main.download_handler);
   EXPECT_TRUE(main.process_failed);
@@ -541,11 +548,14 @@ TEST(NativeDownloads, EachGetsAReservedFreeNameInTheDownloadFolder) {
     std::string suggested, saved_as;
   };
   // Two downloads of the same name, neither written yet: each has its own file.
-  const std::vector<Case> cases{{"photo.png", "photo-1.png"}, {"photo.png", "photo-2.png"},
-                                {"/tmp/dir/report.pdf", "report.pdf"}, {"", "download"},
+  const std::vector<Case> cases{{"photo.png", "photo-1.png"},
+                                {"photo.png", "photo-2.png"},
+                                {"/tmp/dir/report.pdf", "report.pdf"},
+                                {"", "download"},
                                 {"a\\b\\..", "download-1"},
                                 // Named as the download command names its files.
-                                {"evil\u202Etxt.exe", "evil_txt.exe"}, {"x\x01\x1b[31mctl.txt", "x__[31mctl.txt"}};
+                                {"evil\u202Etxt.exe", "evil_txt.exe"},
+                                {"x\x01\x1b[31mctl.txt", "x__[31mctl.txt"}};
   for (const auto& c : cases) {
     FakeDownload download(c.suggested);
     main.download_handler(download);
@@ -585,8 +595,8 @@ TEST(NativeDownloads, ADestinationThatCannotBeSetOrAnUnusableFolderCancelsWithTh
   EXPECT_EQ(main.scripts.size(), 1u);
 
   Desktop relative("norv-native-relative");
-  ASSERT_TRUE(relative.setup(config_with([](nlohmann::json& doc) { doc["download_dir"] = "downloads"; }),
-                             {"", flag()}).first);
+  ASSERT_TRUE(
+      relative.setup(config_with([](nlohmann::json& doc) { doc["download_dir"] = "downloads"; }), {"", flag()}).first);
   FakeDownload download("photo.png");
   ::testing::internal::CaptureStderr();
   relative.window("norv").download_handler(download);
@@ -601,7 +611,8 @@ TEST(CrashRecovery, AtMostTwoReloadsInAnySixtySeconds) {
   norv::windows::CrashReloadBudget budget;
   const norv::windows::Clock::time_point t0{};
   const std::vector<std::pair<std::chrono::milliseconds, bool>> exits{
-      {0ms, true}, {10000ms, true}, {50000ms, false}, {61000ms, true}, {65000ms, false}, {69999ms, false}, {70000ms, true}};
+      {0ms, true},      {10000ms, true},  {50000ms, false}, {61000ms, true},
+      {65000ms, false}, {69999ms, false}, {70000ms, true}};
   for (const auto& [at, reloads] : exits) EXPECT_EQ(budget.allow(t0 + at), reloads) << at.count() << " ms";
 }
 

@@ -2,8 +2,8 @@
 
 #include <sys/resource.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,9 +144,11 @@ TEST(DownloadFile, StatusesAddressesAndRedirectsThatEndTheDownload) {
       {s->url("/status/599"), "Download failed with HTTP status 599 <unknown status code>", {kStart, kFailed}},
       {s->url("/location?to=ftp%3A%2F%2F127.0.0.1%2Fa.txt"), "Downloads require an HTTP(S) URL", {kStart, kFailed}},
       {"ftp://127.0.0.1/a.txt", "Downloads require an HTTP(S) URL", {kStart, kFailed}},
-      {s->url("/location?to=%2Fa%80b"), "Invalid download redirect: the Location header is not visible text",
+      {s->url("/location?to=%2Fa%80b"),
+       "Invalid download redirect: the Location header is not visible text",
        {kStart, kFailed}},
-      {s->url("/location?to=http%3A%2F%2F%5B%3A%3A1"), "Invalid download redirect: Bad IPv6 address",
+      {s->url("/location?to=http%3A%2F%2F%5B%3A%3A1"),
+       "Invalid download redirect: Bad IPv6 address",
        {kStart, kFailed}},
       {"not an address", "Invalid URL: relative URL without a base", {kStart}},
       {std::string("http://127.0.0.1/a\0b", 20), "Invalid URL: the address holds a NUL byte", {kStart}},
@@ -180,16 +182,21 @@ TEST(DownloadFile, NamesInsideTheFolder) {
   Downloads d;
   const std::string url = d.server.url("/file/x?size=100");
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(d.download(url, "name.ext").ok);
-  const std::vector<std::string> hostile_names{"../../a.txt", "C:a.txt", "..", "", "   ",
-                                               "x\x01\x1b[31mctl\n\r.txt", "evil\u202Etxt.exe",
+  const std::vector<std::string> hostile_names{"../../a.txt",
+                                               "C:a.txt",
+                                               "..",
+                                               "",
+                                               "   ",
+                                               "x\x01\x1b[31mctl\n\r.txt",
+                                               "evil\u202Etxt.exe",
                                                std::string("a\0b.txt", 7)};
   for (const std::string& hostile : hostile_names) {
     auto r = d.download(url, hostile);
     EXPECT_TRUE(r.ok) << hostile << ": " << r.error;
   }
-  EXPECT_EQ(d.files(), (std::set<std::string>{"name.ext", "name-1.ext", "name-2.ext", "a.txt", "download",
-                                              "download-1", "download-2", "download-3", "x__[31mctl__.txt",
-                                              "evil_txt.exe", "a_b.txt"}));
+  EXPECT_EQ(d.files(),
+            (std::set<std::string>{"name.ext", "name-1.ext", "name-2.ext", "a.txt", "download", "download-1",
+                                   "download-2", "download-3", "x__[31mctl__.txt", "evil_txt.exe", "a_b.txt"}));
   EXPECT_TRUE(holds_body(d.home / "downloads/name-2.ext", 100));
   EXPECT_FALSE(fs::exists(d.home / "a.txt"));
   d.toasts();

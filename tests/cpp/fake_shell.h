@@ -88,6 +88,7 @@ class FakeWindow final : public shell::Window, public shell::WebViewAccess {
     title = t;
     return {};
   }
+  // clang-format off
   void show() override { visible = true; calls.push_back("show"); }
   void hide() override { visible = false; calls.push_back("hide"); }
   void set_focus() override { calls.push_back("focus"); }
@@ -119,6 +120,7 @@ class FakeWindow final : public shell::Window, public shell::WebViewAccess {
   Status web_view_status() const { return web_view_error.empty() ? Status() : Status::failure(web_view_error); }
   Status reload() override { calls.push_back("reload"); return web_view_status(); }
   Status step_history(bool back) override { calls.push_back(back ? "back" : "forward"); return web_view_status(); }
+  // clang-format on
   // What cookies_for answers, and the addresses it was asked for.
   std::vector<shell::Cookie> cookies;
   std::string cookie_error;

@@ -44,10 +44,10 @@ struct Bridge {
 
 TEST(PageBridge, RefusedCallsRunNothing) {
   Bridge b;
-  for (auto [command, origin] : std::vector<std::pair<std::string, std::string>>{
-           {"window.destroy", "norv://localhost"},
-           {"window.close", "https://elsewhere.test"},
-           {"download_file", "null"}}) {
+  for (auto [command, origin] :
+       std::vector<std::pair<std::string, std::string>>{{"window.destroy", "norv://localhost"},
+                                                        {"window.close", "https://elsewhere.test"},
+                                                        {"download_file", "null"}}) {
     auto r = b.call(command, {{"label", "norv"}}, origin);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "Command " + command + " not allowed by ACL");
@@ -65,7 +65,8 @@ TEST(PageBridge, ArgumentsThatDoNotReadAreRefusedAfterThePermissionCheck) {
   const std::string logged = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(foreign.error, "Command window.close not allowed by ACL");
   EXPECT_EQ(own.error, "Invalid JSON arguments for command window.close");
-  EXPECT_EQ(logged, "[Norv] Invalid JSON arguments for command window.close\n");  // one line, only for the admitted call
+  // One line, only for the admitted call.
+  EXPECT_EQ(logged, "[Norv] Invalid JSON arguments for command window.close\n");
   EXPECT_TRUE(b.main->calls.empty());
   EXPECT_TRUE(b.forwarded.empty());
 }

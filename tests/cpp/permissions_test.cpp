@@ -14,6 +14,7 @@ namespace norv::permissions {
 namespace {
 
 // The 50 commands the embedded capability grants, as pages name them.
+// clang-format off
 const std::vector<std::string> kGrantedCommands = {
     "clear_dock_badge", "close_notification", "download_file", "increment_dock_badge", "quit_app",
     "reveal_download", "send_notification", "set_dock_badge", "set_dock_badge_label", "set_title_bar_color",
@@ -30,6 +31,7 @@ const std::vector<std::string> kGrantedCommands = {
     "webview.internal_toggle_devtools", "webview.print",
     "window.close", "window.is_fullscreen", "window.maximize", "window.minimize", "window.set_fullscreen",
     "window.set_resizable", "window.start_dragging", "window.theme", "window.toggle_maximize"};
+// clang-format on
 
 TEST(BuiltInCapability, GrantsExactlyTheFiftyCommands) {
   const PermissionModel model = built_in_permissions();
@@ -40,8 +42,7 @@ TEST(BuiltInCapability, GrantsExactlyTheFiftyCommands) {
   std::set<std::string> distinct;
   for (const Grant& g : capability.grants) {
     EXPECT_FALSE(g.deny);
-    distinct.insert(g.module.empty() ? std::string(g.command)
-                                     : std::string(g.module) + "." + std::string(g.command));
+    distinct.insert(g.module.empty() ? std::string(g.command) : std::string(g.module) + "." + std::string(g.command));
   }
   EXPECT_EQ(distinct, std::set<std::string>(kGrantedCommands.begin(), kGrantedCommands.end()));
   // Five notification commands are named one by one and again through the default set.
@@ -119,7 +120,8 @@ TEST(PermissionCheck, RemoteCapabilityCoversOnlyItsOrigins) {
 
 TEST(PermissionCheck, ADenialWins) {
   PermissionModel model = built_in_permissions();
-  auto denial = resolve_permissions(commands::kManifests, std::vector<std::string>{"deny-quit-app", "core:window:deny-close"});
+  auto denial =
+      resolve_permissions(commands::kManifests, std::vector<std::string>{"deny-quit-app", "core:window:deny-close"});
   ASSERT_TRUE(denial.ok());
   model.add_capability(Capability{"deny", {"norv-*"}, true, {}, denial.value()});
   EXPECT_EQ(model.check_command("quit_app", "norv", norv::kAssetOrigin), std::nullopt);
@@ -137,14 +139,16 @@ TEST(PermissionManifests, ResolveSetsAndRefuseUnknownIdentifiers) {
   auto unknown = resolve_permissions(commands::kManifests, std::vector<std::string>{"core:window:allow-teleport"});
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error(), "Permission core:window:allow-teleport not found");
-  EXPECT_FALSE(resolve_permissions(commands::kManifests, std::vector<std::string>{"sign-in:default"}).ok());  // it has no default set
+  // It has no default set.
+  EXPECT_FALSE(resolve_permissions(commands::kManifests, std::vector<std::string>{"sign-in:default"}).ok());
   EXPECT_FALSE(resolve_permissions(commands::kManifests, std::vector<std::string>{"allow-download_file"}).ok());
   // The program's own manifest: 26 permissions, allow and deny per page command.
   EXPECT_EQ(permission_count(commands::kManifests.program), 26u);
   for (std::string_view command : commands::kPageCommands) {
     std::string hyphenated(command);
     for (char& ch : hyphenated) ch = ch == '_' ? '-' : ch;
-    auto allow = resolve_permissions(commands::kManifests, std::vector<std::string>{"allow-" + hyphenated, "deny-" + hyphenated});
+    auto allow = resolve_permissions(commands::kManifests,
+                                     std::vector<std::string>{"allow-" + hyphenated, "deny-" + hyphenated});
     ASSERT_TRUE(allow.ok()) << command;
     EXPECT_EQ(allow.value(), (std::vector<Grant>{{"", command, false}, {"", command, true}}));
   }

@@ -14,17 +14,17 @@ namespace {
 TEST(SoftwareGl, RenderNodeOrRequestDecides) {
   struct Case {
     std::vector<std::string> devices;  // names in the DRI folder
-    std::string asked;                  // LIBGL_ALWAYS_SOFTWARE
+    std::string asked;                 // LIBGL_ALWAYS_SOFTWARE
     bool software;
   };
   const std::vector<Case> cases = {
-      {{}, "", true},                                // no GPU at all
-      {{"card0"}, "", true},                         // a display device without a render node
-      {{"card0", "renderD128"}, "", false},          // a GPU
-      {{"card0", "renderD128"}, "1", true},          // the user asked for software
+      {{}, "", true},                        // no GPU at all
+      {{"card0"}, "", true},                 // a display device without a render node
+      {{"card0", "renderD128"}, "", false},  // a GPU
+      {{"card0", "renderD128"}, "1", true},  // the user asked for software
       {{"card0", "renderD128"}, "TRUE", true},
       {{"card0", "renderD128"}, "yes", true},
-      {{"card0", "renderD128"}, "0", false},         // asked not to
+      {{"card0", "renderD128"}, "0", false},  // asked not to
       {{"card0", "renderD128"}, "false", false},
       {{"card0", "renderD128"}, "no", false},
   };

@@ -3,13 +3,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 
@@ -96,8 +96,8 @@ TEST(Startup, FatalFailuresEndWithTheirCodes) {
 TEST(Startup, RegistersPluginsInOrderAndCreatesTheMainWindowHidden) {
   auto run = launch(norv::norv_json_text());
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.plugins, (std::vector<std::string>{"window-state", "sign-in", "http", "shell", "notification",
-                                                   "opener", "single-instance"}));
+  EXPECT_EQ(run.plugins, (std::vector<std::string>{"window-state", "sign-in", "http", "shell", "notification", "opener",
+                                                   "single-instance"}));
   EXPECT_EQ(run.restore_flags, 23u);
 
   ASSERT_EQ(run.windows.size(), 1u);
@@ -211,8 +211,12 @@ TEST(WindowStateStore, RecordsWhileTheWindowStandsNeverFromOneGone) {
   store->on_exit(app);
   std::ifstream file(home + "/com.test/.window-state.json");
   auto saved = nlohmann::json::parse(file);
-  EXPECT_EQ(saved["norv"], (nlohmann::json{{"width", 1000.0}, {"height", 700.0}, {"x", 60.0}, {"y", 70.0},
-                                           {"maximized", false}, {"decorations", true}}));
+  EXPECT_EQ(saved["norv"], (nlohmann::json{{"width", 1000.0},
+                                           {"height", 700.0},
+                                           {"x", 60.0},
+                                           {"y", 70.0},
+                                           {"maximized", false},
+                                           {"decorations", true}}));
 
   // A record left by a window that was already gone restores nothing.
   std::ofstream(home + "/com.test/.window-state.json")

@@ -35,7 +35,7 @@ TEST(WindowRules, SizeRule) {
       {1280, 800, shell::Monitor{1920, 1080, 1.5}, 1280 / 1.5, 800 / 1.5},
       {2560, 1600, shell::Monitor{1920, 1080, 1.5}, 1280, 680},
       {1280, 800, std::nullopt, 1280, 800},
-      {1280, 800, shell::Monitor{0, 1080, 2}, 640, 400},  // no clamping without a width
+      {1280, 800, shell::Monitor{0, 1080, 2}, 640, 400},   // no clamping without a width
       {1280, 800, shell::Monitor{1920, 80, 2}, 640, 400},  // nor when the height is within the task bar
   };
   for (const auto& c : cases) {
@@ -79,8 +79,7 @@ TEST(WindowRules, BrowserArgumentsAndProxy) {
   };
   const std::vector<Case> cases = {
       {plain, "", base},
-      {tls_wasm, "",
-       base + " --ignore-certificate-errors --enable-features=SharedArrayBuffer --enable-unsafe-webgpu"},
+      {tls_wasm, "", base + " --ignore-certificate-errors --enable-features=SharedArrayBuffer --enable-unsafe-webgpu"},
       {plain, "socks5://proxy.test", base + " --proxy-server=socks5://proxy.test:1080"},
       {plain, "http://proxy.test", base + " --proxy-server=http://proxy.test:80"},
       {plain, "http://proxy.test:3128", base + " --proxy-server=http://proxy.test:3128"},
@@ -122,13 +121,13 @@ TEST(WindowRules, PageScriptsInTheirOrder) {
   WindowConfig entry = embedded_config().windows[0];
   auto names = [](const WindowConfig& e) {
     std::vector<std::string> out;
-    for (const auto& s : windows::page_scripts(e, false)) out.push_back(s.name + (s.acts_in == shell::PageScript::Frames::All ? "*" : ""));
+    for (const auto& s : windows::page_scripts(e, false))
+      out.push_back(s.name + (s.acts_in == shell::PageScript::Frames::All ? "*" : ""));
     return out;
   };
-  EXPECT_EQ(names(entry), (std::vector<std::string>{"page_config.js*", "link_policy.js*", "auth.js*",
-                                                    "frame_links.js*", "native_handle.js", "inject_style.js",
-                                                    "toast.js", "event.js", "style.js", "theme.js",
-                                                    "local_alias.js"}));
+  EXPECT_EQ(names(entry), (std::vector<std::string>{"page_config.js*", "link_policy.js*", "auth.js*", "frame_links.js*",
+                                                    "native_handle.js", "inject_style.js", "toast.js", "event.js",
+                                                    "style.js", "theme.js", "local_alias.js"}));
   entry.enable_find = true;
   entry.url_type = "web";
   auto web = names(entry);
@@ -264,8 +263,9 @@ TEST(WindowBuilder, DataAndCacheFoldersAreNamedByTheProductAndTheDataFolderIsMad
   std::ofstream(home + "/file") << "x";
   shell::AppSetup other;
   FakeApp blocked(std::move(other), home + "/file");
-  EXPECT_EQ(windows::web_view_data_dir(blocked, embedded_app_config()).error().rfind(
-                "Can't create dir " + home + "/file/Murlo Varnek: ", 0),
+  EXPECT_EQ(windows::web_view_data_dir(blocked, embedded_app_config())
+                .error()
+                .rfind("Can't create dir " + home + "/file/Murlo Varnek: ", 0),
             0u);
 }
 

@@ -55,8 +55,12 @@ void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const g
       g_free(text);
       g_variant_unref(value);
     }
-    print("notify " + nlohmann::json{{"app", app}, {"icon", icon}, {"summary", summary}, {"body", body},
-                                     {"hints", hint_keys}, {"timeout", timeout}}
+    print("notify " + nlohmann::json{{"app", app},
+                                     {"icon", icon},
+                                     {"summary", summary},
+                                     {"body", body},
+                                     {"hints", hint_keys},
+                                     {"timeout", timeout}}
                           .dump());
     g_variant_unref(actions);
     g_variant_unref(hints);

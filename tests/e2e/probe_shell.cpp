@@ -53,9 +53,9 @@ class OrderMarkingApp final : public norv::shell::App {
     std::vector<norv::shell::PageScript> marked;
     for (auto& script : spec.page_scripts) {
       const std::string name = nlohmann::json(script.name).dump();
-      norv::shell::PageScript marker{"marker", "(window.__probeOrder = window.__probeOrder || []).push([" + name +
-                                                   ", " + kMarkedGlobals +
-                                                   ".filter((k) => window[k] !== undefined)]);",
+      norv::shell::PageScript marker{"marker",
+                                     "(window.__probeOrder = window.__probeOrder || []).push([" + name + ", " +
+                                         kMarkedGlobals + ".filter((k) => window[k] !== undefined)]);",
                                      script.acts_in};
       marked.push_back(std::move(script));
       marked.push_back(std::move(marker));
@@ -82,7 +82,9 @@ class OrderMarkingApp final : public norv::shell::App {
   void reveal_file(const std::string& path, std::function<void(norv::Status)> done) override {
     real_.reveal_file(path, std::move(done));
   }
-  norv::Result<std::string> build_tray(norv::shell::TraySpec spec) override { return real_.build_tray(std::move(spec)); }
+  norv::Result<std::string> build_tray(norv::shell::TraySpec spec) override {
+    return real_.build_tray(std::move(spec));
+  }
   bool remove_tray(std::string_view id) override { return real_.remove_tray(id); }
   norv::Result<norv::shell::Picture> read_picture(const std::string& path) const override {
     return real_.read_picture(path);
@@ -155,7 +157,8 @@ int main() {
       std::string label = window.label(), url = load.url;
       window.evaluate_script(script, [label, url](norv::Result<std::string> result) {
         std::printf("probe %s %s %s\n", label.c_str(), url.c_str(),
-                    result ? result.value().c_str() : ("{\"probe_error\":" + nlohmann::json(result.error()).dump() + "}").c_str());
+                    result ? result.value().c_str()
+                           : ("{\"probe_error\":" + nlohmann::json(result.error()).dump() + "}").c_str());
         std::fflush(stdout);
       });
     };
@@ -175,6 +178,6 @@ int main() {
   };
   // $NORV_PROBE_CONFIG names a norv.json to start with instead of the embedded one.
   const std::string config = file_text(std::getenv("NORV_PROBE_CONFIG"));
-  return norv::run_startup({config.empty() ? norv::norv_json_text() : std::string_view(config), norv::app_config_text()},
-                           backend);
+  return norv::run_startup(
+      {config.empty() ? norv::norv_json_text() : std::string_view(config), norv::app_config_text()}, backend);
 }

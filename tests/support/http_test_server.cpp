@@ -68,7 +68,8 @@ std::vector<std::pair<std::string, std::string>> query_pairs(const std::string& 
   while (std::getline(in, part, '&')) {
     if (part.empty()) continue;
     const auto eq = part.find('=');
-    out.emplace_back(percent_decode(part.substr(0, eq)), eq == std::string::npos ? "" : percent_decode(part.substr(eq + 1)));
+    out.emplace_back(percent_decode(part.substr(0, eq)),
+                     eq == std::string::npos ? "" : percent_decode(part.substr(eq + 1)));
   }
   return out;
 }

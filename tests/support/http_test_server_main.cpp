@@ -1,8 +1,8 @@
 // The download test server as a program, for the real-window tests and the
 // download benchmark: prints "port <n>" and serves until standard input
 // closes or the process is ended.
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "http_test_server.h"
 

@@ -130,7 +130,8 @@ std::vector<Note> writePhrase(Random& random, const std::vector<Chord>& chords, 
   std::vector<int> moves, answer, closing;
   for (std::size_t i = 0; i < motif.size(); ++i) moves.push_back(i == 0 ? 0 : randomMove(random));
   answer = moves;
-  for (std::size_t i = answer.size() > 2 ? answer.size() - 2 : 0; i < answer.size(); ++i) answer[i] = randomMove(random);
+  for (std::size_t i = answer.size() > 2 ? answer.size() - 2 : 0; i < answer.size(); ++i)
+    answer[i] = randomMove(random);
   for (std::size_t i = 0; i < cadence.size(); ++i) closing.push_back(i == 0 ? 1 : -std::abs(randomMove(random)));
 
   PhraseWriter writer(chords, style);

@@ -11,11 +11,11 @@ namespace music {
 constexpr int kStepsPerBar = 16;
 
 struct Chord {
-  int root;                    // pitch class, 0 = C
-  std::vector<int> intervals;  // semitones above the root; the first three make the triad
-  bool hasTone(int pitch) const;       // in the triad
-  bool colours(int pitch) const;       // any tone of the chord
-  int pitchNear(int low) const;        // the root's MIDI pitch in [low, low + 12)
+  int root;                       // pitch class, 0 = C
+  std::vector<int> intervals;     // semitones above the root; the first three make the triad
+  bool hasTone(int pitch) const;  // in the triad
+  bool colours(int pitch) const;  // any tone of the chord
+  int pitchNear(int low) const;   // the root's MIDI pitch in [low, low + 12)
   // The chord's tones, each in [low, low + 12), low to high.
   std::vector<int> voicing(int low) const;
   // Every tone of the chord in [low, high], low to high.

@@ -122,7 +122,9 @@ Stereo renderCalmLoop() {
 
       {  // bass groove
         const int root = chord.pitchNear(33);
-        struct BassNote { int step, offset, length; };
+        struct BassNote {
+          int step, offset, length;
+        };
         static const BassNote kGroove[] = {{0, 0, 6}, {6, 0, 2}, {8, 7, 3}, {12, 12, 2}, {14, 7, 2}};
         for (const auto& n : kGroove) {
           const double bright = section.drums == Drums::Full ? 0.6 : 0.3;
@@ -207,7 +209,8 @@ Stereo renderAvalancheLoop() {
   const std::vector<Note> theme2 = writePhrase(random, chordsOf(0), style);
   const std::vector<Note> theme2b = writePhrase(random, chordsOf(0), style);
   const std::vector<Note> theme3 = writePhrase(random, chordsOf(7), style);
-  const std::vector<Note> breakdown = writePhrase(random, chordsOf(4), MelodyStyle{minor, 62, 78, {motifs[2]}, cadences});
+  const std::vector<Note> breakdown =
+      writePhrase(random, chordsOf(4), MelodyStyle{minor, 62, 78, {motifs[2]}, cadences});
 
   const Channel kickCh{0.9, 0.0, 0.0, 0.0}, snareCh{0.34, 0.0, 0.15, 0.0}, hatCh{0.1, 0.35, 0.02, 0.0},
       openHatCh{0.09, -0.3, 0.05, 0.0}, crashCh{0.08, -0.25, 0.1, 0.0}, tomCh{0.32, 0.2, 0.1, 0.0},
@@ -216,8 +219,8 @@ Stereo renderAvalancheLoop() {
   const auto leadVoice = [](int p, double held, double v) { return pulseLead(p, held, v); };
 
   // What plays in each block: 0 full, 1 full with lead, 4 breakdown, 5 build.
-  const std::array<const std::vector<Note>*, 8> leads{nullptr, &theme1, &theme2, &theme2b, &breakdown,
-                                                      nullptr, &theme2, &theme3};
+  const std::array<const std::vector<Note>*, 8> leads{nullptr,    &theme1, &theme2, &theme2b,
+                                                      &breakdown, nullptr, &theme2, &theme3};
   for (int block = 0; block < 8; ++block) {
     const Progression chords = chordsOf(block);
     const bool breakdownBlock = block == 4;
@@ -236,9 +239,10 @@ Stereo renderAvalancheLoop() {
       } else {
         for (int i = 0; i < 8; ++i) {
           const int offset = i == 7 ? 7 : (i % 2 ? 12 : 0);
-          arranger.place(bar * kStepsPerBar + 2 * i,
-                         bass(root + offset, arranger.seconds(1.6), i == 0 ? 1.0 : 0.78, buildBlock ? 0.5 + 0.06 * b : 0.8),
-                         bassCh);
+          arranger.place(
+              bar * kStepsPerBar + 2 * i,
+              bass(root + offset, arranger.seconds(1.6), i == 0 ? 1.0 : 0.78, buildBlock ? 0.5 + 0.06 * b : 0.8),
+              bassCh);
         }
       }
 
@@ -247,8 +251,7 @@ Stereo renderAvalancheLoop() {
         static const int kOrder[] = {0, 1, 2, 3, 2, 1, 2, 4};
         for (int i = 0; i < 16; ++i) {
           const int pitch = tones[static_cast<std::size_t>(kOrder[i % 8] + (i >= 8 ? 1 : 0)) % tones.size()];
-          arranger.place(bar * kStepsPerBar + i, sawStab(pitch, arranger.seconds(0.8), i % 4 == 0 ? 0.9 : 0.6),
-                         stabCh);
+          arranger.place(bar * kStepsPerBar + i, sawStab(pitch, arranger.seconds(0.8), i % 4 == 0 ? 0.9 : 0.6), stabCh);
         }
       }
 
@@ -270,7 +273,8 @@ Stereo renderAvalancheLoop() {
       }
       if (buildBlock && b >= 6) {
         // A snare roll that tightens into the next block.
-        for (int i = 0; i < 16; i += (b == 6 ? 2 : 1)) snares[static_cast<std::size_t>(i)] = 0.35 + 0.5 * (b - 6 + i / 16.0) / 2;
+        for (int i = 0; i < 16; i += (b == 6 ? 2 : 1))
+          snares[static_cast<std::size_t>(i)] = 0.35 + 0.5 * (b - 6 + i / 16.0) / 2;
       } else if (lastBar) {
         snares[13] = 0.5;
         snares[14] = 0.65;

@@ -23,7 +23,8 @@ void put16(std::ofstream& out, uint16_t v) {
 
 std::vector<int16_t> toPcm(const Stereo& loop) {
   float peak = 1e-9f;
-  for (std::size_t i = 0; i < loop.frames(); ++i) peak = std::max({peak, std::fabs(loop.left[i]), std::fabs(loop.right[i])});
+  for (std::size_t i = 0; i < loop.frames(); ++i)
+    peak = std::max({peak, std::fabs(loop.left[i]), std::fabs(loop.right[i])});
   const double gain = kPeak / peak * 32767.0;
   std::vector<int16_t> pcm(loop.frames() * 2);
   for (std::size_t i = 0; i < loop.frames(); ++i) {

@@ -32,27 +32,28 @@ struct PendingCall {
 void call_on_session_bus(BusCall call) {
   GVariant* parameters = g_variant_ref_sink(call.parameters);
   auto* pending = new PendingCall{std::move(call), Owned<GVariant, g_variant_unref>(parameters)};
-  g_bus_get(G_BUS_TYPE_SESSION, nullptr,
-            [](GObject*, GAsyncResult* result, gpointer data) {
+  g_bus_get(
+      G_BUS_TYPE_SESSION, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, &error);
+        if (!bus) return pending->call.finished(nullptr, error);
+        // The answer's callback owns the call from here on.
+        PendingCall* owned = pending.release();
+        const BusCall& call = owned->call;
+        g_dbus_connection_call(
+            bus, call.name.c_str(), call.path.c_str(), call.interface.c_str(), call.method.c_str(),
+            owned->parameters.get(), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
               std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
               g_autoptr(GError) error = nullptr;
-              g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, &error);
-              if (!bus) return pending->call.finished(nullptr, error);
-              // The answer's callback owns the call from here on.
-              PendingCall* owned = pending.release();
-              const BusCall& call = owned->call;
-              g_dbus_connection_call(
-                  bus, call.name.c_str(), call.path.c_str(), call.interface.c_str(), call.method.c_str(),
-                  owned->parameters.get(), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                  [](GObject* source, GAsyncResult* result, gpointer data) {
-                    std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
-                    g_autoptr(GError) error = nullptr;
-                    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-                    pending->call.finished(reply, error);
-                  },
-                  owned);
+              g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+              pending->call.finished(reply, error);
             },
-            pending);
+            owned);
+      },
+      pending);
 }
 
 }  // namespace
@@ -62,14 +63,13 @@ void show_notification(const std::string& app_name, const Notification& notifica
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   // The service's own default sound plays unless the page asked for silence.
   if (!notification.sound) g_variant_builder_add(&hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
-  GVariant* parameters = g_variant_new("(susssas@a{sv}i)", app_name.c_str(), 0u, notification.icon.c_str(),
-                                       notification.title.c_str(), notification.body.c_str(), nullptr,
-                                       g_variant_builder_end(&hints), -1);
-  call_on_session_bus({"org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                       "org.freedesktop.Notifications", "Notify", parameters,
-                       [done = std::move(done)](GVariant*, const GError* error) {
-                         done(error ? failure_of(error, "") : Status());
-                       }});
+  GVariant* parameters =
+      g_variant_new("(susssas@a{sv}i)", app_name.c_str(), 0u, notification.icon.c_str(), notification.title.c_str(),
+                    notification.body.c_str(), nullptr, g_variant_builder_end(&hints), -1);
+  call_on_session_bus(
+      {"org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications", "Notify",
+       parameters,
+       [done = std::move(done)](GVariant*, const GError* error) { done(error ? failure_of(error, "") : Status()); }});
 }
 
 void show_file_in_file_manager(const std::string& path, Done done) {

@@ -9,8 +9,7 @@
 
 namespace norv::shell::gtk {
 
-void show_notification(const std::string& app_name, const Notification& notification,
-                       std::function<void(Status)> done);
+void show_notification(const std::string& app_name, const Notification& notification, std::function<void(Status)> done);
 
 // ShowItems of org.freedesktop.FileManager1; when that fails, the folder
 // opened with its default handler.

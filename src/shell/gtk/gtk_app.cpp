@@ -90,12 +90,13 @@ void offload(std::function<SharedAssets::Bytes()> work, std::function<void(Share
     std::function<void(SharedAssets::Bytes)> done;
     SharedAssets::Bytes result;
   };
-  g_autoptr(GTask) task = g_task_new(nullptr, nullptr,
-                           [](GObject*, GAsyncResult* result, gpointer) {
-                             auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
-                             job->done(std::move(job->result));
-                           },
-                           nullptr);
+  g_autoptr(GTask) task = g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer) {
+        auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+        job->done(std::move(job->result));
+      },
+      nullptr);
   g_task_set_task_data(task, new Job{std::move(work), std::move(done), nullptr},
                        [](gpointer p) { delete static_cast<Job*>(p); });
   g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable*) {
@@ -124,7 +125,8 @@ GtkApp::~GtkApp() {
 
 WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
   const bool ignore_tls = spec.ignore_certificate_errors;
-  std::string key = spec.data_dir + '\n' + spec.cache_dir + '\n' + spec.proxy_url.value_or("") + '\n' + (ignore_tls ? "1" : "0");
+  std::string key =
+      spec.data_dir + '\n' + spec.cache_dir + '\n' + spec.proxy_url.value_or("") + '\n' + (ignore_tls ? "1" : "0");
   if (auto it = web_contexts_.find(key); it != web_contexts_.end()) return it->second.get();
 
   g_autoptr(WebKitWebsiteDataManager) data = nullptr;
@@ -142,8 +144,8 @@ WebKitWebContext* GtkApp::web_context_for(const WindowSpec& spec) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   if (!spec.data_dir.empty()) {
     std::string cookies = spec.data_dir + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
-                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data), cookies.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
   // Downloads the web views start themselves go to their window's handler.
   g_signal_connect(context, "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -222,7 +224,12 @@ void GtkApp::window_destroyed(GtkWebWindow* window) {
   // The window is inside its own destroy signal: delete it once that returns.
   GtkWebWindow* doomed = it->release();
   windows_.erase(it);
-  g_idle_add([](gpointer p) { delete static_cast<GtkWebWindow*>(p); return G_SOURCE_REMOVE; }, doomed);
+  g_idle_add(
+      [](gpointer p) {
+        delete static_cast<GtkWebWindow*>(p);
+        return G_SOURCE_REMOVE;
+      },
+      doomed);
   if (windows_.empty()) exit(0);
 }
 
@@ -414,7 +421,8 @@ int GtkApp::run(RunEventHook on_run_event) {
   // first has ended the loop, finds the system's default again and kills.
   on_run_event_ = on_run_event;
   std::vector<guint> signal_sources;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) signal_sources.push_back(g_unix_signal_add(signal, on_exit_signal, this));
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    signal_sources.push_back(g_unix_signal_add(signal, on_exit_signal, this));
   if (!exit_requested_) g_main_loop_run(loop_.get());
   for (guint source : signal_sources) g_source_remove(source);
   if (on_run_event) on_run_event(*this, RunEvent::Exit);

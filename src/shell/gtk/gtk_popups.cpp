@@ -64,14 +64,17 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
   // The window features are known only once the engine calls the popup
   // ready; the hook decides then. A related view runs its opener's page
   // scripts: the engine gives it the opener's script set.
-  GtkWidget* popup = GTK_WIDGET(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr));
-  auto pending = std::make_shared<PendingPopup>(
-      PendingPopup{&window->app_, window->label_, window->new_window_hook_, uri && *uri ? uri : "about:blank", std::nullopt, false});
+  GtkWidget* popup = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr));
+  auto pending = std::make_shared<PendingPopup>(PendingPopup{&window->app_, window->label_, window->new_window_hook_,
+                                                             uri && *uri ? uri : "about:blank", std::nullopt, false});
   g_signal_connect_data(webkit_web_view_get_window_properties(WEBKIT_WEB_VIEW(popup)), "notify::geometry",
                         G_CALLBACK(popup_geometry), new PendingPtr(pending), delete_pending, GConnectFlags(0));
   g_idle_add_full(
-      G_PRIORITY_HIGH, [](gpointer p) { (*static_cast<PendingPtr*>(p))->created = true; return G_SOURCE_REMOVE; },
+      G_PRIORITY_HIGH,
+      [](gpointer p) {
+        (*static_cast<PendingPtr*>(p))->created = true;
+        return G_SOURCE_REMOVE;
+      },
       new PendingPtr(pending), [](gpointer p) { delete static_cast<PendingPtr*>(p); });
   g_signal_connect_data(popup, "ready-to-show", G_CALLBACK(popup_ready), new PendingPtr(pending), delete_pending,
                         GConnectFlags(0));

@@ -33,7 +33,8 @@ Result<std::unique_ptr<X11Shortcuts>> X11Shortcuts::create(GtkApp& app, Shortcut
   using R = Result<std::unique_ptr<X11Shortcuts>>;
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display))
-    return R::failure("global shortcuts need an X11 display, and this one is not (Wayland keeps keys from other programs)");
+    return R::failure(
+        "global shortcuts need an X11 display, and this one is not (Wayland keeps keys from other programs)");
   return R::success(std::unique_ptr<X11Shortcuts>(new X11Shortcuts(app, std::move(handler), display)));
 }
 
@@ -64,7 +65,8 @@ norv::Status X11Shortcuts::bind(const Shortcut& shortcut) {
   const unsigned mask = x_mask(shortcut.modifiers);
   const ::Window root = GDK_WINDOW_XID(gdk_get_default_root_window());
   gdk_x11_display_error_trap_push(display_);
-  for (unsigned ignored : kIgnoredMasks) XGrabKey(x, keycode, mask | ignored, root, False, GrabModeAsync, GrabModeAsync);
+  for (unsigned ignored : kIgnoredMasks)
+    XGrabKey(x, keycode, mask | ignored, root, False, GrabModeAsync, GrabModeAsync);
   XSync(x, False);
   if (gdk_x11_display_error_trap_pop(display_)) {
     gdk_x11_display_error_trap_push(display_);

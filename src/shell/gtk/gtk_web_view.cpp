@@ -25,7 +25,8 @@ void set_feature(WebKitSettings* settings, std::string_view identifier, bool on)
   g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (identifier == webkit_feature_get_identifier(feature)) webkit_settings_set_feature_enabled(settings, feature, on);
+    if (identifier == webkit_feature_get_identifier(feature))
+      webkit_settings_set_feature_enabled(settings, feature, on);
   }
 }
 
@@ -94,9 +95,9 @@ void GtkWebWindow::make_web_view(const WindowSpec& spec, WebKitWebContext* conte
     web_view_ = spec.popup_view->view();
     webkit_web_view_set_settings(web_view_, settings);
   } else {
-    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                             scripts, "settings", settings, "is-ephemeral",
-                                             spec.incognito ? TRUE : FALSE, nullptr));
+    web_view_ =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", scripts,
+                                     "settings", settings, "is-ephemeral", spec.incognito ? TRUE : FALSE, nullptr));
   }
   g_object_set_data(G_OBJECT(web_view_), kWindowKey, this);
 }

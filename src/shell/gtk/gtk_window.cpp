@@ -51,8 +51,8 @@ void GtkWebWindow::connect_window_signals() {
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   // However it comes on screen (shown, presented, raised from the tray).
-  g_signal_connect_swapped(window_, "map", G_CALLBACK(+[](GtkWebWindow* window) { window->composite_after_first_show(); }),
-                           this);
+  g_signal_connect_swapped(window_, "map",
+                           G_CALLBACK(+[](GtkWebWindow* window) { window->composite_after_first_show(); }), this);
 }
 
 void GtkWebWindow::start(const WindowSpec& spec) {
@@ -130,8 +130,8 @@ void GtkWebWindow::report_settled_change() {
   const Point position = outer_position();
   const Size size = inner_size();
   const bool moved = position.x != reported_position_.x || position.y != reported_position_.y;
-  const bool resized = size.width != reported_size_.width || size.height != reported_size_.height ||
-                       state_ != reported_state_;
+  const bool resized =
+      size.width != reported_size_.width || size.height != reported_size_.height || state_ != reported_state_;
   reported_position_ = position;
   reported_size_ = size;
   reported_state_ = state_;

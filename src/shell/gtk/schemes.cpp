@@ -98,39 +98,39 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
   // that serves the entry: the response reads the shared bytes, no copy.
   // The music goes to the page at a steady rate, in the order it was asked for.
   const auto paced_order = large ? std::optional(paced_body_order()) : std::nullopt;
-  app.shared_assets().get(key, [owner, read, large, paced_order, held_request = share_ref(request),
-                                key](SharedAssets::Bytes bytes) {
-    WebKitURISchemeRequest* request = held_request.get();
-    if (!bytes) {
-      finish_text(request, 404, "Not found: " + key);
-    } else {
-      struct Held {
-        SharedAssets::Bytes bytes;
-        GtkApp* owner;
-        LargeRead read;
-        bool large;
-      };
-      g_autoptr(GBytes) body = g_bytes_new_with_free_func(
-          bytes->data(), bytes->size(),
-          [](gpointer p) {
-            // WebKit has read the body to its end, or dropped it.
-            auto* held = static_cast<Held*>(p);
-            if (held->large) {
-              g_idle_add(
-                  [](gpointer p) {
-                    std::unique_ptr<Held> held(static_cast<Held*>(p));
-                    held->owner->large_reads().erase(held->read);
-                    return G_SOURCE_REMOVE;
-                  },
-                  held);
-            } else {
-              delete held;
-            }
-          },
-          new Held{bytes, owner, read, large});
-      finish(request, 200, content_type_for(key), body, nullptr, paced_order);
-    }
-  });
+  app.shared_assets().get(
+      key, [owner, read, large, paced_order, held_request = share_ref(request), key](SharedAssets::Bytes bytes) {
+        WebKitURISchemeRequest* request = held_request.get();
+        if (!bytes) {
+          finish_text(request, 404, "Not found: " + key);
+        } else {
+          struct Held {
+            SharedAssets::Bytes bytes;
+            GtkApp* owner;
+            LargeRead read;
+            bool large;
+          };
+          g_autoptr(GBytes) body = g_bytes_new_with_free_func(
+              bytes->data(), bytes->size(),
+              [](gpointer p) {
+                // WebKit has read the body to its end, or dropped it.
+                auto* held = static_cast<Held*>(p);
+                if (held->large) {
+                  g_idle_add(
+                      [](gpointer p) {
+                        std::unique_ptr<Held> held(static_cast<Held*>(p));
+                        held->owner->large_reads().erase(held->read);
+                        return G_SOURCE_REMOVE;
+                      },
+                      held);
+                } else {
+                  delete held;
+                }
+              },
+              new Held{bytes, owner, read, large});
+          finish(request, 200, content_type_for(key), body, nullptr, paced_order);
+        }
+      });
 }
 
 // ---- the page bridge ----
@@ -244,8 +244,12 @@ void serve_bridge(WebKitURISchemeRequest* request, gpointer app_ptr) {
   // fetch of a Blob or of a form with a file), and there is no telling that
   // before reading it. Whatever body a call carries is never read.
   const std::string_view args = encoded_args(webkit_uri_scheme_request_get_uri(request));
-  auto* job = new BridgeJob{std::move(command), origin, allow,
-                            args.size() <= kMaxBridgeArgs ? std::optional<std::string>(args) : std::nullopt, {}, {}};
+  auto* job = new BridgeJob{std::move(command),
+                            origin,
+                            allow,
+                            args.size() <= kMaxBridgeArgs ? std::optional<std::string>(args) : std::nullopt,
+                            {},
+                            {}};
   g_autoptr(GTask) task = g_task_new(nullptr, nullptr, bridge_args_read, &app);
   g_object_set_data_full(G_OBJECT(task), "request", g_object_ref(request), g_object_unref);
   g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<BridgeJob*>(p); });

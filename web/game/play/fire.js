@@ -18,7 +18,6 @@ import { sfx, say, say2, unlock } from './report.js';
 import { spawnFireHeli } from './helicopters.js';
 import { lmbDown, padSq } from './held.js';
 
-
 const KINDLING = 1.2; // a tree spreads its fire from this age
 const BURNT = 5; // ... until this one, when it is burnt out
 const SIGN_BURNT = 6;

@@ -10,7 +10,6 @@ import { saveProfile } from './record.js';
 import { wearBody, wearHat, wearSki, wearPower } from './gear.js';
 import { views } from './views.js';
 
-
 const EQUIP = {
   body: wearBody,
   bodyIfEmpty: (id) => { if (kit.gear[BODY] === 'none') wearBody(id); },

@@ -7,7 +7,6 @@ import { saveProfile } from './record.js';
 import { editingPlayer2 } from './gear.js';
 import { unlock } from './achievements.js';
 
-
 // "No flag", "USA", then every other flag by name (locale order): the
 // order of the Flag panel's grid and of the Profiles panel's drop-down.
 export const FLAG_ORDER = Object.freeze([

@@ -23,7 +23,6 @@ import { SECRET_ITEMS } from './codes.js';
 import { bdayOk } from './birthday.js';
 import { views } from './views.js';
 
-
 // ---- keys of older versions ----
 
 const OLD_PREFIXES = ['glidora-', 'murlo-varnek-'];

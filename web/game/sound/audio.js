@@ -21,7 +21,6 @@ import {
 import { musElSync as syncEls } from './fallback.js';
 import { rumbleAt as boom } from './avalanche_hits.js';
 
-
 const SAW_TICK_MS = 40;
 
 // The run the music and the timers follow: player 1's.

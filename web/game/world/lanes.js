@@ -7,7 +7,6 @@ import {
   greenHalfWidth, blueHalfWidth, liftLaneHalfWidth, laneStart, liftLaneStart, beachStart, proLaneEnd, foxY,
 } from './constants.js';
 
-
 export function laneK(y) {
   const d = Math.max(0, y - liftLaneStart);
   const g = 1 - Math.exp(-d / 4000);

@@ -4,7 +4,6 @@ import { hash, strSeed } from './hash.js';
 import { worldFrom } from '../core/keys.js';
 import { pad2 } from '../core/numbers.js';
 
-
 // The setting chosen by the player; `applyWorld` turns it into `worldSeed`.
 export const worldSetting = { mode: 'classic', custom: '' };
 

@@ -6,7 +6,6 @@ import { skiStroke, validSki } from './boards.js';
 import { isSurf } from '../../core/gear.js';
 import { figureInputs } from './figure_inputs.js';
 
-
 export function drawFx(camX, camY) {
   const t = currentRun?.tumble;
   if (!t) return;

@@ -8,7 +8,6 @@ import { figureInputs } from './figure_inputs.js';
 import { skiPair } from './boards.js';
 import { tones } from '../../core/tones.js';
 
-
 const JACKET_BASES = ['#d62828', '#2f6fe0', '#2fa84f', '#f2b21d', '#8a43c9', '#ee7a1f'];
 const HATS = ['#2f6fe0', '#f2f2f2', '#d62828', '#2a2a2a', '#f2b21d', '#2fa84f'];
 const SKINS = ['#f1c9a5', '#d9a273', '#8c5a3b'];

@@ -9,7 +9,6 @@ import { PixelBatch, hexWord } from '../pixel_sheet.js';
 import { hash } from '../../world/hash.js';
 import { FLC } from './flames.js';
 
-
 const LIVE_WOOD = ['#4a2c14', '#6b4423', '#8a5b2f'];
 const DEAD_WOOD = ['#2f2118', '#4a3626', '#5e4631'];
 
