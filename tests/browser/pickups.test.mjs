@@ -48,8 +48,8 @@ test('a frag box picked up on the way down, thrown with G at the fire helicopter
     Object.assign(t.run.fireHeli, { x: t.run.x + 120, y: t.run.y + 40 });
   });
   await page.keyboard.press('g');
-  const flying = await page.evaluate(() => window.__murloTest.run.fragsInFlight.length);
-  assert.equal(flying, 1);
+  // The key is asked of the next frame, which throws the frag.
+  await page.waitForFunction(() => window.__murloTest.run.fragsInFlight.length === 1, null, { timeout: 20000 });
   await page.waitForFunction(() => window.__murloTest.run.wrecks.length === 1, null, { timeout: 20000 });
   const after = await page.evaluate(() => {
     const run = window.__murloTest.run;
