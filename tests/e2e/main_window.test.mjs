@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
+import { totalmem } from 'node:os';
 import { startShell, shellExecutable, findWindow, windowGeometry, windowName, windowIconSize, screenshotSpread,
   pageErrors } from '../support/shell.mjs';
 
@@ -168,18 +169,19 @@ test('without a GPU the game is painted on the CPU, uncomposited: no compositor 
   }
 });
 
-test('without a GPU the web process runs the C library\'s allocator on huge pages; a user\'s settings stand', async () => {
+test('without a GPU the web process runs the C library\'s allocator on huge pages and collects as on a machine of at most 1 GiB; a user\'s settings stand', async () => {
   const HUGE = 'glibc.malloc.hugetlb=1';
+  const RAM = String(Math.min(totalmem(), 2 ** 30));
   let gpu = false;
   try {
     gpu = readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
   } catch { /* no DRI folder: no GPU */ }
   for (const [env, expected] of [
-    [{ LIBGL_ALWAYS_SOFTWARE: '1' }, { Malloc: '1', GLIBC_TUNABLES: HUGE }],
-    [{ LIBGL_ALWAYS_SOFTWARE: '1', Malloc: '0', GLIBC_TUNABLES: 'glibc.malloc.hugetlb=0' },
-      { Malloc: '0', GLIBC_TUNABLES: 'glibc.malloc.hugetlb=0' }],
-    [{ LIBGL_ALWAYS_SOFTWARE: '' }, gpu ? { Malloc: undefined, GLIBC_TUNABLES: undefined }
-      : { Malloc: '1', GLIBC_TUNABLES: HUGE }],
+    [{ LIBGL_ALWAYS_SOFTWARE: '1' }, { Malloc: '1', GLIBC_TUNABLES: HUGE, JSC_forceRAMSize: RAM }],
+    [{ LIBGL_ALWAYS_SOFTWARE: '1', Malloc: '0', GLIBC_TUNABLES: 'glibc.malloc.hugetlb=0', JSC_forceRAMSize: '2147483648' },
+      { Malloc: '0', GLIBC_TUNABLES: 'glibc.malloc.hugetlb=0', JSC_forceRAMSize: '2147483648' }],
+    [{ LIBGL_ALWAYS_SOFTWARE: '' }, gpu ? { Malloc: undefined, GLIBC_TUNABLES: undefined, JSC_forceRAMSize: undefined }
+      : { Malloc: '1', GLIBC_TUNABLES: HUGE, JSC_forceRAMSize: RAM }],
   ]) {
     const shell = startShell({ probe: LOCATION, env });
     try {

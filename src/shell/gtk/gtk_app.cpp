@@ -1,11 +1,13 @@
 #include "shell/gtk/gtk_app.h"
 
 #include <glib-unix.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "shell/gtk/desktop_bus.h"
 #include "shell/gtk/gtk_backend.h"
@@ -28,6 +30,15 @@ std::string display_tried() {
     named += (named.empty() ? "" : " or ") + std::string(value);
   }
   return named.empty() ? "DISPLAY is not set" : named;
+}
+
+// The memory the script engine is told the machine has: its own, up to 1 GiB.
+unsigned long long collector_memory_size() {
+  constexpr unsigned long long kMost = 1ULL << 30;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return kMost;
+  return std::min(kMost, static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size));
 }
 
 }  // namespace
@@ -59,11 +70,17 @@ Result<std::unique_ptr<App>> build_app_for_devices(AppSetup setup, const std::st
   // start takes fresh is then mapped in a few large pieces instead of
   // thousands of small ones, each a fault that a virtual machine makes dear
   // (the first frame of a run came a seventh of a second sooner).
+  // The script engine sizes its collections by the machine's memory; on a
+  // machine with many gigabytes it collects so late that, with the C
+  // library's allocator keeping what it frees, the web process grew to
+  // 1.2-1.6 GB in ten minutes of play. Told of at most 1 GiB, it collects
+  // sooner: level at ~0.7 GB, for the same frame rate and CPU a frame.
   const char* software_asked = g_getenv("LIBGL_ALWAYS_SOFTWARE");
   const bool software_gl = gl_is_software(dri_dir, software_asked ? software_asked : "");
   if (software_gl) {
     g_setenv("Malloc", "1", FALSE);
     g_setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", FALSE);
+    g_setenv("JSC_forceRAMSize", std::to_string(collector_memory_size()).c_str(), FALSE);
   }
   // The program's name is the application identifier: the installed desktop
   // entry, its icons and its StartupWMClass carry the same id, so a desktop
