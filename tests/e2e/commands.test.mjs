@@ -153,10 +153,12 @@ test('without a file manager on the bus the folder opens with its default handle
   const server = await startHttpServer();
   const bus = await startSessionBus(['--no-file-manager', '--fail-notify']);
   const home = downloadHome();
-  // A stand-in folder handler that writes down what it was asked to open.
+  // A stand-in folder handler that writes down its environment and what it
+  // was asked to open.
   const opened = join(home, 'opened.txt');
+  const handlerEnvironment = join(home, 'handler-environment.txt');
   const opener = join(home, 'open-folder.sh');
-  writeFileSync(opener, `#!/bin/sh\nprintf '%s' "$1" > '${opened}'\n`);
+  writeFileSync(opener, `#!/bin/sh\nenv > '${handlerEnvironment}'\nprintf '%s' "$1" > '${opened}'\n`);
   chmodSync(opener, 0o755);
   mkdirSync(join(home, 'data', 'applications'), { recursive: true });
   writeFileSync(join(home, 'data', 'applications', 'norv-test-folders.desktop'),
@@ -191,7 +193,8 @@ test('without a file manager on the bus the folder opens with its default handle
     })();
     return 'asked';
   })()`;
-  const shell = startShell({ home, probe, env: bus.env });
+  // The user's own allocator setting, beside those the program makes for itself.
+  const shell = startShell({ home, probe, env: { ...bus.env, GLIBC_TUNABLES: 'glibc.malloc.hugetlb=0' } });
   try {
     await shell.waitForLine(/CONSOLE LOG result \{"name":"toasts"/, SLOW);
     const { text, toast, same } = results(shell).toasts;
@@ -230,6 +233,12 @@ test('without a file manager on the bus the folder opens with its default handle
     }
     // The handler gets the folder, as a path or as its file address.
     assert.ok([join(home, 'dl'), pathToFileURL(join(home, 'dl')).href].includes(openedText()), openedText());
+    // It starts as the user's environment has it: without the settings the
+    // program makes for its own drawing and web engine, with the user's own.
+    const seen = Object.fromEntries(readFileSync(handlerEnvironment, 'utf8').split('\n')
+      .map((line) => [line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1)]));
+    assert.deepEqual(['GDK_RENDERING', 'Malloc', 'JSC_forceRAMSize', 'GLIBC_TUNABLES'].map((name) => seen[name]),
+      [undefined, undefined, undefined, 'glibc.malloc.hugetlb=0']);
   } finally {
     await shell.stop();
     await bus.stop();

@@ -11,6 +11,7 @@
 
 #include "shell/gtk/desktop_bus.h"
 #include "shell/gtk/gtk_backend.h"
+#include "shell/gtk/own_environment.h"
 #include "shell/gtk/schemes.h"
 #include "shell/page_bridge.h"
 #include "shell/software_gl.h"
@@ -52,7 +53,7 @@ Result<std::unique_ptr<App>> build_app_for_devices(AppSetup setup, const std::st
   // back buffer and the view's upload); a server that returns that memory and
   // faults it in again each frame (Xvfb, a software X server) then runs a game
   // at half its frame rate. A user's own setting stands.
-  g_setenv("GDK_RENDERING", "image", FALSE);
+  set_own_default("GDK_RENDERING", "image");
   // Without a GPU, GL is Mesa's software renderer: the web views then paint
   // their pages on the CPU without compositing (gtk_web_view.cpp). The web
   // processes inherit the environment set here; with a GPU the engine's own
@@ -78,9 +79,9 @@ Result<std::unique_ptr<App>> build_app_for_devices(AppSetup setup, const std::st
   const char* software_asked = g_getenv("LIBGL_ALWAYS_SOFTWARE");
   const bool software_gl = gl_is_software(dri_dir, software_asked ? software_asked : "");
   if (software_gl) {
-    g_setenv("Malloc", "1", FALSE);
-    g_setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", FALSE);
-    g_setenv("JSC_forceRAMSize", std::to_string(collector_memory_size()).c_str(), FALSE);
+    set_own_default("Malloc", "1");
+    set_own_default("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1");
+    set_own_default("JSC_forceRAMSize", std::to_string(collector_memory_size()));
   }
   // The program's name is the application identifier: the installed desktop
   // entry, its icons and its StartupWMClass carry the same id, so a desktop
@@ -308,7 +309,8 @@ Result<std::string> GtkApp::home_dir() const {
 
 Status GtkApp::open_external(const std::string& url) {
   g_autoptr(GError) error = nullptr;
-  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
+  g_autoptr(GAppLaunchContext) context = launch_context_for_others();
+  if (g_app_info_launch_default_for_uri(url.c_str(), context, &error)) return {};
   return Status::failure(error ? error->message : "no handler");
 }
 
