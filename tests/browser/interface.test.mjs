@@ -126,6 +126,35 @@ test('Escape while paused closes the open panel, not Run Settings or Themes, and
   await context.close();
 });
 
+test('no start key starts a run behind an open panel on the title screen', async () => {
+  const { context, page, errors, read, shown } = await open();
+  // [button that opens it from Settings (none: Settings itself), the panel]
+  const panels = [[null, 'stp'], ['#bHS', 'hsp'], ['#bA', 'achp'], ['#bS', 'scp'], ['#bFl', 'flp'],
+    ['#bC', 'crp'], ['#bCh', 'chp'], ['#bPr', 'prp']];
+  const keys = ['Space', 'Enter', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
+  for (const [button, panel] of panels) {
+    await page.click('#bT');
+    if (button) await page.click(button);
+    assert.equal(await shown(panel), true, panel);
+    // On the panel itself, as after a click on its heading: no button holds the focus.
+    await read(() => document.activeElement?.blur());
+    for (const key of keys) {
+      await page.keyboard.press(key);
+      await page.clock.runFor(100);
+      assert.equal((await runOf(read)).mode, 'idle', `${key} with ${panel} open`);
+      assert.equal(await shown(panel), true, `${key}: ${panel} stays open`);
+    }
+    if (button) await page.click(`#${panel} .back`);
+    await page.click('#bSB');
+    assert.equal(await shown('col'), true, `the title again after ${panel}`);
+  }
+  // With the panels closed the same key starts.
+  await page.keyboard.press('Space');
+  assert.equal((await runOf(read)).mode, 'play');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('the cog: Settings over the title and the welcome dialog, which returns when Settings closes', async () => {
   const { context, page, errors, read, shown } = await open();
   await page.clock.runFor(200);

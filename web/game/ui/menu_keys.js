@@ -11,7 +11,8 @@ const click = (id) => byId(id)?.click();
 // Escape while paused closes the first open panel of these.
 const ESCAPE_ORDER = [['hsp', 'bHB'], ['achp', 'bB'], ['scp', 'bB2'], ['flp', 'bFB'], ['crp', 'bCB'],
   ['chp', 'bChB'], ['prp', 'bPB'], ['stp', 'bSB']];
-// Panels under which the gamepad does not start a run.
+// Panels under which neither a key nor the gamepad starts a run: one would
+// start behind the panel, out of the player's sight.
 const START_BLOCKERS = ['hsp', 'achp', 'scp', 'flp', 'crp', 'chp', 'prp', 'stp'];
 
 function onInputKey(e) {
@@ -52,7 +53,7 @@ function onMenuKey(e) {
   const space = e.key === ' ' || e.code === 'Space';
   if (arrow || space) e.preventDefault();
   if (currentRun.mode === 'play') return;
-  if (panelOpen('achp') || panelOpen('scp')) return;
+  if (START_BLOCKERS.some(panelOpen)) return;
   const enter = e.key === 'Enter';
   if (document.activeElement instanceof HTMLButtonElement && !space && !enter) return;
   if (e.repeat || currentRun.mode === 'crashing') return;
