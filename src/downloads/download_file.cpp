@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -93,7 +94,7 @@ struct Exchange {
   std::optional<std::string> location;
   Stop stop = Stop::None;
   std::string error;
-  std::optional<DownloadFile> file;
+  std::optional<PartialDownload> file;
   bool body_started = false;
 
   // At the end of a header block: decides whether the body is wanted.
@@ -153,7 +154,7 @@ struct Exchange {
     // Each chunk is written whole before the next is read.
     std::size_t done = 0;
     while (done < length) {
-      const ssize_t n = ::write(self.file->fd(), data + done, length - done);
+      const ssize_t n = ::write(self.file->part.fd(), data + done, length - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         self.stop = Stop::WriteFailed;
@@ -218,29 +219,54 @@ void remove_partial(const std::string& path) {
 
 }  // namespace
 
-Result<DownloadFile> OpenDownloads::create(const std::string& target) {
+Result<PartialDownload> OpenDownloads::create(const std::string& target) {
   // Created and held in one step: the end never misses a file just made.
   std::lock_guard lock(mutex_);
-  if (ending_) return Result<DownloadFile>::failure("the program is ending");
-  auto file = create_download_file(target);
-  if (file) writing_.insert(file.value().path());
-  return file;
+  if (ending_) return Result<PartialDownload>::failure("the program is ending");
+  auto reserved = create_download_file(target);
+  if (!reserved) return Result<PartialDownload>::failure(reserved.error());
+  const std::string path = reserved.value().path();
+  const Status closed = reserved.value().close();
+  auto part = closed ? create_part_file(path) : Result<DownloadFile>::failure(closed.error());
+  if (!part) {
+    remove_partial(path);
+    return Result<PartialDownload>::failure(part.error());
+  }
+  writing_.emplace(path, part.value().path());
+  return Result<PartialDownload>::success(PartialDownload{path, std::move(part).value()});
 }
 
-bool OpenDownloads::keep(const std::string& path) {
+Result<bool> OpenDownloads::keep(const std::string& path) {
   std::lock_guard lock(mutex_);
-  return writing_.erase(path) == 1;
+  const auto it = writing_.find(path);
+  if (it == writing_.end()) return Result<bool>::success(false);
+  const std::string part = it->second;
+  writing_.erase(it);
+  if (::rename(part.c_str(), path.c_str()) != 0) {
+    const std::string error = error_text(errno);
+    remove_partial(part);
+    remove_partial(path);
+    return Result<bool>::failure(error);
+  }
+  return Result<bool>::success(true);
 }
 
 void OpenDownloads::discard(const std::string& path) {
   std::lock_guard lock(mutex_);
-  if (writing_.erase(path) == 1) remove_partial(path);
+  const auto it = writing_.find(path);
+  if (it == writing_.end()) return;
+  remove_partial(it->second);
+  remove_partial(path);
+  writing_.erase(it);
 }
 
 void OpenDownloads::end() {
   std::lock_guard lock(mutex_);
   ending_ = true;
-  for (const std::string& path : writing_) remove_partial(path);
+  for (const auto& [path, part] : writing_) {
+    remove_partial(part);
+    remove_partial(path);
+  }
   writing_.clear();
 }
 
@@ -408,8 +434,8 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
       case Exchange::Stop::CreateFailed:
         return failed(DownloadMessage::CannotSave, "Failed to create file: " + exchange.error);
       case Exchange::Stop::WriteFailed:
-        exchange.file->close();
-        call.open_downloads->discard(exchange.file->path());
+        exchange.file->part.close();
+        call.open_downloads->discard(exchange.file->path);
         return failed(DownloadMessage::CannotSave, "Failed to write chunk: " + exchange.error);
       case Exchange::Stop::None: break;
     }
@@ -417,18 +443,20 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
     if (code != CURLE_OK) {
       if (!exchange.body_started) return failed(DownloadMessage::Failed, error);
       // The transfer broke off in the body: no file is left, and no further toast.
-      exchange.file->close();
-      call.open_downloads->discard(exchange.file->path());
+      exchange.file->part.close();
+      call.open_downloads->discard(exchange.file->path);
       return CommandResult::failure("Failed to get chunk: " + error);
     }
     if (!exchange.file) return failed(DownloadMessage::Failed, "no response");
 
-    const std::string path = exchange.file->path();
-    if (Status closed = exchange.file->close(); !closed) {
+    const std::string path = exchange.file->path;
+    if (Status closed = exchange.file->part.close(); !closed) {
       call.open_downloads->discard(path);
       return failed(DownloadMessage::CannotSave, "Failed to finish writing file: " + closed.error());
     }
-    if (!call.open_downloads->keep(path)) return CommandResult::failure("Download cancelled: the program is ending");
+    auto kept = call.open_downloads->keep(path);
+    if (!kept) return failed(DownloadMessage::CannotSave, "Failed to finish writing file: " + kept.error());
+    if (!kept.value()) return CommandResult::failure("Download cancelled: the program is ending");
 
     notify_download_finished(runtime, call, path);
     return CommandResult::success();

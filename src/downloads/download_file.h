@@ -3,10 +3,10 @@
 // page would (its cookies, its user agent, a referrer), follows at most 10
 // redirects itself, and streams a 2xx body into a new file in the download
 // folder, telling the user through the page's toasts.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,17 +28,30 @@ struct DownloadFileParams {
   std::optional<std::string> page_url;
 };
 
+// A download being written: its name, reserved by an empty file, and the
+// hidden part file beside it that takes the body until it is whole. Until
+// then nothing that looks finished stands under the name, even when the
+// program is killed.
+struct PartialDownload {
+  std::string path;
+  DownloadFile part;
+};
+
 // The files the download command is writing. When the program ends with
 // downloads still running, their transfers stop and their files go: no
 // partial file stays behind, as none does when a transfer breaks off.
 class OpenDownloads {
  public:
-  // Creates the file as create_download_file does and holds it as being
-  // written; refused once the program is ending.
-  Result<DownloadFile> create(const std::string& target);
-  // The file is whole: it stays. False when the end came first and removed it.
-  bool keep(const std::string& path);
-  // Removes a file the download could not finish (unless the end already did).
+  // Reserves a free name from `target` as create_download_file does, creates
+  // its part file and holds both as being written; refused once the program
+  // is ending.
+  Result<PartialDownload> create(const std::string& target);
+  // The body is whole and its part file closed: it takes the reserved name.
+  // False when the end came first and removed both; a failed rename removes
+  // both and gives the system's error text.
+  Result<bool> keep(const std::string& path);
+  // Removes both files of a download that could not finish (unless the end
+  // already did).
   void discard(const std::string& path);
   // The program ends: every file still being written is removed, and no new
   // one is made. Call once the event loop has ended.
@@ -48,7 +61,7 @@ class OpenDownloads {
  private:
   mutable std::mutex mutex_;
   bool ending_ = false;
-  std::set<std::string> writing_;
+  std::map<std::string, std::string> writing_;  // reserved name -> its part file
 };
 
 // What the command takes from the event-loop thread when it starts.

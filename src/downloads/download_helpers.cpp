@@ -205,35 +205,59 @@ std::optional<std::uint32_t> trailing_number(std::string_view digits) {
   return value;
 }
 
+// The most a number adds to a name: "-4294967295".
+constexpr std::size_t kLongestNumber = 11;
+
+// At most `size` bytes of `text`, never ending inside a character.
+std::string_view cut_to(std::string_view text, std::size_t size) {
+  if (text.size() <= size) return text;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  return text.substr(0, size);
+}
+
+struct NameParts {
+  std::string stem;
+  std::optional<std::string> ext;
+};
+
+// The stem and the last extension, as text. An extension that leaves no room
+// for a stem and a number in `longest` bytes counts as part of the stem.
+NameParts split_name(std::string_view name, std::size_t longest) {
+  const std::size_t dot = name.rfind('.');
+  if (name == ".." || dot == std::string_view::npos || dot == 0 || name.size() - dot + kLongestNumber >= longest)
+    return {utf8_lossy(name), std::nullopt};
+  return {utf8_lossy(name.substr(0, dot)), utf8_lossy(name.substr(dot + 1))};
+}
+
+// The stem, cut as far as needed, then the tail: at most `longest` bytes.
+std::string fitted(std::string_view stem, const std::string& tail, std::size_t longest) {
+  return std::string(cut_to(stem, longest > tail.size() ? longest - tail.size() : 0)) + tail;
+}
+
 }  // namespace
 
-std::string unique_download_path(const std::string& path) {
+std::string unique_download_path(const std::string& path, std::size_t longest) {
   // A name holding a NUL byte names no file; creating it fails later.
   if (path.find('\0') != std::string::npos) return path;
-  std::string current = path;
+  const std::size_t slash = path.rfind('/');
+  const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > longest) {
+    const NameParts parts = split_name(name, longest);
+    name = fitted(parts.stem, parts.ext ? "." + *parts.ext : "", longest);
+  }
+  std::string first = parent + name;
+  std::string current = first;
   while (taken(current)) {
-    const std::size_t slash = current.rfind('/');
-    const std::string parent = slash == std::string::npos ? std::string() : current.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
-    std::string stem = name;
-    std::optional<std::string> ext;
-    if (const std::size_t dot = name.rfind('.'); name != ".." && dot != std::string::npos && dot > 0) {
-      stem = name.substr(0, dot);
-      ext = utf8_lossy(name.substr(dot + 1));
-    }
-    stem = utf8_lossy(stem);
-
-    std::string next_stem;
-    const std::size_t dash = stem.rfind('-');
+    const NameParts parts = split_name(name, longest);
+    const std::size_t dash = parts.stem.rfind('-');
     const auto number =
-        dash == std::string::npos ? std::nullopt : trailing_number(std::string_view(stem).substr(dash + 1));
-    if (number) {
-      if (*number == UINT32_MAX) return path;
-      next_stem = stem.substr(0, dash) + "-" + std::to_string(*number + 1);
-    } else {
-      next_stem = stem + "-1";
-    }
-    current = parent + next_stem + (ext ? "." + *ext : "");
+        dash == std::string::npos ? std::nullopt : trailing_number(std::string_view(parts.stem).substr(dash + 1));
+    if (number && *number == UINT32_MAX) return first;
+    const std::string_view base = number ? std::string_view(parts.stem).substr(0, dash) : parts.stem;
+    const std::string count = "-" + std::to_string(number ? *number + 1 : 1);
+    name = fitted(base, count + (parts.ext ? "." + *parts.ext : ""), longest);
+    current = parent + name;
   }
   return current;
 }
@@ -250,19 +274,36 @@ Status DownloadFile::close() {
   return {};
 }
 
-Result<DownloadFile> create_download_file(const std::string& target) {
+Result<DownloadFile> create_download_file(const std::string& target, std::size_t longest) {
   // A C string would end at a NUL byte and create a shorter name.
   if (target.find('\0') != std::string::npos) {
     return Result<DownloadFile>::failure("file name contained an unexpected NUL byte");
   }
-  std::string path = unique_download_path(target);
+  std::string path = unique_download_path(target, longest);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return Result<DownloadFile>::success(DownloadFile(path, fd));
     if (errno != EEXIST)
       return Result<DownloadFile>::failure(std::error_code(errno, std::generic_category()).message());
     // Another download took the name meanwhile.
-    path = unique_download_path(path);
+    path = unique_download_path(path, longest);
+  }
+  return Result<DownloadFile>::failure("no free download filename");
+}
+
+Result<DownloadFile> create_part_file(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string_view name =
+      slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string tail = (attempt == 0 ? std::string() : "." + std::to_string(attempt)) + ".part";
+    const std::string part = parent + "." + fitted(name, tail, kLongestName - 1);
+    // O_EXCL fails on any link at the name, dangling or not.
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return Result<DownloadFile>::success(DownloadFile(part, fd));
+    if (errno != EEXIST)
+      return Result<DownloadFile>::failure(std::error_code(errno, std::generic_category()).message());
   }
   return Result<DownloadFile>::failure("no free download filename");
 }

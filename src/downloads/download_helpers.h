@@ -2,6 +2,7 @@
 // What every download shares, whoever fetches it (the download command or
 // the web view's own download): the download folder, the file's name, the
 // exclusive creation of the file and the status toasts.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,10 +41,15 @@ Result<std::string> create_download_dir(const std::string& folder);
 // web view's own downloads name their files with it.
 std::string clean_file_name(std::string_view suggested);
 
+// The longest file name, in bytes, of the file systems downloads go to.
+inline constexpr std::size_t kLongestName = 255;
+
 // The first of name.ext, name-1.ext, name-2.ext ... at which nothing exists
-// (a trailing "-N" counts on from N). A name already numbered 4294967295
-// comes back unchanged, taken or not.
-std::string unique_download_path(const std::string& path);
+// (a trailing "-N" counts on from N). A name longer than `longest` bytes has
+// its stem cut, on a character boundary, so that it fits with its extension
+// and number. A name already numbered 4294967295 comes back unchanged, taken
+// or not.
+std::string unique_download_path(const std::string& path, std::size_t longest = kLongestName);
 
 // A new empty file, created exclusively at the first free name from `target`
 // on: two downloads never get the same file. Owns its descriptor.
@@ -66,7 +72,12 @@ class DownloadFile {
 
 // Fails with the system's error text (a name holding a NUL byte is refused,
 // never cut short), or with "no free download filename" after 100 names that
-// were taken.
-Result<DownloadFile> create_download_file(const std::string& target);
+// were taken. The name fits in `longest` bytes, as unique_download_path cuts.
+Result<DownloadFile> create_download_file(const std::string& target, std::size_t longest = kLongestName);
+
+// The hidden file beside `path` that takes a download's body until it is
+// whole: ".name.part" (".name.1.part" and on when that is taken), its name
+// cut to fit. Created exclusively, so never through a link planted there.
+Result<DownloadFile> create_part_file(const std::string& path);
 
 }  // namespace norv::downloads

@@ -1,6 +1,7 @@
 #pragma once
 // The web view inside a window: what it is opened on, the scripts it runs at
 // the start of every document, and what reaches past the window into it.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,13 @@ struct Cookie {
   std::string value;
 };
 
+// Why a web view's own download failed once it had begun: the engine's
+// error text, and whether writing the file failed (else the transfer did).
+struct DownloadFailure {
+  std::string error;
+  bool disk = false;
+};
+
 // A download the web view starts itself (a link with a download attribute,
 // a blob: or data: address, an attachment), before anything is written.
 class DownloadRequest {
@@ -50,8 +58,14 @@ class DownloadRequest {
   virtual ~DownloadRequest() = default;
   // The file name the web view would use; may be empty.
   virtual std::string suggested_name() const = 0;
+  // While it downloads, the web view writes beside the destination under its
+  // name with this many bytes more.
+  virtual std::size_t working_name_extra() const = 0;
   // The web view downloads the file to `path`, replacing what is there.
   virtual Status set_destination(const std::string& path) = 0;
+  // Called on the event-loop thread should the download fail after its
+  // destination was set (not when it is cancelled).
+  virtual void on_failed(std::function<void(const DownloadFailure&)> handler) = 0;
   virtual void cancel() = 0;
 };
 using DownloadHandler = std::function<void(DownloadRequest&)>;

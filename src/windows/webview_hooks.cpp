@@ -35,13 +35,14 @@ std::string final_name(const std::string& suggested) {
 
 // A free name in the folder, taken by creating the file there: a second
 // download at the same moment gets the next one, and no existing file is
-// ever handed to the web view to overwrite.
-Result<std::string> reserve_destination(shell::App& app, const std::string& suggested) {
+// ever handed to the web view to overwrite. The name leaves room for the
+// web view's own working file beside it.
+Result<std::string> reserve_destination(shell::App& app, const std::string& suggested, std::size_t name_extra) {
   auto folder = downloads::resolve_download_dir(app);
   if (!folder) return folder;
   const std::string target = folder.value() + "/" + downloads::clean_file_name(final_name(suggested));
   if (!is_valid_utf8(target)) return Result<std::string>::failure("Download destination is not valid UTF-8");
-  auto file = downloads::create_download_file(target);
+  auto file = downloads::create_download_file(target, downloads::kLongestName - name_extra);
   if (!file) return Result<std::string>::failure(file.error());
   Status closed = file.value().close();
   if (!closed) {
@@ -60,13 +61,21 @@ void refuse_download(shell::Window& window, shell::DownloadRequest& download, co
 }  // namespace
 
 void handle_download_starting(shell::App& app, shell::Window& window, shell::DownloadRequest& download) {
-  auto path = reserve_destination(app, download.suggested_name());
+  auto path = reserve_destination(app, download.suggested_name(), download.working_name_extra());
   if (!path) return refuse_download(window, download, path.error());
   Status status = download.set_destination(path.value());
   if (!status) {
     ::unlink(path.value().c_str());  // the empty file that held the name
-    refuse_download(window, download, status.error());
+    return refuse_download(window, download, status.error());
   }
+  // Told as the download command tells its failures; the window may have
+  // gone by then (a popup that only started the download).
+  download.on_failed([&app, label = window.label(), path = path.value()](const shell::DownloadFailure& failure) {
+    log_line("Failed to download " + path + ": " + failure.error);
+    const auto kind = failure.disk ? downloads::DownloadMessage::CannotSave : downloads::DownloadMessage::Failed;
+    if (shell::Window* window = app.window(label))
+      downloads::show_toast(*window, downloads::download_message(kind, std::nullopt));
+  });
 }
 
 void watch_popup_close(shell::WebViewAccess& web_view, shell::Window& popup) {

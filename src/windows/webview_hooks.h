@@ -20,7 +20,9 @@ void install_download_handler(shell::App& app, shell::WebViewAccess& web_view, s
 
 // One download: the download folder, the cleaned name, a free name reserved
 // by creating the file, then the web view writes there. Anything that fails
-// cancels it, logs why and shows the cannot-save toast in the window.
+// before cancels it, logs why and shows the cannot-save toast in the window;
+// a download that fails later is logged and told with the toast the download
+// command shows (cannot save for the disk, failed for the transfer).
 void handle_download_starting(shell::App& app, shell::Window& window, shell::DownloadRequest& download);
 
 // Closes the popup when its page asks to (window.close()).

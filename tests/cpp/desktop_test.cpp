@@ -567,6 +567,13 @@ TEST(NativeDownloads, EachGetsAReservedFreeNameInTheDownloadFolder) {
   std::ifstream kept(folder + "/photo.png");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "taken");
 
+  // A name too long for the disk is cut, leaving room for the web view's
+  // working file beside it.
+  FakeDownload long_name(std::string(300, 'p') + ".png");
+  long_name.name_extra = 11;
+  main.download_handler(long_name);
+  EXPECT_EQ(long_name.destination, folder + "/" + std::string(240, 'p') + ".png");
+
   // The last free number taken: no name is left, and no existing file is handed over.
   std::ofstream(folder + "/shot-4294967295.png") << "x";
   FakeDownload corner("shot-4294967295.png");
@@ -578,6 +585,31 @@ TEST(NativeDownloads, EachGetsAReservedFreeNameInTheDownloadFolder) {
   EXPECT_FALSE(corner.destination);
   ASSERT_FALSE(main.scripts.empty());
   EXPECT_NE(main.scripts.back().find("Cannot save to the download directory~"), std::string::npos);
+}
+
+TEST(NativeDownloads, AFailureAfterTheStartIsLoggedAndToldAsTheDownloadCommandTellsIt) {
+  Desktop d("norv-native-failed");
+  ASSERT_TRUE(d.setup(config_with([](auto&) {}), {"", flag()}).first);
+  auto& main = d.window("norv");
+  const std::string folder = d.home + "/Downloads";
+  struct Case {
+    norv::shell::DownloadFailure failure;
+    std::string toast;
+  };
+  const Case cases[] = {{{"No space left on device", true}, "Cannot save to the download directory~"},
+                        {{"Connection reset", false}, "Download failed~"}};
+  for (const auto& c : cases) {
+    FakeDownload download("photo.png");
+    main.download_handler(download);
+    ASSERT_TRUE(download.failed);
+    main.scripts.clear();
+    ::testing::internal::CaptureStderr();
+    download.failed(c.failure);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[Norv] Failed to download " + *download.destination + ": " + c.failure.error + "\n");
+    ASSERT_EQ(main.scripts.size(), 1u);
+    EXPECT_NE(main.scripts[0].find(c.toast), std::string::npos) << main.scripts[0];
+  }
 }
 
 TEST(NativeDownloads, ADestinationThatCannotBeSetOrAnUnusableFolderCancelsWithTheToast) {

@@ -201,9 +201,12 @@ TEST(DownloadFile, NamesInsideTheFolder) {
   EXPECT_FALSE(fs::exists(d.home / "a.txt"));
   d.toasts();
 
-  EXPECT_EQ(d.download(url, std::string(300, 'n')).error, "Failed to create file: File name too long");
-  EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kCannotSave}));
-  EXPECT_EQ(d.files().size(), 11u) << "no file for a refused name, and no shorter name either";
+  // Names too long for the disk are cut to fit, a second copy keeping its number.
+  const std::string long_name = std::string(250, 'n') + ".bin";
+  for (int i = 0; i < 2; ++i) EXPECT_TRUE(d.download(url, long_name).ok);
+  EXPECT_TRUE(holds_body(d.home / ("downloads/" + long_name), 100));
+  EXPECT_TRUE(holds_body(d.home / ("downloads/" + std::string(249, 'n') + "-1.bin"), 100));
+  EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kSaved, kStart, kSaved}));
 }
 
 TEST(DownloadFile, ABrokenOffBodyLeavesNoFileAndABlockedOneHoldsUpNoOther) {
@@ -214,9 +217,16 @@ TEST(DownloadFile, ABrokenOffBodyLeavesNoFileAndABlockedOneHoldsUpNoOther) {
   EXPECT_TRUE(d.files().empty());
 
   auto stalled = d.start({{"url", d.server.url("/stall?size=100000&send=5000")}, {"filename", "stalled.bin"}});
-  // The stalled file exists while its body waits; another download goes through meanwhile.
-  for (int i = 0; i < 600 && !d.files().contains("stalled.bin"); ++i) std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(d.files().contains("stalled.bin"));
+  // While its body waits the name is held by an empty file and the bytes so
+  // far are in a hidden file beside it; another download goes through meanwhile.
+  const auto part_size = [&] {
+    std::error_code ec;
+    const auto size = fs::file_size(d.home / "downloads/.stalled.bin.part", ec);
+    return ec ? 0 : size;
+  };
+  for (int i = 0; i < 600 && part_size() < 5000; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(part_size(), 5000u);
+  EXPECT_EQ(fs::file_size(d.home / "downloads/stalled.bin"), 0u);
   ASSERT_TRUE(d.download(d.server.url("/file/x?size=10"), "other.bin").ok);
   EXPECT_EQ(stalled.wait_for(0s), std::future_status::timeout);
   d.server.release();

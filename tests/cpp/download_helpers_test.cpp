@@ -89,10 +89,48 @@ TEST(UniqueDownloadPath, NumbersTakenNames) {
   EXPECT_EQ(unique_download_path(dir / "link.txt"), dir / "link-1.txt");
 }
 
+TEST(UniqueDownloadPath, CutsALongStemOnACharacterBoundaryKeepingTheExtensionAndTheNumber) {
+  TempDir dir;
+  const auto snow = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "雪";  // three bytes each
+    return text;
+  };
+  struct Case {
+    std::string name;
+    bool taken;
+    std::size_t longest;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::string(296, 'x') + ".bin", false, 255, std::string(251, 'x') + ".bin"},
+      {snow(100) + ".png", false, 255, snow(83) + ".png"},  // 249 bytes of stem: no character cut in two
+      {snow(100) + ".png", false, 244, snow(80) + ".png"},
+      {std::string(250, 'y') + ".bin", true, 255, std::string(249, 'y') + "-1.bin"},
+      {snow(84) + ".md", true, 255, snow(83) + "-1.md"},
+      {std::string(249, 'z') + "-9.bin", true, 255, std::string(248, 'z') + "-10.bin"},
+      // An extension that leaves no room for a stem is cut as part of it.
+      {"a." + std::string(300, 'e'), false, 255, "a." + std::string(253, 'e')},
+  };
+  for (const auto& c : cases) {
+    if (c.taken) dir.touch(c.name);
+    EXPECT_EQ(unique_download_path(dir / c.name, c.longest), dir / c.expected) << c.name.size() << " bytes";
+  }
+  // A cut name that is taken is numbered as any other.
+  dir.touch(snow(83) + ".png");
+  EXPECT_EQ(unique_download_path(dir / (snow(100) + ".png")), dir / (snow(83) + "-1.png"));
+}
+
 TEST(CreateDownloadFile, EveryCallGetsItsOwnNewFile) {
   TempDir dir;
   for (const char* expected : {"name.ext", "name-1.ext", "name-2.ext"}) {
     auto file = create_download_file(dir / "name.ext");
+    ASSERT_TRUE(file) << file.error();
+    EXPECT_EQ(file.value().path(), dir / expected);
+  }
+  // A name too long for the disk is cut to fit, also when it is numbered.
+  for (const std::string& expected : {std::string(255, 'x'), std::string(253, 'x') + "-1"}) {
+    auto file = create_download_file(dir / std::string(300, 'x'));
     ASSERT_TRUE(file) << file.error();
     EXPECT_EQ(file.value().path(), dir / expected);
   }
@@ -124,15 +162,25 @@ TEST(CreateDownloadFile, RefusesWhatItCannotCreateAndLeavesNothing) {
   ASSERT_FALSE(with_nul);
   EXPECT_EQ(with_nul.error(), "file name contained an unexpected NUL byte");
 
-  auto too_long = create_download_file(dir / std::string(300, 'x'));
-  ASSERT_FALSE(too_long);
-  EXPECT_EQ(too_long.error(), "File name too long");
-
   auto no_folder = create_download_file(dir / "missing/a.txt");
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error(), "No such file or directory");
 
   EXPECT_EQ(dir.names(), std::set<std::string>{"top-4294967295.txt"});
+}
+
+TEST(CreatePartFile, AHiddenFileBesideTheNameNeverWrittenThroughALink) {
+  TempDir dir;
+  dir.touch("elsewhere.txt");
+  fs::create_symlink(dir / "elsewhere.txt", dir / ".a.bin.part");
+  auto part = create_part_file(dir / "a.bin");
+  ASSERT_TRUE(part) << part.error();
+  EXPECT_EQ(part.value().path(), dir / ".a.bin.1.part");
+  EXPECT_EQ(fs::file_size(dir / "elsewhere.txt"), 5u);
+  // Beside a name of 254 bytes the part file's name is cut to fit.
+  auto beside_long = create_part_file(dir / (std::string(250, 'l') + ".bin"));
+  ASSERT_TRUE(beside_long) << beside_long.error();
+  EXPECT_EQ(beside_long.value().path(), dir / ("." + std::string(249, 'l') + ".part"));
 }
 
 TEST(DownloadMessage, ThePageLanguageFirstThenTheEnvironment) {

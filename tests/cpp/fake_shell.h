@@ -20,12 +20,16 @@ class FakeDownload final : public shell::DownloadRequest {
   std::string destination_error;  // makes set_destination fail
   std::optional<std::string> destination;
   bool cancelled = false;
+  std::size_t name_extra = 0;  // what the web view adds to the name while it writes
+  std::function<void(const shell::DownloadFailure&)> failed;
   std::string suggested_name() const override { return name; }
+  std::size_t working_name_extra() const override { return name_extra; }
   Status set_destination(const std::string& path) override {
     if (!destination_error.empty()) return Status::failure(destination_error);
     destination = path;
     return {};
   }
+  void on_failed(std::function<void(const shell::DownloadFailure&)> handler) override { failed = std::move(handler); }
   void cancel() override { cancelled = true; }
 };
 

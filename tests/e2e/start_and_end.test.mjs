@@ -114,6 +114,76 @@ test('asked to end by the system while files download, the program ends as its Q
   }
 });
 
+// A server that promises a million bytes, sends a thousand and stalls, and a
+// probe whose page asks the download command for it as command.bin.
+async function stalledDownload() {
+  const held = [];
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-length': '1000000', 'content-type': 'application/octet-stream' });
+    res.write(Buffer.alloc(1000, 120));
+    held.push(res);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const probe = `if (location.pathname === '/index.html' && !window.__started) {
+    window.__started = true;
+    window.__NORV_NATIVE__.core.invoke('download_file',
+      { params: { url: 'http://127.0.0.1:${server.address().port}/stall', filename: 'command.bin' } }).catch(() => {});
+  } 1`;
+  // Once the thousand bytes are on the disk, under whatever name.
+  const writing = (folder) => waitUntil(() => existsSync(folder)
+    && readdirSync(folder).some((name) => statSync(join(folder, name)).size >= 1000), 'the download writing', 60000);
+  const close = () => {
+    for (const res of held) res.destroy();
+    server.close();
+  };
+  return { probe, writing, close };
+}
+
+test('killed outright mid-body, the download command leaves nothing that looks finished under its name', async () => {
+  const stalled = await stalledDownload();
+  const home = downloadHome();
+  const folder = join(home, 'dl');
+  const shell = startShell({ home, probe: stalled.probe });
+  try {
+    await stalled.writing(folder);
+    shell.child.kill('SIGKILL');
+    await shell.exitedWithin(30000);
+  } finally {
+    await shell.stop();
+    stalled.close();
+  }
+  // The name stays held by an empty file; the bytes so far are in a hidden
+  // file beside it, which no one takes for the download.
+  assert.deepEqual(readdirSync(folder).map((name) => [name, statSync(join(folder, name)).size]).sort(),
+    [['.command.bin.part', 1000], ['command.bin', 0]]);
+});
+
+test('asked to end again and again, the requests after the first wait for its clean-up: no partial file stays', async () => {
+  const stalled = await stalledDownload();
+  try {
+    for (let run = 0; run < 4; run += 1) {
+      const home = downloadHome();
+      const folder = join(home, 'dl');
+      const shell = startShell({ home, probe: stalled.probe });
+      try {
+        await stalled.writing(folder);
+        // A request every 0.1 ms for 0.1 s: two of them 0 to 1 ms apart land
+        // before, while and after the loop ends.
+        for (const start = process.hrtime.bigint(); process.hrtime.bigint() - start < 100000000n;) {
+          shell.child.kill('SIGTERM');
+          for (const sent = process.hrtime.bigint(); process.hrtime.bigint() - sent < 100000n;);
+        }
+        await shell.exitedWithin(30000);
+      } finally {
+        await shell.stop();
+      }
+      assert.deepEqual(readdirSync(folder), [], `run ${run}: no partial file`);
+    }
+  } finally {
+    stalled.close();
+  }
+});
+
 test('a display that cannot be opened is named in the one line the program ends with', async () => {
   // Numbers no X server here listens on.
   let number = 7600;

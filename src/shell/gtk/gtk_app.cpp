@@ -132,6 +132,7 @@ GtkApp::GtkApp(AppSetup setup, bool software_gl) : setup_(std::move(setup)), sof
 }
 
 GtkApp::~GtkApp() {
+  for (guint source : signal_sources_) g_source_remove(source);
   for (guint timer : timers_) g_source_remove(timer);
   shortcuts_.reset();
   trays_.clear();
@@ -404,6 +405,7 @@ void GtkApp::exit(int code) {
 
 gboolean GtkApp::on_exit_signal(gpointer self) {
   auto* app = static_cast<GtkApp*>(self);
+  if (app->loop_ended_) return G_SOURCE_CONTINUE;  // already ending
   if (app->on_run_event_) app->on_run_event_(*app, RunEvent::ExitRequested);
   if (!app->exit_requested_) app->exit(0);
   return G_SOURCE_CONTINUE;
@@ -436,14 +438,14 @@ int GtkApp::run(RunEventHook on_run_event) {
   }
   // An ordinary request to end (a session ending, a service manager, Ctrl+C
   // in a terminal) ends the program as its own quit does: the window state
-  // is saved and downloads leave no partial file. A second request, once the
-  // first has ended the loop, finds the system's default again and kills.
+  // is saved and downloads leave no partial file. A further request once the
+  // loop has ended waits for that clean-up: the signals stay caught until the
+  // App is gone, and only then kill again.
   on_run_event_ = on_run_event;
-  std::vector<guint> signal_sources;
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
-    signal_sources.push_back(g_unix_signal_add(signal, on_exit_signal, this));
+    signal_sources_.push_back(g_unix_signal_add(signal, on_exit_signal, this));
   if (!exit_requested_) g_main_loop_run(loop_.get());
-  for (guint source : signal_sources) g_source_remove(source);
+  loop_ended_ = true;
   if (on_run_event) on_run_event(*this, RunEvent::Exit);
   for (auto& plugin : setup_.plugins) plugin->on_exit(*this);
   return exit_code_;

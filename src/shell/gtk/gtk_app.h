@@ -85,6 +85,10 @@ class GtkApp final : public App {
   // An exit asked for before the loop runs must not be lost.
   bool exit_requested_ = false;
   RunEventHook on_run_event_;
+  // The ending signals' sources: kept until the App is gone, so that a
+  // request to end while the program cleans up after its loop waits for it.
+  std::vector<guint> signal_sources_;
+  bool loop_ended_ = false;
 };
 
 }  // namespace norv::shell::gtk

@@ -1,5 +1,7 @@
 // The downloads a web view starts itself: the program's download handler
 // chooses where each goes, or cancels it.
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "shell/gtk/gtk_window.h"
@@ -7,12 +9,28 @@
 namespace norv::shell::gtk {
 namespace {
 
+using FailureHandler = std::function<void(const DownloadFailure&)>;
+
+void on_download_failed(WebKitDownload*, GError* error, gpointer handler) {
+  // The program's own cancel, or the end of the program: nothing failed.
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  const bool disk = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION);
+  (*static_cast<FailureHandler*>(handler))(DownloadFailure{error ? error->message : "unknown error", disk});
+}
+
 class GtkDownloadRequest final : public DownloadRequest {
  public:
   GtkDownloadRequest(WebKitDownload* download, std::string suggested)
       : download_(download), suggested_(std::move(suggested)) {}
   bool decided = false;
   std::string suggested_name() const override { return suggested_; }
+  // The engine writes to the destination's name with ".wkdownload" added.
+  std::size_t working_name_extra() const override { return std::strlen(".wkdownload"); }
+  void on_failed(FailureHandler handler) override {
+    g_signal_connect_data(
+        download_, "failed", G_CALLBACK(on_download_failed), new FailureHandler(std::move(handler)),
+        [](gpointer handler, GClosure*) { delete static_cast<FailureHandler*>(handler); }, G_CONNECT_DEFAULT);
+  }
   Status set_destination(const std::string& path) override {
     if (path.empty() || path.front() != '/') return Status::failure("the destination is not an absolute path: " + path);
     // The program reserved the name by creating the file; the download replaces it.
