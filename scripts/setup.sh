@@ -42,6 +42,10 @@ else
 fi
 
 # npm packages: again only when the lockfile is newer than the last install.
+# npm 11 runs a dependency's install script only where package.json's
+# allowScripts names it: esbuild's puts its native program in place of the
+# launcher script (the lockfile fixes its version; it keeps no download
+# address, so the approval is by name).
 stamp=node_modules/.norv-installed
 if [ ! -f "$stamp" ] || [ package-lock.json -nt "$stamp" ] || [ package.json -nt "$stamp" ]; then
   echo "setup: installing the npm packages of package-lock.json into node_modules"
