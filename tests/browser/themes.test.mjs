@@ -93,6 +93,37 @@ test('the interface scale is 0.5 in a window 450 px wide and 1 from 900 x 720 up
   }
 });
 
+test('the panels that scroll end inside the window at every interface scale, and open at their start', async () => {
+  const { context, page, errors, read } = await open({ viewport: { width: 450, height: 400 } });
+  for (const [width, height] of [[450, 400], [800, 600], [1920, 1080]]) {
+    await page.setViewportSize({ width, height });
+    await page.clock.runFor(100);
+    for (const [opener, panel] of [['#bA', 'achp'], ['#bFl', 'flp'], ['#bS', 'scp']]) {
+      await page.click('#bT');
+      await page.click(opener);
+      // The panel's rectangle on the screen, whether the engine reports it zoomed or not.
+      const [top, bottom, scrolled] = await read((id) => {
+        const el = document.getElementById(id);
+        const probe = document.createElement('div');
+        probe.style.cssText = 'position:fixed;width:100px;height:1px;zoom:0.5';
+        document.body.append(probe);
+        const zoom = probe.getBoundingClientRect().width > 75 ? parseFloat(getComputedStyle(el).zoom) : 1;
+        probe.remove();
+        const r = el.getBoundingClientRect();
+        return [r.top * zoom, r.bottom * zoom, el.scrollTop];
+      }, panel);
+      assert.ok(top >= 0 && bottom <= height, `${panel} at ${width} x ${height}: ${top}..${bottom}`);
+      // It opens at its start, also after it was left scrolled to its end.
+      assert.equal(scrolled, 0, `${panel} at ${width} x ${height}: opened at its start`);
+      await read((id) => { const el = document.getElementById(id); el.scrollTop = el.scrollHeight; }, panel);
+      await page.click(`#${panel} .back`);
+      await page.click('#bSB');
+    }
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 // Screen rectangles of the visible elements among `ids`.
 function boxes(ids) {
   const out = {};

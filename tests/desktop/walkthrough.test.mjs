@@ -4,7 +4,10 @@
 // cog opens (each scrolled to its end with the wheel and with keys, where it
 // scrolls, an item clicked where it is drawn, and Back), a theme change, a
 // run with its pause, Return to Game, Reset Run, a crash and the result
-// screen, a reload that keeps the theme, and the two-step Quit. The page only
+// screen, a reload that keeps the theme, and the two-step Quit. Every panel
+// is opened again in a window of 800 x 600 and of 1920 x 1080: at each size
+// it lies inside the window and the wheel brings its last item and its Back
+// button into view. The page only
 // reports what it holds (a probe line whenever that changes); the test acts
 // as a player does, with the mouse and the keyboard. The pictures land in
 // build/artifacts/walkthrough.
@@ -13,7 +16,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { startShell, pageErrors } from '../support/shell.mjs';
+import { startShell, pageErrors, windowGeometry } from '../support/shell.mjs';
 import { startDesktop, visibleMainWindow, waitFor } from '../support/desktop.mjs';
 import { windowRegion, changedShare, blankShare, savePicture } from '../support/screen.mjs';
 
@@ -60,7 +63,8 @@ const PANELS = [
 const SPOTS = {
   cog: '#bT', name: '#wnm', continue: '#wOk', returnToGame: '#bSB', resetRun: '#bRs', quit: '#bQt',
   ...Object.fromEntries(PANELS.flatMap((p) => [[`${p.panel}:opener`, p.opener], [`${p.panel}:back`, p.back],
-    [`${p.panel}:heading`, `#${p.panel} > h2`], ...(p.item ? [[`${p.panel}:item`, p.item]] : [])])),
+    [`${p.panel}:heading`, `#${p.panel} > h2`], [`${p.panel}:panel`, `#${p.panel}`],
+    ...(p.item ? [[`${p.panel}:item`, p.item]] : [])])),
 };
 const PROBE = String.raw`(() => {
   if (location.pathname !== '/game.html') return 'intro';
@@ -69,19 +73,25 @@ const PROBE = String.raw`(() => {
   const byId = (id) => document.getElementById(id);
   const onScreen = (el) => !!el && el.getClientRects().length > 0;
   // This engine gives the rectangles of an element inside a zoomed one (the
-  // panels follow the interface scale) unzoomed: the factor that puts the
-  // element's centre on the element is the one its picture is drawn at.
+  // panels follow the interface scale) unzoomed, as a probe of zoom 0.5
+  // shows: they are multiplied by the zoom the element is drawn at. An
+  // element whose centre is not on it (covered, or out of the window) is
+  // not on screen.
   const zoomOf = (el) => {
     let zoom = 1;
     for (let e = el; e; e = e.parentElement) zoom *= parseFloat(getComputedStyle(e).zoom) || 1;
     return zoom;
   };
+  const probe = document.createElement('div');
+  probe.style.cssText = 'position:fixed;width:100px;height:1px;zoom:0.5;visibility:hidden';
+  document.body.append(probe);
+  const unzoomed = probe.getBoundingClientRect().width > 75;
+  probe.remove();
   const scaleOf = (el) => {
+    const f = unzoomed ? zoomOf(el) : 1;
     const r = el.getBoundingClientRect();
-    return [1, zoomOf(el)].find((f) => {
-      const hit = document.elementFromPoint((r.left + r.width / 2) * f, (r.top + r.height / 2) * f);
-      return hit && (hit === el || el.contains(hit));
-    });
+    const hit = document.elementFromPoint((r.left + r.width / 2) * f, (r.top + r.height / 2) * f);
+    return hit && (hit === el || el.contains(hit)) ? f : null;
   };
   const box = (el) => {
     const f = scaleOf(el);
@@ -120,6 +130,7 @@ const PROBE = String.raw`(() => {
       .map((el) => ({ box: box(el), text: text(el) })).filter((tab) => tab.box));
     const row = document.querySelector('#achl > .ar');
     return {
+      inner: [innerWidth, innerHeight],
       shown: ['fadeIn', 'wlc', 'col', 'sts', 'stp', 'bRs', 'ov', 'hud', 'toast'].filter((id) => onScreen(byId(id))),
       heading: text(byId('ovH')),
       theme: document.body.className.replace(/\btwo\b/, '').trim(),
@@ -200,7 +211,7 @@ test('a new player walks through every screen of the game in the real window', {
   const picture = (name) => savePicture(id, join(pictures, `${name}.png`));
   const region = (box) => windowRegion(id, { x: box[0], y: box[1], width: box[2], height: box[3] });
   // Each screen is a new picture of the whole window.
-  let size, shown;
+  let size, shown, resized = false;
   const screen = (name) => {
     picture(name);
     const now = region([0, 0, size.WIDTH, size.HEIGHT]);
@@ -210,8 +221,7 @@ test('a new player walks through every screen of the game in the real window', {
 
   try {
     id = await waitFor(() => visibleMainWindow(), 'the main window', 90000);
-    size = Object.fromEntries(execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' })
-      .trim().split('\n').map((l) => l.split('=')).map(([k, v]) => [k, Number(v)]));
+    size = windowGeometry(id);
     // The intro, which leads to the game page by itself.
     await shell.waitForLine(/^probe norv norv:\/\/localhost\/index\.html "intro"$/, 90000);
     await sleep(1500);
@@ -232,20 +242,22 @@ test('a new player walks through every screen of the game in the real window', {
 
     // Every panel, from the cog's Settings panel.
     for (const panel of PANELS) {
-      state = await settled((s) => s.at.cog && !s.shown.includes('toast'), 'the cog');
-      await clickSpot(state, 'cog');
-      state = await settled((s) => s.scroll?.panel === 'stp' && s.at[`${panel.panel}:opener`], 'the Settings panel');
-      await clickSpot(state, `${panel.panel}:opener`);
-      state = await settled((s) => s.scroll?.panel === panel.panel, `the ${panel.name} panel`);
-      await walkPanel(panel, state);
-      picture(panel.name.toLowerCase().replace(/ /g, '-'));
-      state = latest();
-      await clickSpot(state, `${panel.panel}:back`);
-      await settled((s) => s.scroll?.panel === 'stp', `Back from ${panel.name}`);
-      state = await settled((s) => s.at.returnToGame, 'Return to Game');
-      await clickSpot(state, 'returnToGame');
-      await settled((s) => !s.scroll && s.shown.includes('col'), 'the title screen again');
+      await walkPanel(panel, await openPanel(panel));
+      picture(pictureName(panel));
+      await closePanel(panel);
     }
+    // Every panel again in a smaller and in a larger window, one after the
+    // other from the Settings panel.
+    const start = size;
+    for (const [width, height] of [[800, 600], [1920, 1080]]) {
+      await resizeTo(width, height);
+      for (const [i, panel] of PANELS.entries()) {
+        await openPanel(panel);
+        picture(pictureName(panel));
+        await closePanel(panel, i === PANELS.length - 1);
+      }
+    }
+    await resizeTo(start.WIDTH, start.HEIGHT);
 
     // A run, paused with Escape and reset; the new run paused and resumed,
     // then straight down the classic world's slope into a tree. The pointer
@@ -295,6 +307,74 @@ test('a new player walks through every screen of the game in the real window', {
     assert.deepEqual(pageErrors(shell), []);
   } finally {
     await shell.stop();
+  }
+
+  // A panel's picture is named for the window's size, but at the first.
+  function pictureName(panel) {
+    const name = panel.name.toLowerCase().replace(/ /g, '-');
+    return resized ? `${name}-${size.WIDTH}x${size.HEIGHT}` : name;
+  }
+
+  // Gives the window a size, at the top left of the screen, and waits for
+  // the page to have it.
+  async function resizeTo(width, height) {
+    resized = true;
+    xdo('windowsize', id, width, height, 'windowmove', id, 0, 0);
+    await waitFor(() => {
+      const g = windowGeometry(id);
+      return g.WIDTH === width && g.HEIGHT === height;
+    }, `the window at ${width} x ${height}`);
+    size = windowGeometry(id);
+    await settled((s) => s.inner[0] === width && s.inner[1] === height, `the page at ${width} x ${height}`);
+  }
+
+  // Opens a panel from the cog's Settings panel (the cog first, unless it is
+  // open): the whole panel lies inside the window, opened at its start (its
+  // heading in view).
+  async function openPanel(panel) {
+    let state = latest();
+    if (state.scroll?.panel !== 'stp') {
+      state = await settled((s) => s.at.cog && !s.shown.includes('toast'), 'the cog');
+      await clickSpot(state, 'cog');
+    }
+    state = await settled((s) => s.scroll?.panel === 'stp' && s.at[`${panel.panel}:opener`], 'the Settings panel');
+    await clickSpot(state, `${panel.panel}:opener`);
+    state = await settled((s) => s.scroll?.panel === panel.panel, `the ${panel.name} panel`);
+    const [x, y, w, h] = spot(state, `${panel.panel}:panel`).box;
+    const [width, height] = state.inner;
+    assert.ok(x >= 0 && y >= 0 && x + w <= width + 1 && y + h <= height + 1,
+      `${panel.name} at ${width} x ${height}: the panel [${x}, ${y}, ${w}, ${h}] lies inside the window`);
+    insideScrollBox(state, `${panel.panel}:heading`, panel);
+    return state;
+  }
+
+  // Scrolls the panel to its end with the wheel, where its Back button and
+  // the last item of its list are inside the box it scrolls in; clicks Back
+  // where it is drawn, and (with `toTitle`) Return to Game.
+  async function closePanel(panel, toTitle = true) {
+    let state = latest();
+    if (state.scroll.top < state.scroll.max) {
+      const mid = centre(state.scroll.box);
+      state = await scrolledBy(state, () => xdo('mousemove', '--window', id, ...mid, 'click', '--repeat', '3', '5'));
+      picture(`${pictureName(panel)}-end`);
+    }
+    insideScrollBox(state, `${panel.panel}:back`, panel);
+    if (panel.item?.endsWith(':last-child')) insideScrollBox(state, `${panel.panel}:item`, panel);
+    await clickSpot(state, `${panel.panel}:back`);
+    await settled((s) => s.scroll?.panel === 'stp', `Back from ${panel.name}`);
+    if (!toTitle) return;
+    state = await settled((s) => s.at.returnToGame, 'Return to Game');
+    await clickSpot(state, 'returnToGame');
+    await settled((s) => !s.scroll && s.shown.includes('col'), 'the title screen again');
+  }
+
+  // The scroll box lies within the window: what is inside it is in view.
+  function insideScrollBox(state, name, panel) {
+    const [x, y, w, h] = spot(state, name).box;
+    const [bx, by, bw, bh] = state.scroll.box;
+    assert.ok(y >= by && y + h <= by + bh + 1 && x >= bx && x + w <= bx + bw + 1,
+      `${panel.name} at ${state.inner.join(' x ')}: ${name} [${x}, ${y}, ${w}, ${h}] is inside the box it scrolls in`
+      + ` [${bx}, ${by}, ${bw}, ${bh}]`);
   }
 
   // Scrolls the open panel to its end with the wheel, back to its start with
@@ -381,11 +461,13 @@ test('a new player walks through every screen of the game in the real window', {
       const now = region(state.scroll.box);
       assert.ok(moved > 0, 'it scrolled down');
       assert.ok(changedShare(was, now) > 0.02, `the picture changed after a scroll by ${moved} px`);
-      if (moved < was.height) {
-        const overlap = was.height - moved;
-        const rows = (r, from) => ({ ...r, height: overlap, rgb: r.rgb.subarray(from * r.width * 3, (from + overlap) * r.width * 3) });
-        assert.ok(changedShare(rows(was, moved), rows(now, 0)) < 0.03,
-          `what was drawn moved up by the ${moved} px the page scrolled`);
+      // Under a zoom below 1 the picture moves by whole pixels, which may
+      // be one off the distance rounded.
+      const rows = (r, from, height) => ({ ...r, height, rgb: r.rgb.subarray(from * r.width * 3, (from + height) * r.width * 3) });
+      const shifts = [moved - 1, moved, moved + 1].filter((d) => d > 0 && d < was.height);
+      if (shifts.length) {
+        const off = Math.min(...shifts.map((d) => changedShare(rows(was, d, was.height - d), rows(now, 0, was.height - d))));
+        assert.ok(off < 0.03, `what was drawn moved up by the ${moved} px the page scrolled`);
       }
     }
     return state;

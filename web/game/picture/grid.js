@@ -66,6 +66,8 @@ export function resize() {
   rootStyle.setProperty('--uis', ui.uis);
   rootStyle.setProperty('--uig', ui.uig);
   rootStyle.setProperty('--cbw', ui.cbw);
+  // The window's height for the style sheet's limits on zoomed panels.
+  rootStyle.setProperty('--wh', ih + 'px');
   setViewSize(g);
   if (mainCanvas) {
     mainCanvas.width = fullViewW * backingScale;

@@ -168,10 +168,15 @@ function returnToGame() {
   leavePanels();
 }
 
-// A sub-panel opens in place of Settings, and its Back returns there.
+// A sub-panel opens in place of Settings, and its Back returns there. It
+// opens at its start: a hidden panel keeps where it was scrolled to.
 export function openSub(...ids) {
   showSettings(false);
-  for (const id of ids) show(byId(id));
+  for (const id of ids) {
+    const panel = byId(id);
+    show(panel);
+    if (panel) panel.scrollTop = 0;
+  }
 }
 function backToSettings(...ids) {
   for (const id of ids) hide(byId(id));
