@@ -127,42 +127,31 @@ inline constexpr std::array<Command, 25> kCommands{{
 
     // The window-shell layer's own commands.
     {"window.close", "core:window:allow-close",
-     [](CommandCall& c) { act_on_window(c.app, c.window, c.call, c.reply, [](shell::Window& w) { w.close(); }); }},
+     [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.close(); }); }},
     {"window.start_dragging", "core:window:allow-start-dragging",
-     [](CommandCall& c) {
-       act_on_window(c.app, c.window, c.call, c.reply, [](shell::Window& w) { w.start_dragging(); });
-     }},
+     [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.start_dragging(); }); }},
     {"window.is_fullscreen", "core:window:allow-is-fullscreen",
-     [](CommandCall& c) {
-       shell::Window* window = target_window(c.app, c.window, c.call.args);
-       if (!window) return c.reply(table::CommandResult::failure("window not found"));
-       c.reply(table::CommandResult::success(window->is_fullscreen()));
-     }},
+     [](CommandCall& c) { c.reply(table::CommandResult::success(c.window.is_fullscreen())); }},
     {"window.set_fullscreen", "core:window:allow-set-fullscreen",
-     [](CommandCall& c) { set_window_flag(c.app, c.window, c.call, c.reply, &shell::Window::set_fullscreen); }},
+     [](CommandCall& c) { set_window_flag(c.window, c.call, c.reply, &shell::Window::set_fullscreen); }},
     {"window.toggle_maximize", "core:window:allow-toggle-maximize",
-     [](CommandCall& c) {
-       act_on_window(c.app, c.window, c.call, c.reply, [](shell::Window& w) { w.toggle_maximize(); });
-     }},
+     [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.toggle_maximize(); }); }},
     {"window.maximize", "core:window:allow-maximize",
-     [](CommandCall& c) { act_on_window(c.app, c.window, c.call, c.reply, [](shell::Window& w) { w.maximize(); }); }},
+     [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.maximize(); }); }},
     {"window.minimize", "core:window:allow-minimize",
-     [](CommandCall& c) { act_on_window(c.app, c.window, c.call, c.reply, [](shell::Window& w) { w.minimize(); }); }},
+     [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.minimize(); }); }},
     {"window.set_resizable", "core:window:allow-set-resizable",
-     [](CommandCall& c) { set_window_flag(c.app, c.window, c.call, c.reply, &shell::Window::set_resizable); }},
+     [](CommandCall& c) { set_window_flag(c.window, c.call, c.reply, &shell::Window::set_resizable); }},
     {"window.theme", "core:window:allow-theme",
      [](CommandCall& c) {
-       shell::Window* window = target_window(c.app, c.window, c.call.args);
-       if (!window) return c.reply(table::CommandResult::failure("window not found"));
-       c.reply(table::CommandResult::success(window->theme() == shell::Theme::Dark ? "dark" : "light"));
+       c.reply(table::CommandResult::success(c.window.theme() == shell::Theme::Dark ? "dark" : "light"));
      }},
     {"webview.internal_toggle_devtools", "core:webview:allow-internal-toggle-devtools",
-     [](CommandCall& c) {
-       act_on_window(c.app, c.window, c.call, c.reply, [](shell::Window& w) { w.open_devtools(); });
-     }},
+     [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.open_devtools(); }); }},
     {"webview.print", "core:webview:allow-print",
-     [](CommandCall& c) { act_on_window(c.app, c.window, c.call, c.reply, [](shell::Window& w) { w.print(); }); }},
+     [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.print(); }); }},
     {"shell.open", "shell:allow-open", [](CommandCall& c) { c.reply(open_with_system(c.app, c.call.args)); }},
+
 }};
 
 // The row of `name`, or null.

@@ -9,30 +9,17 @@ namespace norv::commands {
 
 using shell::CommandResult;
 
-shell::Window* target_window(shell::App& app, shell::Window& caller, const nlohmann::json& args) {
-  if (args.is_object()) {
-    auto it = args.find("label");
-    if (it != args.end() && it->is_string()) return app.window(it->get<std::string>());
-  }
-  return &caller;
-}
-
-void act_on_window(shell::App& app, shell::Window& caller, const shell::BridgeCall& call, const shell::Reply& reply,
-                   void (*act)(shell::Window&)) {
-  shell::Window* window = target_window(app, caller, call.args);
-  if (!window) return reply(CommandResult::failure("window not found"));
+void act_on_window(shell::Window& caller, const shell::Reply& reply, void (*act)(shell::Window&)) {
   reply(CommandResult::success());
-  act(*window);
+  act(caller);
 }
 
-void set_window_flag(shell::App& app, shell::Window& caller, const shell::BridgeCall& call, const shell::Reply& reply,
+void set_window_flag(shell::Window& caller, const shell::BridgeCall& call, const shell::Reply& reply,
                      void (shell::Window::*set)(bool)) {
-  shell::Window* window = target_window(app, caller, call.args);
-  if (!window) return reply(CommandResult::failure("window not found"));
   if (call.args.is_object()) {
     auto it = call.args.find("value");
     if (it != call.args.end() && it->is_boolean()) {
-      (window->*set)(it->get<bool>());
+      (caller.*set)(it->get<bool>());
       return reply(CommandResult::success());
     }
   }

@@ -4,7 +4,7 @@
 // view: its window's label (only the page's own view of its window; the
 // shell takes the caller's label from the engine) and the bridge's address.
 (() => {
-  const label = NORV_WINDOW_LABEL;
+  let label = NORV_WINDOW_LABEL;
   const endpoint = NORV_BRIDGE_ENDPOINT;
   if (window.__NORV_INTERNALS__) return;
   // Taken now, before the page's own scripts can wrap or replace it.
@@ -25,9 +25,15 @@
     if (!response.ok) throw text;
     return text === '' ? null : JSON.parse(text);
   }
+  // A popup's documents run the scripts of the window that opened it, and so
+  // start with that window's label; the shell gives each its own as it commits.
+  function adoptLabel(own) {
+    if (typeof own === 'string') label = own;
+  }
   const internals = Object.freeze({
     invoke,
-    metadata: Object.freeze({ currentWindow: Object.freeze({ label }) }),
+    adoptLabel,
+    metadata: Object.freeze({ currentWindow: Object.freeze({ get label() { return label; } }) }),
   });
   Object.defineProperty(window, '__NORV_INTERNALS__', { value: internals });
 })();

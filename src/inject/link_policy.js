@@ -151,4 +151,122 @@
     }),
     enumerable: true,
   });
+
+  // ---- the shell's popup policy, at window.open ----
+  // The shell opens a page's new window only with new_window, for a sized
+  // window or for about:blank. The engine names a new window's features only
+  // after the shell has handed it a web view, so a call the shell refuses
+  // would still get a window (one that closes again); a call that is sure to
+  // make a new window the shell refuses gets none here, and the page's own
+  // fallback (a sign-in address in the current window, say) runs. The shell
+  // decides again once the features are known.
+
+  // The window features as the engine reads them: keys and values between
+  // white space, "=" and ",", a key alone meaning yes, a number read from the
+  // value's start.
+  const FEATURE_SEPARATORS = ' \t\n\v\f\r=,';
+  const isFeatureSeparator = (c) => FEATURE_SEPARATORS.includes(c);
+  const asciiLower = (text) => text.replace(/[A-Z]/g, (c) => c.toLowerCase());
+  function featureNumber(value) {
+    if (value === '' || /^(?:yes|true)$/i.test(value)) return 1;
+    const digits = /^[+-]?[0-9]+/.exec(value);
+    const number = digits ? Number(digits[0]) : 0;
+    return number >= -2147483648 && number <= 2147483647 ? number : 0;
+  }
+  function asksForSize(features) {
+    const text = String(features);
+    let width = 0;
+    let height = 0;
+    for (let i = 0; i < text.length;) {
+      while (i < text.length && isFeatureSeparator(text[i])) i++;
+      const keyStart = i;
+      while (i < text.length && !isFeatureSeparator(text[i])) i++;
+      const key = asciiLower(text.slice(keyStart, i));
+      while (i < text.length && text[i] !== '=' && text[i] !== ',' && isFeatureSeparator(text[i])) i++;
+      let value = '';
+      if (i < text.length && isFeatureSeparator(text[i])) {
+        while (i < text.length && isFeatureSeparator(text[i]) && text[i] !== ',') i++;
+        const valueStart = i;
+        while (i < text.length && !isFeatureSeparator(text[i])) i++;
+        value = text.slice(valueStart, i);
+      }
+      if (key === 'width' || key === 'innerwidth') width = featureNumber(value);
+      else if (key === 'height' || key === 'innerheight') height = featureNumber(value);
+    }
+    return width > 0 && height > 0;
+  }
+
+  const engineOpen = window.open;
+  // Windows this frame opened under a name: a later call with that name
+  // goes to them.
+  const opened = new Map();
+
+  // Whether a window or frame named `name` may already stand, so that the
+  // call goes to it and makes no new window: a name this frame gave a window
+  // it opened, this window's own, its ancestors' and its opener's, and the
+  // frames of its page. A window whose name cannot be read (another origin's)
+  // may be the one.
+  function mayNameExistingWindow(name) {
+    const target = asciiLower(name);
+    if (target === '_self' || target === '_top' || target === '_parent') return true;
+    const known = opened.get(name);
+    if (known && !known.closed) return true;
+    const named = (w) => {
+      try {
+        return w.name === name;
+      } catch (e) {
+        return true;
+      }
+    };
+    const inFrames = (w, depth) => {
+      let frames;
+      try {
+        frames = w.frames;
+        for (let i = 0; i < frames.length; i++) {
+          if (named(frames[i]) || (depth < 16 && inFrames(frames[i], depth + 1))) return true;
+        }
+      } catch (e) {
+        return true;
+      }
+      return false;
+    };
+    try {
+      for (let w = window; ; w = w.parent) {
+        if (named(w)) return true;
+        if (w === w.parent) break;
+      }
+      if (window.opener && named(window.opener)) return true;
+      return inFrames(window.top, 0);
+    } catch (e) {
+      return true;
+    }
+  }
+
+  function admitsNewWindow(url, features) {
+    if (pageConfig().new_window === true) return true;
+    if (features !== undefined && asksForSize(features)) return true;
+    const text = url === undefined ? '' : String(url);
+    if (text === '') return true;
+    const address = (() => {
+      try {
+        return new URL(text, document.baseURI);
+      } catch (e) {
+        return null;
+      }
+    })();
+    // An address the engine cannot read is its to refuse.
+    return !address || (address.protocol === 'about:' && address.pathname === 'blank');
+  }
+
+  function open(url, target, features) {
+    const name = target === undefined ? '' : String(target);
+    const makesNewWindow = name === '' || asciiLower(name) === '_blank' || !mayNameExistingWindow(name);
+    if (makesNewWindow && !admitsNewWindow(url, features)) return null;
+    const popup = engineOpen.apply(this, arguments);
+    if (popup && name !== '' && asciiLower(name) !== '_blank') opened.set(name, popup);
+    return popup;
+  }
+  try {
+    window.open = open;
+  } catch (e) { /* read-only: the shell's own refusal stands */ }
 })();

@@ -45,4 +45,10 @@ std::string bridge_internals_script(std::string_view label) {
   return script;
 }
 
+std::string own_label_script(std::string_view label) {
+  return "(() => { const internals = window.__NORV_INTERNALS__; "
+         "if (internals && typeof internals.adoptLabel === 'function') internals.adoptLabel(" +
+         nlohmann::json(std::string(label)).dump() + "); })();\n";
+}
+
 }  // namespace norv::shell

@@ -56,4 +56,10 @@ void answer_bridge_call(App& app, Window& caller, const BridgeCall& call, const 
 // address filled in).
 std::string bridge_internals_script(std::string_view label);
 
+// Gives the bridge internals object of the page it runs in the label of its
+// own window: a popup's page starts with its opener's (the engine runs the
+// opener's scripts in a popup), and the shell runs this as each of the
+// popup's documents commits and loads.
+std::string own_label_script(std::string_view label);
+
 }  // namespace norv::shell

@@ -391,22 +391,32 @@ TEST(Dispatcher, RevealShowsTheLastFinishedDownload) {
   EXPECT_EQ(error, "No finished download to show") << "no download state at all";
 }
 
-TEST(Dispatcher, WindowCommandsActOnTheNamedWindow) {
+// A popup's page runs its opener's scripts, so the label it sends may be the
+// opener's: every window command acts on the window that sent it.
+TEST(Dispatcher, WindowCommandsActOnTheCallingWindowWhateverLabelThePageSends) {
   Commands c;
   FakeWindow& main = c.window("norv");
+  FakeWindow& popup = c.window("norv-popup-1");
   FakeWindow& other = c.window("norv-1");
   main.calls.clear();
+  popup.calls.clear();
   other.calls.clear();
-  expect_ok(c.call("window.close", R"({"label": "norv"})"), "close");
-  EXPECT_EQ(main.calls, std::vector<std::string>{"close"});
-  expect_ok(c.call("window.minimize", R"({"label": "norv-1"})"), "minimize");
-  EXPECT_EQ(other.calls, std::vector<std::string>{"minimize"});
-  EXPECT_EQ(c.call("window.maximize", R"({"label": "gone"})").error, "window not found");
+  for (const char* command : {"window.close", "window.minimize", "window.maximize", "window.toggle_maximize",
+                              "window.start_dragging", "webview.print"})
+    expect_ok(c.call(command, R"({"label": "norv"})", "norv-popup-1"), command);
+  expect_ok(c.call("window.close", R"({"label": "gone"})", "norv-1"), "close with a label of no window");
+  expect_ok(c.call("window.minimize", "{}", "norv-1"), "minimize without a label");
+  EXPECT_EQ(popup.calls,
+            (std::vector<std::string>{"close", "minimize", "maximize", "toggle_maximize", "start_dragging", "print"}));
+  EXPECT_EQ(other.calls, (std::vector<std::string>{"close", "minimize"}));
+  EXPECT_TRUE(main.calls.empty());
 
-  main.fullscreen = true;
-  EXPECT_EQ(c.call("window.is_fullscreen", R"({"label": "norv"})").value, true);
+  popup.fullscreen = true;
+  EXPECT_EQ(c.call("window.is_fullscreen", R"({"label": "norv"})", "norv-popup-1").value, true);
+  EXPECT_EQ(c.call("window.is_fullscreen", R"({"label": "norv-popup-1"})").value, false);
   EXPECT_EQ(c.call("window.theme").value, "light");
-  expect_ok(c.call("window.set_fullscreen", R"({"label": "norv", "value": false})"), "set_fullscreen");
+  expect_ok(c.call("window.set_fullscreen", R"({"label": "norv", "value": false})", "norv-popup-1"), "set_fullscreen");
+  EXPECT_FALSE(popup.fullscreen);
   EXPECT_FALSE(main.fullscreen);
   auto missing = c.call("window.set_resizable", R"({"label": "norv"})");
   EXPECT_FALSE(missing.ok);

@@ -82,6 +82,7 @@ TEST(PageBridge, AdmittedCallsGoToTheCommandHook) {
 
 TEST(PageBridge, InternalsScriptCarriesTheLabelAsJson) {
   auto script = shell::bridge_internals_script("norv\"-x");
-  EXPECT_NE(script.find("const label = \"norv\\\"-x\";"), std::string::npos);
+  EXPECT_NE(script.find("let label = \"norv\\\"-x\";"), std::string::npos);
   EXPECT_NE(script.find("norv-ipc://localhost/"), std::string::npos);
+  EXPECT_NE(shell::own_label_script("norv-popup-\"3").find("adoptLabel(\"norv-popup-\\\"3\")"), std::string::npos);
 }

@@ -22,6 +22,8 @@ const PAGES = {
   '/opener.html': '<!doctype html><title>Opener</title><h1>Opener</h1>',
   '/popup.html': '<!doctype html><title>  Sign in here  </title><body style="background:#c33"><h1>Popup</h1>'
     + '<script>if (location.search.includes("close")) fetch("/close-signal").then(() => window.close());</script>',
+  '/keys.html': '<!doctype html><title>Keys popup</title><h1>Keys</h1>',
+  '/closer.html': '<!doctype html><title>Closer popup</title><h1>Closer</h1>',
 };
 // The popup closes itself once the test answers its request for the signal;
 // a request that comes after the signal is answered at once.
@@ -217,6 +219,48 @@ test('a sized window.open opens "norv-popup-1" titled from its page, which close
     assert.ok(visible(), 'the opener stays');
     assert.equal(shell.lines.some((l) => /norv-popup-2|localhost:\d+\/popup/.test(l.text)), false,
       'the plain window.open opened nothing');
+  } finally {
+    await shell.stop();
+  }
+});
+
+test("a popup's window commands act on the popup: its page's close() and Ctrl+W in it close it, and the main window and its page live on", async () => {
+  const home = freshHome();
+  // The opener ticks on its console; one popup closes itself through the
+  // current-window object, the other waits for the keys.
+  const probe = `(() => {
+    const label = window.__NORV_INTERNALS__.metadata.currentWindow.label;
+    if (location.pathname === '/opener.html' && !window.__opened) {
+      window.__opened = true;
+      setInterval(() => console.log('opener ticks'), 200);
+      window.open('/closer.html', '', 'width=420,height=300');
+      window.open('/keys.html', '', 'width=440,height=320');
+    }
+    if (location.pathname === '/closer.html') {
+      setTimeout(() => window.__NORV_NATIVE__.window.getCurrentWindow().close(), 500);
+    }
+    return label;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: webConfig(home, '/opener.html') } });
+  const titled = (name) => windowsOf(shell.child.pid).filter((w) => w.name === name);
+  const ticksSince = (line) => shell.lines.slice(line).filter((l) => l.text.includes('opener ticks')).length;
+  try {
+    const labels = await Promise.all(['opener', 'closer', 'keys'].map((page) =>
+      shell.waitForLine(new RegExp(`^probe \\S+ ${origin}/${page}\\.html `))));
+    assert.deepEqual(labels.map((l) => [l.split(' ')[1], JSON.parse(l.split(' ').slice(3).join(' '))]),
+      [['norv', 'norv'], ['norv-popup-1', 'norv-popup-1'], ['norv-popup-2', 'norv-popup-2']],
+      "each popup's page knows its own window's label");
+
+    await waitFor(() => titled('Closer popup').length === 0, "the popup closed by its page's close()", 60000);
+    const [keys] = await waitFor(() => titled('Keys popup').length && titled('Keys popup'), 'the popup for the keys', 60000);
+    assert.ok(visible(), 'the main window stays after the close()');
+    execFileSync('xdotool', ['windowactivate', '--sync', keys.id], { timeout: 15000 });
+    execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+w'], { timeout: 15000 });
+    await waitFor(() => titled('Keys popup').length === 0, 'Ctrl+W closing the popup it was pressed in', 60000);
+    const after = shell.lines.length;
+    await waitFor(() => ticksSince(after) >= 3, "the main window's page going on", 30000);
+    assert.ok(visible(), 'the main window stays after Ctrl+W');
+    assert.equal(shell.child.exitCode, null);
   } finally {
     await shell.stop();
   }

@@ -132,6 +132,73 @@ test('a sign-in popup answers its opener and closes itself; a sized window.open 
   }
 });
 
+test('a window.open the shell refuses gets no window, so a sign-in address opens in the window itself; also under force_internal_navigation', async () => {
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html' });
+    res.end('<!doctype html><title>page</title><p>page</p>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  const app = `http://127.0.0.1:${port}/app.html`;
+  // Unsized sign-in windows (the shell opens only sized ones, or about:blank)
+  // and, kept in the program, an unsized window of another site. Each case
+  // reports what window.open gave; the next starts from the app page again.
+  const cases = [
+    { url: '/oauth/authorize?client_id=murlo', name: undefined },
+    { url: '/login?client_id=murlo', name: 'signin', specs: 'scrollbars=yes' },
+    { url: `http://localhost:${port}/elsewhere.html`, name: '_blank', force: true },
+  ];
+  const probe = report + String.raw`(() => {
+    const cases = ${JSON.stringify(cases)};
+    if (location.protocol !== 'http:') return location.href;
+    const here = new URL(location.href);
+    const n = Number(here.searchParams.get('case') ?? 0);
+    const next = () => {
+      const following = cases.findIndex((c, i) => i > n && (!c.force || window.norvConfig.force_internal_navigation));
+      report('done ' + n, following);
+      if (following > 0) location.href = '${app}?case=' + following;
+    };
+    if (here.pathname === '/app.html') {
+      const c = cases[n];
+      const got = window.open(c.url + (c.url.includes('?') ? '&' : '?') + 'case=' + n, c.name, c.specs);
+      report('case ' + n, got === null ? 'none' : got === window ? 'this window' : 'a new window');
+      if (got === null) setTimeout(next, 1000);
+    } else {
+      next();
+    }
+    return location.href;
+  })()`;
+  try {
+    for (const force of [false, true]) {
+      const home = freshHome();
+      const config = configFile(home, (doc, entry) => {
+        entry.url = app;
+        entry.url_type = 'web';
+        entry.force_internal_navigation = force;
+      });
+      const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+      try {
+        const expected = force ? ['this window', 'this window', 'none'] : ['this window', 'this window'];
+        for (const [n, got] of expected.entries()) {
+          await shell.waitForLine(new RegExp(`CONSOLE LOG result \\{"name":"case ${n}"`));
+          assert.equal(results(shell)[`case ${n}`], got, `case ${n}, force_internal_navigation ${force}`);
+        }
+        await shell.waitForLine(new RegExp(`CONSOLE LOG result \\{"name":"done ${expected.length - 1}"`));
+        const loads = shell.lines.filter((l) => /^load finished /.test(l.text)).map((l) => l.text.split(' ').slice(2, 4));
+        assert.deepEqual(loads.filter(([label]) => label !== 'norv'), [], 'no popup opened');
+        assert.deepEqual(loads.map(([, url]) => new URL(url, 'about:blank').pathname).filter((p) => p !== 'blank'),
+          ['/app.html', '/oauth/authorize', '/app.html', '/login', ...(force ? ['/app.html'] : [])],
+          'each sign-in address opened in the window itself');
+        assert.deepEqual(pageErrors(shell), []);
+      } finally {
+        await shell.stop();
+      }
+    }
+  } finally {
+    server.close();
+  }
+});
+
 test('Ctrl+= three times zooms the web view to 130 % and keeps it for the origin', async () => {
   const probe = report + String.raw`(() => {
     if (location.pathname !== '/game.html') return location.href;

@@ -132,39 +132,64 @@ test('link clicks by address, target, modifiers, configuration and platform', as
 
 test('window.open by address, name, features, configuration and platform', async () => {
   const APP = app.origin;
+  // "open ..." is a call that reached the engine's window.open; the shell
+  // opens a new window only with new_window, for a width and a height, or
+  // for about:blank, and a call sure to make any other gets no window.
   const cases = [
     { args: [], expect: ['null', 'open about:blank null'] },
     { args: ['   '], expect: ['null', 'open about:blank null'] },
     { args: ['about:blank#x', 'w'], expect: ['null', 'open about:blank#x w'] },
-    { args: ['javascript:void 0'], expect: ['null', 'open javascript:void 0 null'] },
+    { args: ['javascript:void 0'], expect: ['null'] },
     { args: ['#part'], expect: ['self #part'] },
     { args: [`${APP}/next.html`], expect: ['self', `navigate ${APP}/next.html`] },
     { args: ['/next.html'], expect: ['self', `navigate ${APP}/next.html`] },
-    // A sized popup of the own site is a real popup.
+    // A sized popup of the own site is a real popup; a width alone is no size.
+    { args: [`${APP}/next.html`, 'x', 'width=500,height=400'], answers: { 'window.open': {} },
+      expect: ['window', `open ${APP}/next.html x width=500,height=400`] },
     { args: [`${APP}/next.html`, 'x', 'width=500'], answers: { 'window.open': {} },
-      expect: ['window', `open ${APP}/next.html x width=500`] },
+      expect: ['self', `navigate ${APP}/next.html`] },
     { args: [`${APP}/next.html`], config: { new_window: true }, expect: ['null', `open ${APP}/next.html null`] },
     { args: ['https://example.org/'], expect: ['null', 'shell https://example.org/'] },
-    { args: ['https://example.org/'], config: { force_internal_navigation: true },
+    { args: ['https://example.org/'], config: { force_internal_navigation: true }, expect: ['null'] },
+    { args: ['https://example.org/', '_BLANK', ' innerWidth = 300\tINNERHEIGHT=200px '],
+      config: { force_internal_navigation: true }, expect: ['null', 'open https://example.org/ _BLANK  innerWidth = 300\tINNERHEIGHT=200px '] },
+    { args: ['https://example.org/', '', 'width=0,height=300'], config: { force_internal_navigation: true }, expect: ['null'] },
+    { args: ['https://example.org/', '', 'width=1e3,height=+2'], config: { force_internal_navigation: true },
+      expect: ['null', 'open https://example.org/  width=1e3,height=+2'] },
+    { args: ['https://example.org/'], config: { force_internal_navigation: true, new_window: true },
       expect: ['null', 'open https://example.org/ null'] },
+    // A name that a frame of the page holds goes to that frame; the window's own name to itself.
+    { args: ['https://example.org/', 'side'], frame: 'side', config: { force_internal_navigation: true },
+      expect: ['null', 'open https://example.org/ side'] },
+    { args: ['https://example.org/', 'other'], frame: 'side', config: { force_internal_navigation: true },
+      expect: ['null'] },
+    { args: ['https://example.org/', 'me'], name: 'me', config: { force_internal_navigation: true },
+      expect: ['null', 'open https://example.org/ me'] },
     // Sign-in popups open as popups; a refused one falls back to the current window, and on macOS a sign-in
     // address opens in the current window.
     { args: ['https://accounts.google.com/x', 'g', 'width=500,height=600'],
       answers: { 'window.open': {} }, expect: ['window', 'open https://accounts.google.com/x g width=500,height=600'] },
     { args: ['https://example.org/cb', 'oauth'], answers: { 'window.open': {} },
-      expect: ['window', 'open https://example.org/cb oauth'] },
-    { args: ['https://accounts.google.com/x', 'g'],
-      expect: ['self', 'open https://accounts.google.com/x g', 'navigate https://accounts.google.com/x'] },
+      expect: ['self', 'navigate https://example.org/cb'] },
+    { args: ['https://accounts.google.com/x', 'g'], expect: ['self', 'navigate https://accounts.google.com/x'] },
+    { args: ['https://accounts.google.com/x', 'g'], config: { force_internal_navigation: true },
+      expect: ['self', 'navigate https://accounts.google.com/x'] },
     { args: ['https://accounts.google.com/signin'], platform: 'mac', expect: ['self', 'navigate https://accounts.google.com/signin'] },
     { args: ['http://[broken'], expect: ['null', 'open http://[broken null'] },
   ];
   assert.deepEqual(await runCases(cases, async (s, c) => {
     await s.goto(`${APP}/start.html`, options(c));
-    const result = await s.page.evaluate((args) => {
+    const result = await s.page.evaluate(({ args, frame, name }) => {
+      if (frame) {
+        const f = document.createElement('iframe');
+        f.name = frame;
+        document.body.appendChild(f);
+      }
+      if (name) window.name = name;
       const opened = window.open(...args);
       if (opened === window) return location.hash ? `self ${location.hash}` : 'self';
       return opened === null ? 'null' : 'window';
-    }, c.args);
+    }, c);
     return [result, ...(await settle(s, c.expect.length - 1))];
   }), []);
 });

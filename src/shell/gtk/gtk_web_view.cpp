@@ -38,11 +38,12 @@ constexpr guint kCompositeAfterShowMs = 3000;
 void GtkWebWindow::make_web_view(const WindowSpec& spec, WebKitWebContext* context) {
   // A popup's web view was made by the engine for its opener and runs the
   // opener's page scripts (the engine shares them between related views).
-  // Only the page configuration differs: it is set again on each of the
-  // popup's documents as it commits.
+  // Only its window's label and the page configuration differ: both are set
+  // again on each of the popup's documents as it commits.
   g_autoptr(WebKitUserContentManager) scripts = nullptr;
   if (spec.popup_view) {
-    if (!spec.page_scripts.empty()) popup_config_script_ = spec.page_scripts.front().source;
+    popup_config_script_ = own_label_script(spec.label);
+    if (!spec.page_scripts.empty()) popup_config_script_ += spec.page_scripts.front().source;
   } else {
     scripts = webkit_user_content_manager_new();
     // The bridge internals object comes first: every other script may use it.
@@ -112,12 +113,13 @@ void GtkWebWindow::connect_web_view_signals() {
 
 void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
-  // A popup's documents run its opener's page scripts, whose configuration
-  // says nothing of a popup: the popup's own is set as a document commits,
-  // and again once it has loaded. The engine may report the commit before
-  // the new document has run its scripts at document start (the initial
-  // blank document's window is kept for a page of its origin), and the
-  // opener's configuration then replaced the popup's.
+  // A popup's documents run its opener's page scripts, whose label is the
+  // opener's and whose configuration says nothing of a popup: the popup's
+  // own are set as a document commits, and again once it has loaded. The
+  // engine may report the commit before the new document has run its scripts
+  // at document start (the initial blank document's window is kept for a
+  // page of its origin), and the opener's configuration then replaced the
+  // popup's.
   if ((event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) && !window->popup_config_script_.empty()) {
     const std::string& script = window->popup_config_script_;
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
