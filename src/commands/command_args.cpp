@@ -111,6 +111,12 @@ Result<std::optional<std::string>> CommandArgs::optional_text(std::string_view k
       [](json::Cursor& c, std::optional<std::string>& out) { return records::read_value(c, out); }, false);
 }
 
+Result<std::vector<std::string>> CommandArgs::texts(std::string_view key) const {
+  return read_argument<std::vector<std::string>>(
+      command_, text_, key, [](json::Cursor& c, std::vector<std::string>& out) { return records::read_value(c, out); },
+      true);
+}
+
 Result<std::optional<std::int64_t>> CommandArgs::optional_integer(std::string_view key) const {
   return read_argument<std::optional<std::int64_t>>(command_, text_, key, read_integer, false);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "downloads/download_file.h"
 #include "util/result.h"
@@ -30,6 +31,8 @@ class CommandArgs {
   Result<std::string> text(std::string_view key) const;
   // Absent or null: nothing.
   Result<std::optional<std::string>> optional_text(std::string_view key) const;
+  // An array of texts.
+  Result<std::vector<std::string>> texts(std::string_view key) const;
   // Absent or null: nothing; otherwise an integer that fits 64 signed bits.
   Result<std::optional<std::int64_t>> optional_integer(std::string_view key) const;
   Result<double> number(std::string_view key) const;

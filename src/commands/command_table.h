@@ -7,10 +7,12 @@
 // capability may name. Adding a command is adding a row.
 #include <array>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
 #include "commands/command_args.h"
+#include "commands/path_commands.h"
 #include "commands/small_commands.h"
 #include "commands/window_commands.h"
 #include "downloads/download_file.h"
@@ -50,6 +52,12 @@ CommandResult with(const Result<T>& argument, Run run) {
   return run(argument.value());
 }
 
+// A path command on one text argument, "path".
+template <class Answer>
+void on_path(CommandCall& c, Answer answer) {
+  c.reply(with(c.args.text("path"), [&](const std::string& path) { return CommandResult::success(answer(path)); }));
+}
+
 inline CommandResult answer_notification_id(const Result<std::string>& id) {
   return with(id, [](const std::string& value) {
     if (auto refused = check_notification_id(value)) return CommandResult::failure(*refused);
@@ -58,7 +66,7 @@ inline CommandResult answer_notification_id(const Result<std::string>& id) {
 }
 }  // namespace table
 
-inline constexpr std::array<Command, 25> kCommands{{
+inline constexpr std::array<Command, 33> kCommands{{
     // The program's page commands.
     {"download_file", "allow-download-file",
      [](CommandCall& c) {
@@ -152,6 +160,41 @@ inline constexpr std::array<Command, 25> kCommands{{
      [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.print(); }); }},
     {"shell.open", "shell:allow-open", [](CommandCall& c) { c.reply(open_with_system(c.app, c.call.args)); }},
 
+    // The path commands: text operations on paths, and the user's folders by name.
+    {"path.basename", "core:path:allow-basename",
+     [](CommandCall& c) {
+       auto ext = c.args.optional_text("ext");
+       if (!ext) return c.reply(table::CommandResult::failure(ext.error()));
+       table::on_path(c, [&](const std::string& path) { return path_basename(path, ext.value()); });
+     }},
+    {"path.dirname", "core:path:allow-dirname", [](CommandCall& c) { table::on_path(c, path_dirname); }},
+    {"path.extname", "core:path:allow-extname", [](CommandCall& c) { table::on_path(c, path_extname); }},
+    {"path.is_absolute", "core:path:allow-is-absolute", [](CommandCall& c) { table::on_path(c, path_is_absolute); }},
+    {"path.join", "core:path:allow-join",
+     [](CommandCall& c) {
+       c.reply(table::with(c.args.texts("paths"), [](const std::vector<std::string>& paths) {
+         return table::CommandResult::success(join_paths(paths));
+       }));
+     }},
+    {"path.normalize", "core:path:allow-normalize", [](CommandCall& c) { table::on_path(c, normalize_path); }},
+    // Relative paths are taken from the program's working folder.
+    {"path.resolve", "core:path:allow-resolve",
+     [](CommandCall& c) {
+       c.reply(table::with(c.args.texts("paths"), [](const std::vector<std::string>& paths) {
+         std::error_code error;
+         const std::filesystem::path here = std::filesystem::current_path(error);
+         if (error) return table::CommandResult::failure("Failed to read the working folder: " + error.message());
+         return table::CommandResult::success(resolve_paths(paths, here.string()));
+       }));
+     }},
+    {"path.resolve_directory", "core:path:allow-resolve-directory",
+     [](CommandCall& c) {
+       auto path = c.args.optional_text("path");
+       if (!path) return c.reply(table::CommandResult::failure(path.error()));
+       c.reply(table::with(c.args.text("directory"), [&](const std::string& directory) {
+         return resolve_directory(c.app, directory, path.value());
+       }));
+     }},
 }};
 
 // The row of `name`, or null.

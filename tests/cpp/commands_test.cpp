@@ -431,3 +431,51 @@ TEST(Dispatcher, ShellOpenHandsOnlyWebMailAndTelephoneAddressesToTheSystem) {
     EXPECT_EQ(c.call("shell.open", nlohmann::json{{"path", url}}.dump()).error, "Not allowed to open " + url);
   EXPECT_EQ(c.app->opened.size(), 4u);
 }
+
+// The path commands the capability grants: plain text operations on paths.
+TEST(Dispatcher, PathCommandsAnswerTheirPaths) {
+  Commands c;
+  struct Case {
+    std::string command, args;
+    nlohmann::json answer;
+  };
+  const std::vector<Case> cases{
+      {"path.basename", R"({"path": "/home/ann/photo.png"})", "photo.png"},
+      {"path.basename", R"({"path": "/home/ann/photo.png", "ext": ".png"})", "photo"},
+      {"path.basename", R"({"path": "/home/ann/.png", "ext": ".png"})", ".png"},
+      {"path.basename", R"({"path": "dir//"})", "dir"},
+      {"path.basename", R"({"path": "/"})", ""},
+      {"path.dirname", R"({"path": "/home/ann/photo.png"})", "/home/ann"},
+      {"path.dirname", R"({"path": "/home//ann/"})", "/home"},
+      {"path.dirname", R"({"path": "/home"})", "/"},
+      {"path.dirname", R"({"path": "photo.png"})", "."},
+      {"path.extname", R"({"path": "a/archive.tar.gz"})", "gz"},
+      {"path.extname", R"({"path": "a.d/.profile"})", ""},
+      {"path.extname", R"({"path": "README"})", ""},
+      {"path.is_absolute", R"({"path": "/tmp"})", true},
+      {"path.is_absolute", R"({"path": "tmp/x"})", false},
+      {"path.normalize", R"({"path": "/a/./b//../c/"})", "/a/c"},
+      {"path.normalize", R"({"path": "/../x"})", "/x"},
+      {"path.normalize", R"({"path": "../a/../../b"})", "../../b"},
+      {"path.normalize", R"({"path": "a/.."})", "."},
+      {"path.join", R"({"paths": ["/a", "b/", "", "../c", "/d"]})", "/a/c/d"},
+      {"path.join", R"({"paths": []})", "."},
+      {"path.resolve", R"({"paths": ["/a", "b", "/c", "d/.."]})", "/c"},
+      {"path.resolve", R"({"paths": ["x"]})", (fs::current_path() / "x").string()},
+      {"path.resolve_directory", R"({"directory": "download", "path": "a/../b.txt"})", c.home + "/Downloads/b.txt"},
+      {"path.resolve_directory", R"({"directory": "home"})", c.home},
+      {"path.resolve_directory", R"({"directory": "cache", "path": "x"})", c.home + "/.cache/x"},
+  };
+  for (const Case& k : cases) {
+    auto r = c.call(k.command, k.args);
+    EXPECT_TRUE(r.ok) << k.command << " " << k.args << ": " << r.error;
+    EXPECT_EQ(r.value, k.answer) << k.command << " " << k.args;
+  }
+  EXPECT_EQ(c.call("path.resolve_directory", R"({"directory": "Desktop"})").error,
+            "Unknown directory (expected home|config|app_data|cache|download)");
+  EXPECT_EQ(c.call("path.join", R"({"paths": "/a"})").error,
+            "invalid args `paths` for command `path.join`: invalid type: string \"/a\", expected an array at line 1 "
+            "column 14");
+  EXPECT_EQ(c.call("path.dirname", "{}").error,
+            "invalid args `path` for command `path.dirname`: command path.dirname missing required key path");
+}
