@@ -13,7 +13,7 @@ shell::CommandHook dispatch_command(std::shared_ptr<shell::AsyncRuntime> runtime
   return [runtime, open_downloads, dock_badge_count](shell::App& app, shell::Window& window,
                                                      const shell::BridgeCall& call, shell::Reply reply) {
     const commands::Command* command = commands::find_command(call.command);
-    if (!command) return reply(shell::CommandResult::failure("Command " + call.command + " not found"));
+    if (!command) return reply(shell::CommandResult::failure(shell::command_not_found_text(call.command)));
     const std::string text = call.args_text.empty() ? call.args.dump() : call.args_text;
     const commands::CommandArgs args(call.command, text);
     commands::CommandCall run{app, window, call, args, std::move(reply), runtime, open_downloads, *dock_badge_count};

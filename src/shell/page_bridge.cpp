@@ -1,17 +1,43 @@
 #include "shell/page_bridge.h"
 
+#include <chrono>
+#include <memory>
+
 #include "inject/scripts.h"
 #include "shell/app.h"
 #include "util/log.h"
+#include "util/text.h"
 
 namespace norv::shell {
 
+std::string shown_command_name(std::string_view command) { return one_line_excerpt(command, kShownCommandName); }
+
 std::string command_refusal_text(std::string_view command) {
-  std::string text = "Command ";
-  text += command;
-  text += " not allowed by ACL";
-  return text;
+  return "Command " + shown_command_name(command) + " not allowed by ACL";
 }
+
+std::string command_not_found_text(std::string_view command) {
+  return "Command " + shown_command_name(command) + " not found";
+}
+
+namespace {
+
+// The log of calls that were admitted and could not run, one per App.
+struct UnreadableCallLog {
+  ThrottledLog log{5, "more calls whose arguments could not be read were not logged"};
+};
+
+void log_unreadable_call(App& app, const std::string& text) {
+  auto held = app.state().get<UnreadableCallLog>();
+  if (!held) {
+    app.state().manage(std::make_shared<UnreadableCallLog>());
+    held = app.state().get<UnreadableCallLog>();
+  }
+  // The count of those left out is told a second later, also when no more come.
+  if (held->log.write(text)) app.run_after(std::chrono::seconds(1), [held] { held->log.flush(); });
+}
+
+}  // namespace
 
 void answer_bridge_call(App& app, Window& caller, const BridgeCall& call, const CommandHook& command_hook,
                         Reply reply) {
@@ -20,14 +46,16 @@ void answer_bridge_call(App& app, Window& caller, const BridgeCall& call, const 
     reply(CommandResult::failure(command_refusal_text(call.command)));
     return;
   }
-  if (call.args.is_discarded()) {
-    std::string text = "Invalid JSON arguments for command " + call.command;
-    log_line(text);
+  if (call.args_too_large || call.args.is_discarded()) {
+    std::string text = call.args_too_large ? "Arguments too large for command " + shown_command_name(call.command) +
+                                                 ": more than " + std::to_string(kMaxBridgeArgs >> 20) + " MiB"
+                                           : "Invalid JSON arguments for command " + shown_command_name(call.command);
+    log_unreadable_call(app, text);
     reply(CommandResult::failure(std::move(text)));
     return;
   }
   if (!command_hook) {
-    reply(CommandResult::failure("Command " + call.command + " not found"));
+    reply(CommandResult::failure(command_not_found_text(call.command)));
     return;
   }
   command_hook(app, caller, call, std::move(reply));

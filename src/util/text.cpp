@@ -103,4 +103,19 @@ std::string utf8_lossy(std::string_view text) {
   return out;
 }
 
+std::string one_line_excerpt(std::string_view text, std::size_t max_code_points) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) {
+    if (count == max_code_points) return out + "\xE2\x80\xA6";
+    const std::size_t n = sequence_length(text, i);
+    const char32_t c = n == 0 ? 0 : decode(text, i, n);
+    if (n == 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F)) out += kReplacement;
+    else out.append(text.substr(i, n));
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
 }  // namespace norv

@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startShell, freshHome, pageErrors } from '../support/shell.mjs';
+import { waitFor } from '../support/desktop.mjs';
 
 // Runs on every finished load. On the intro page it reports the page globals
 // and a few bridge calls (as "result {...}" console lines); on the game page,
@@ -59,6 +60,12 @@ const probe = ({ quit }) => `const quitOnGame = ${quit};` + String.raw`(() => {
     frame.onload = () => {
       report('frame', globalsOf(frame.contentWindow));
       settle('frame call', frame.contentWindow.__NORV_NATIVE__.window.getCurrentWindow().isFullscreen());
+      // Then a flood of calls the shell cannot read, arguments over the cap,
+      // and a name of 100 KB that starts with bytes no UTF-8 text holds.
+      settle('flood', Promise.all(Array.from({ length: 300 }, () => call('window.theme', '?%7B')))
+        .then((answers) => [...new Set(answers.map((a) => a.text))]));
+      settle('too large', call('window.theme', '?' + 'x'.repeat((16 << 20) + 1)));
+      settle('long name', call('%FF%0A' + 'x'.repeat(100000), '?{}'));
     };
     document.body.appendChild(frame);
   }
@@ -130,9 +137,25 @@ test('pages get the injected globals and talk to the shell only as the permissio
     assert.deepEqual(r['missing asset'], { ok: 404 });
     await shell.waitForLine(/CONSOLE LOG result \{"name":"foreign"/);
     assert.deepEqual(results(shell).foreign, { status: 400, text: 'Command window.is_fullscreen not allowed by ACL' });
-    // The bad calls cost at most one log line (the malformed one).
-    const logged = shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] '));
-    assert.deepEqual(logged.map((l) => l.text), ['[Norv] Invalid JSON arguments for command window.theme']);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"long name"/);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"flood"/);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"too large"/);
+    const after = results(shell);
+    assert.deepEqual(after.flood.ok, ['Invalid JSON arguments for command window.theme']);
+    assert.deepEqual(after['too large'].ok,
+      { status: 400, text: 'Arguments too large for command window.theme: more than 16 MiB' });
+    assert.deepEqual(after['long name'].ok,
+      { status: 400, text: `Command \ufffd\ufffd${'x'.repeat(98)}\u2026 not allowed by ACL` });
+    // The 302 calls the shell could not read are logged a few a second; the
+    // rest are counted, a second later. Refused calls are not logged.
+    const unreadable = (l) => /^\[Norv\] (Invalid JSON arguments|Arguments too large) for command window\.theme/.test(l.text);
+    const leftOut = (l) => Number(/^\[Norv\] (\d+) more calls whose arguments could not be read were not logged$/.exec(l.text)?.[1] ?? 0);
+    const logged = () => shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] '));
+    const told = () => logged().filter(unreadable).length + logged().reduce((sum, l) => sum + leftOut(l), 0);
+    await waitFor(() => told() === 302, 'every unreadable call logged or counted', 30000).catch(() => {});
+    assert.equal(told(), 302);
+    assert.ok(logged().length <= 20, `${logged().length} log lines for 302 calls`);
+    assert.deepEqual(logged().filter((l) => !unreadable(l) && !leftOut(l)), []);
   } finally {
     await shell.stop();
   }

@@ -22,9 +22,6 @@ namespace {
 // Entries above this size (the music) are read one response at a time per web view.
 constexpr std::size_t kLargeEntry = 1 << 20;
 
-// A bridge call's arguments are a small JSON text; anything larger is refused.
-constexpr std::size_t kMaxBridgeArgs = 16 * 1024 * 1024;
-
 void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type, GBytes* body,
             const char* allow_origin, std::optional<guint64> paced_order = std::nullopt) {
   g_autoptr(GInputStream) stream =
@@ -139,13 +136,14 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer app_ptr) {
 struct BridgeJob {
   std::string command, origin, allow_origin;
   std::optional<std::string> encoded_args;  // the address's query as the page sent it; none when too large
+  bool args_too_large = false;
   nlohmann::json args;
   std::string args_text;  // as the page sent it, decoded
 };
 
 // Decodes the arguments, then parses them; arguments that do not decode or
-// are too large or no JSON are "discarded", and the bridge refuses the call
-// with its text.
+// are no JSON are "discarded" (and too large ones never read), and the
+// bridge refuses the call with its text.
 void read_bridge_args(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<BridgeJob*>(data);
   // A NUL escape ("%00") cannot stand in JSON text: it does not decode.
@@ -181,7 +179,8 @@ void bridge_args_read(GObject*, GAsyncResult* result, gpointer app_ptr) {
     finish_text(request, 405, "The page bridge takes POST requests from its own windows", job->allow_origin.c_str());
     return;
   }
-  BridgeCall call{job->command, std::move(job->args), job->origin, window->label(), std::move(job->args_text)};
+  BridgeCall call{job->command,    std::move(job->args),      job->origin,
+                  window->label(), std::move(job->args_text), job->args_too_large};
   auto answered = std::make_shared<bool>(false);
   Reply reply = [&app, request = static_cast<WebKitURISchemeRequest*>(g_object_ref(request)), answered,
                  allow_origin = job->allow_origin](CommandResult result) {
@@ -244,12 +243,10 @@ void serve_bridge(WebKitURISchemeRequest* request, gpointer app_ptr) {
   // fetch of a Blob or of a form with a file), and there is no telling that
   // before reading it. Whatever body a call carries is never read.
   const std::string_view args = encoded_args(webkit_uri_scheme_request_get_uri(request));
-  auto* job = new BridgeJob{std::move(command),
-                            origin,
-                            allow,
-                            args.size() <= kMaxBridgeArgs ? std::optional<std::string>(args) : std::nullopt,
-                            {},
-                            {}};
+  const bool too_large = args.size() > kMaxBridgeArgs;
+  auto* job =
+      new BridgeJob{std::move(command), origin, allow, too_large ? std::nullopt : std::optional<std::string>(args),
+                    too_large,          {},     {}};
   g_autoptr(GTask) task = g_task_new(nullptr, nullptr, bridge_args_read, &app);
   g_object_set_data_full(G_OBJECT(task), "request", g_object_ref(request), g_object_unref);
   g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<BridgeJob*>(p); });
