@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <optional>
+#include <vector>
 
 #include "util/log.h"
+#include "util/small_file.h"
 
 namespace norv::shell {
 
@@ -18,15 +20,74 @@ namespace {
 // A real file is a few hundred bytes: a larger one is none of this program's.
 constexpr std::size_t kMaxStateFile = 64 * 1024;
 
+// X11 and GDK keep sizes and places in 16 bits: no screen holds more.
+constexpr double kLargestSize = 32767;
+constexpr double kFarthestPlace = 32767;
+
+bool number_within(const nlohmann::json& record, const char* key, double low, double high) {
+  if (!record.contains(key) || !record[key].is_number()) return false;
+  const double value = record[key].get<double>();
+  return value >= low && value <= high;
+}
+
 // The aspects a record holds, and only those: whatever else a file holds is
-// neither kept nor written back.
+// neither kept nor written back. A size or a place that no screen can hold
+// counts as none (the window then takes its configured size, the system
+// places it).
 nlohmann::json known_aspects(const nlohmann::json& record) {
   nlohmann::json kept = nlohmann::json::object();
-  for (const char* key : {"width", "height", "x", "y"})
-    if (record.contains(key) && record[key].is_number()) kept[key] = record[key];
+  auto pair = [&](const char* a, const char* b, double low, double high) {
+    if (!number_within(record, a, low, high) || !number_within(record, b, low, high)) return;
+    kept[a] = record[a];
+    kept[b] = record[b];
+  };
+  pair("width", "height", 1, kLargestSize);
+  pair("x", "y", -kFarthestPlace - 1, kFarthestPlace);
   for (const char* key : {"maximized", "visible", "decorations", "fullscreen"})
     if (record.contains(key) && record[key].is_boolean()) kept[key] = record[key];
   return kept;
+}
+
+// What an earlier build saved from a window already gone (size 0, no
+// frame): it holds nothing worth restoring.
+bool saved_from_a_window_gone(const nlohmann::json& record) {
+  auto none = [&](const char* key) {
+    return record.contains(key) && record[key].is_number() && record[key].get<double>() <= 0;
+  };
+  return none("width") || none("height");
+}
+
+// The width and height of the desktop, all monitors together.
+std::optional<Size> desktop_extent(const std::vector<Area>& monitors) {
+  if (monitors.empty()) return std::nullopt;
+  double left = monitors[0].x, top = monitors[0].y, right = left, bottom = top;
+  for (const Area& m : monitors) {
+    left = std::min(left, m.x);
+    top = std::min(top, m.y);
+    right = std::max(right, m.x + m.width);
+    bottom = std::max(bottom, m.y + m.height);
+  }
+  return Size{right - left, bottom - top};
+}
+
+// The file's text: compact, and only as many records as a later start reads
+// back, the main window's first. Labels sort shortest first and then by
+// their text, so "norv" comes before "norv-2" and "norv-2" before "norv-10".
+std::string state_text(const std::map<std::string, nlohmann::json>& records) {
+  std::vector<const std::pair<const std::string, nlohmann::json>*> order;
+  for (const auto& entry : records) order.push_back(&entry);
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    return a->first.size() != b->first.size() ? a->first.size() < b->first.size() : a->first < b->first;
+  });
+  std::string text = "{";
+  for (const auto* entry : order) {
+    const std::string item = nlohmann::json(entry->first).dump() + ":" + entry->second.dump();
+    // The item, a comma before it and the closing brace.
+    if (text.size() + item.size() + 2 > kMaxStateFile) break;
+    if (text.size() > 1) text += ',';
+    text += item;
+  }
+  return text + "}";
 }
 
 }  // namespace
@@ -37,23 +98,23 @@ void WindowStateStore::load(App& app) {
   auto folder = app.app_data_dir();
   if (!folder) return;
   const std::string path = folder.value() + "/" + std::string(kWindowStateFile);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return;
-  // An oversized or broken file counts as none, with one line to say so.
-  std::string text(kMaxStateFile + 1, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
-  if (text.size() > kMaxStateFile) {
-    log_line("Ignoring the window state in " + path + ": larger than " + std::to_string(kMaxStateFile / 1024) + " KiB");
+  // A file that is not a plain one, too large or unreadable counts as none,
+  // with one line to say so.
+  auto read = read_small_file(path, kMaxStateFile);
+  if (!read) {
+    log_line("Ignoring the window state in " + path + ": " + read.error());
     return;
   }
+  if (!read.value()) return;
+  const std::string& text = *read.value();
   auto value = nlohmann::json::parse(text, nullptr, false);
   if (!value.is_object()) {
     log_line("Ignoring the window state in " + path + ": it is not a JSON object");
     return;
   }
   for (auto& [label, record] : value.items())
-    if (tracks(label) && record.is_object()) records_[label] = known_aspects(record);
+    if (tracks(label) && record.is_object() && !saved_from_a_window_gone(record))
+      records_[label] = known_aspects(record);
 }
 
 void WindowStateStore::on_window_created(App& app, Window& window) {
@@ -62,18 +123,15 @@ void WindowStateStore::on_window_created(App& app, Window& window) {
   auto it = records_.find(window.label());
   if (it == records_.end()) return;
   const nlohmann::json& r = it->second;
-  // A record without a size is what an earlier build saved from a window
-  // already gone (size 0, no frame): it holds nothing worth restoring.
-  if (r.contains("width") && r.contains("height") &&
-      !(r["width"].is_number() && r["height"].is_number() && r["width"].get<double>() > 0 &&
-        r["height"].get<double>() > 0))
-    return;
-  auto number = [&](const char* key) { return r.contains(key) && r[key].is_number() ? r[key].get<double>() : -1.0; };
   auto flag = [&](const char* key) { return r.contains(key) && r[key].is_boolean() && r[key].get<bool>(); };
   const unsigned f = restore_flags_;
-  if ((f & kSize) && number("width") > 0 && number("height") > 0)
-    window.set_inner_size({number("width"), number("height")});
-  if ((f & kPosition) && r.contains("x") && r.contains("y") && r["x"].is_number() && r["y"].is_number()) {
+  // Only a size the desktop as it is now can hold; else the configured one stands.
+  const auto desktop = desktop_extent(app.monitor_areas());
+  if ((f & kSize) && r.contains("width")) {
+    const Size size{r["width"].get<double>(), r["height"].get<double>()};
+    if (!desktop || (size.width <= desktop->width && size.height <= desktop->height)) window.set_inner_size(size);
+  }
+  if ((f & kPosition) && r.contains("x")) {
     // Only where some monitor still shows the window; else the system places it.
     const Size size = window.inner_size();
     const Area saved{r["x"].get<double>(), r["y"].get<double>(), std::max(size.width, 1.0), std::max(size.height, 1.0)};
@@ -122,15 +180,7 @@ Status WindowStateStore::write(App& app) {
   std::error_code ec;
   std::filesystem::create_directories(folder.value(), ec);
   const std::string path = folder.value() + "/" + std::string(kWindowStateFile);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::trunc);
-    file << nlohmann::json(records_).dump(2);
-    if (!file) return Status::failure("cannot write " + temp);
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) return Status::failure(ec.message());
-  return {};
+  return replace_small_file(path, state_text(records_));
 }
 
 void WindowStateStore::on_window_event(App& app, Window& window, const WindowEvent& event) {

@@ -12,12 +12,12 @@ namespace norv::windows {
 inline constexpr std::string_view kLastUrlFile = "last-url.txt";
 
 // The remembered http or https address in `folder`; nothing (and no
-// message) when the file is missing or holds anything else; other read
-// failures are logged.
+// message) when the file is missing or holds anything else; a file that is
+// not a plain one, too large or unreadable counts as none and is logged.
 std::optional<std::string> read_last_url(const std::string& folder);
 
-// Writes `url` (http or https only) without its user name, password and
-// fragment, readable by the user alone, replacing the file in one step.
+// Writes `url` (http or https only) without its user name and password,
+// readable by the user alone, replacing the file in one step.
 Status write_last_url(const std::string& folder, std::string_view url);
 
 // Remembers the main window's current address; failures are logged.

@@ -318,7 +318,7 @@ TEST(StartupHooks, ClosingTheMainWindowRemembersItsWebAddress) {
   norv::shell::WindowEvent close(norv::shell::WindowEvent::Kind::CloseRequested);
   norv::handle_window_event(flag, true, false)(app, main, close);
   EXPECT_FALSE(close.close_prevented());
-  EXPECT_EQ(norv::windows::read_last_url(home + "/com.test"), "https://site.test/page");
+  EXPECT_EQ(norv::windows::read_last_url(home + "/com.test"), "https://site.test/page#part");
 
   norv::shell::WindowEvent hide(norv::shell::WindowEvent::Kind::CloseRequested);
   norv::handle_window_event(flag, false, true)(app, main, hide);

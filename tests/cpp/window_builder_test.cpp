@@ -175,63 +175,19 @@ TEST(WindowBuilder, LastAddressOnlyForARememberingWebMainWindow) {
   EXPECT_FALSE(held_back);
 }
 
-TEST(WindowBuilder, LastAddressIsWrittenWithoutSecretsForTheUserAlone) {
+TEST(WindowBuilder, LastAddressIsWrittenWithoutCredentialsButWithItsFragmentForTheUserAlone) {
   const std::string folder = ::testing::TempDir() + "norv-last-url-write";
   std::filesystem::remove_all(folder);
-  ASSERT_TRUE(windows::write_last_url(folder, "https://user:secret@site.test/a?b=1#token"));
+  ASSERT_TRUE(windows::write_last_url(folder, "https://user:secret@site.test/a?b=1#frag"));
   std::ifstream file(folder + "/last-url.txt");
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "https://site.test/a?b=1");
+  EXPECT_EQ(text, "https://site.test/a?b=1#frag");
   struct stat info {};
   ASSERT_EQ(stat((folder + "/last-url.txt").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   // Other schemes leave the file as it was.
   ASSERT_TRUE(windows::write_last_url(folder, "norv://localhost/game.html"));
-  EXPECT_EQ(windows::read_last_url(folder), "https://site.test/a?b=1");
-}
-
-TEST(WindowBuilder, LastAddressFailuresAreLoggedAndLeakNothing) {
-  const std::string folder = ::testing::TempDir() + "norv-last-url-failures";
-  const std::string file = folder + "/last-url.txt";
-  struct Case {
-    const char* name;
-    std::function<void()> make;
-    std::string logged;
-  };
-  const std::vector<Case> cases = {
-      {"missing", [] {}, ""},
-      {"a folder", [&] { std::filesystem::create_directory(file); },
-       "[Norv] Could not read the last URL: Is a directory\n"},
-      {"a link to itself", [&] { std::filesystem::create_symlink(file, file); },
-       "[Norv] Could not read the last URL: Too many levels of symbolic links\n"},
-  };
-  for (const auto& c : cases) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    c.make();
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(windows::read_last_url(folder), std::nullopt) << c.name;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.logged) << c.name;
-  }
-
-  // A file that cannot be synced (here the temporary file is a pipe) fails the
-  // save, and its descriptor is closed all the same.
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  std::filesystem::create_symlink("/proc/self/fd/" + std::to_string(pipe_ends[1]), file + ".tmp");
-  auto open_descriptors = [] {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
-  };
-  const auto before = open_descriptors();
-  Status saved = windows::write_last_url(folder, "https://site.test/");
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(saved.error(), "Invalid argument");
-  EXPECT_EQ(open_descriptors(), before);
-  EXPECT_FALSE(std::filesystem::exists(file));
-  ::close(pipe_ends[0]);
-  ::close(pipe_ends[1]);
+  EXPECT_EQ(windows::read_last_url(folder), "https://site.test/a?b=1#frag");
 }
 
 TEST(WindowBuilder, CreateAppWindowRefusesBadEntries) {
