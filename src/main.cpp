@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "config/documents.h"
+#include "shell/exit_signals.h"
 #include "shell/gtk/gtk_backend.h"
 #include "startup/run.h"
 
@@ -15,4 +16,7 @@ namespace {
 }  // namespace
 }  // namespace norv
 
-int main() { norv::run(); }
+int main() {
+  norv::shell::hold_exit_signals();
+  norv::run();
+}

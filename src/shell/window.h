@@ -116,6 +116,9 @@ class Window {
   virtual void close() = 0;
 
   virtual bool is_visible() const = 0;
+  // Whether the window has been on screen since it was built: until then its
+  // place is the system's to choose.
+  virtual bool has_been_shown() const = 0;
   virtual bool is_minimized() const = 0;
   virtual bool is_maximized() const = 0;
   virtual bool is_fullscreen() const = 0;

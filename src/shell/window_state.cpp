@@ -153,7 +153,9 @@ void WindowStateStore::on_window_created(App& app, Window& window) {
 }
 
 void WindowStateStore::record(Window& window, unsigned flags) {
-  if (!tracks(window.label())) return;
+  // A window never shown has no place of its own yet (the system places it
+  // when it first shows): what was stored for it stands.
+  if (!tracks(window.label()) || !window.has_been_shown()) return;
   nlohmann::json& r = records_[window.label()];
   if (!r.is_object()) r = nlohmann::json::object();
   // The size and position before maximising are what a restore wants back.

@@ -39,6 +39,8 @@ class FakeWindow final : public shell::Window, public shell::WebViewAccess {
   shell::WindowSpec spec;
   std::vector<std::string> calls;
   bool visible = false, minimized = false, maximized = false, fullscreen = false, decorations = true;
+  // Whether the window has been on screen: most tests treat a built window as one that was.
+  bool shown = true;
   shell::Size size{800, 600};
   shell::Point position{0, 0};
   std::optional<std::string> url;
@@ -93,7 +95,7 @@ class FakeWindow final : public shell::Window, public shell::WebViewAccess {
     return {};
   }
   // clang-format off
-  void show() override { visible = true; calls.push_back("show"); }
+  void show() override { visible = shown = true; calls.push_back("show"); }
   void hide() override { visible = false; calls.push_back("hide"); }
   void set_focus() override { calls.push_back("focus"); }
   void minimize() override { minimized = true; calls.push_back("minimize"); }
@@ -106,6 +108,7 @@ class FakeWindow final : public shell::Window, public shell::WebViewAccess {
   void start_dragging() override { calls.push_back("start_dragging"); }
   void close() override { calls.push_back("close"); }
   bool is_visible() const override { return visible; }
+  bool has_been_shown() const override { return shown; }
   bool is_minimized() const override { return minimized; }
   bool is_maximized() const override { return maximized; }
   bool is_fullscreen() const override { return fullscreen; }

@@ -23,6 +23,7 @@
 
 #include "bench/process_clock.h"
 #include "config/documents.h"
+#include "shell/exit_signals.h"
 #include "shell/gtk/gtk_backend.h"
 #include "startup/run.h"
 
@@ -136,6 +137,7 @@ void close_windows_on_usr2() {
 }  // namespace
 
 int main() {
+  norv::shell::hold_exit_signals();
   close_windows_on_usr2();
   const std::string script = probe_script();
   auto backend = [script](norv::shell::AppSetup setup) {

@@ -1,16 +1,17 @@
 // Starting, ending and starting again, as a user meets them: the window's
 // place, size and frame across a restart, a setup that fails, the system
-// asking the program to end while it downloads, a display that cannot be
-// opened, and the single-instance guard against peers that connect and
-// never speak.
+// asking the program to end while it downloads, during start-up and before
+// the window ever showed, a display that cannot be opened, and the
+// single-instance guard against peers that connect and never speak.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
-import { existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startShell, shellExecutable, freshHome, downloadHome, findWindow, windowGeometry, windowFrameless,
   placeWindow, instanceSocket } from '../support/shell.mjs';
+import { configFile } from '../support/desktop.mjs';
 
 const LOADED = /^load finished norv norv:\/\/localhost\/index\.html/;
 
@@ -182,6 +183,61 @@ test('asked to end again and again, the requests after the first wait for its cl
   } finally {
     stalled.close();
   }
+});
+
+// A place stored by an earlier run, as a window that was on screen left it.
+const STORED = { width: 1000, height: 700, x: 120, y: 90, maximized: false, visible: true, decorations: true };
+
+function storePlace(home) {
+  const folder = join(home, 'config', 'com.norv.a1b4b90');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, '.window-state.json'), JSON.stringify({ norv: STORED }));
+  return () => JSON.parse(readFileSync(join(folder, '.window-state.json'), 'utf8')).norv;
+}
+
+test('asked to end during start-up, before its loop runs, the program ends as its Quit: 0, its socket gone, the stored place kept', async () => {
+  for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+    const home = freshHome();
+    const stored = storePlace(home);
+    // An instance that never answers holds the launch in its hand-over for
+    // 2 s, long before the event loop runs.
+    const held = [];
+    const mute = net.createServer((socket) => held.push(socket));
+    await new Promise((resolve) => mute.listen(instanceSocket(home), resolve));
+    const handingOver = new Promise((resolve) => mute.once('connection', resolve));
+    const shell = startShell({ executable: shellExecutable, home });
+    try {
+      await handingOver;
+      shell.child.kill(signal);
+      assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null }, signal);
+      assert.equal(existsSync(instanceSocket(home)), false, `${signal}: the socket it took over is gone`);
+    } finally {
+      await shell.stop();
+      for (const socket of held) socket.destroy();
+      mute.close();
+    }
+    assert.deepEqual(stored(), STORED, `${signal}: the window never shown keeps its stored place`);
+  }
+});
+
+test('a window never shown keeps its stored place when the program is asked to end', async () => {
+  // Started to the tray (a session's autostart, say), the main window is
+  // built and its page loaded, and it is never shown.
+  const home = freshHome();
+  const stored = storePlace(home);
+  const config = configFile(home, (doc, entry) => {
+    doc.system_tray.windows = true;
+    entry.start_to_tray = true;
+  });
+  const shell = startShell({ home, probe: '1', env: { NORV_PROBE_CONFIG: config } });
+  try {
+    await shell.waitForLine(/^load finished norv norv:\/\/localhost\/index\.html visible=false$/);
+    shell.child.kill('SIGTERM');
+    assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null });
+  } finally {
+    await shell.stop();
+  }
+  assert.deepEqual(stored(), STORED);
 });
 
 test('a display that cannot be opened is named in the one line the program ends with', async () => {

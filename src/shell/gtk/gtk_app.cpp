@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shell/exit_signals.h"
 #include "shell/gtk/desktop_bus.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/gtk/own_environment.h"
@@ -133,6 +134,7 @@ GtkApp::GtkApp(AppSetup setup, bool software_gl) : setup_(std::move(setup)), sof
 
 GtkApp::~GtkApp() {
   for (guint source : signal_sources_) g_source_remove(source);
+  if (held_signal_source_) g_source_remove(held_signal_source_);
   for (guint timer : timers_) g_source_remove(timer);
   shortcuts_.reset();
   trays_.clear();
@@ -444,6 +446,17 @@ int GtkApp::run(RunEventHook on_run_event) {
   on_run_event_ = on_run_event;
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
     signal_sources_.push_back(g_unix_signal_add(signal, on_exit_signal, this));
+  // One that came during start-up, while it was only held, is answered once
+  // setup has run (setup's idle is of a higher priority).
+  if (exit_signal_held()) {
+    held_signal_source_ = g_idle_add(
+        [](gpointer self) {
+          static_cast<GtkApp*>(self)->held_signal_source_ = 0;
+          on_exit_signal(self);
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
   if (!exit_requested_) g_main_loop_run(loop_.get());
   loop_ended_ = true;
   if (on_run_event) on_run_event(*this, RunEvent::Exit);

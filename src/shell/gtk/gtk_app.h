@@ -88,6 +88,8 @@ class GtkApp final : public App {
   // The ending signals' sources: kept until the App is gone, so that a
   // request to end while the program cleans up after its loop waits for it.
   std::vector<guint> signal_sources_;
+  // Answers a request to end that came before the loop ran.
+  guint held_signal_source_ = 0;
   bool loop_ended_ = false;
 };
 

@@ -51,8 +51,11 @@ void GtkWebWindow::connect_window_signals() {
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   // However it comes on screen (shown, presented, raised from the tray).
-  g_signal_connect_swapped(window_, "map",
-                           G_CALLBACK(+[](GtkWebWindow* window) { window->composite_after_first_show(); }), this);
+  g_signal_connect_swapped(window_, "map", G_CALLBACK(+[](GtkWebWindow* window) {
+                             window->mapped_once_ = true;
+                             window->composite_after_first_show();
+                           }),
+                           this);
 }
 
 void GtkWebWindow::start(const WindowSpec& spec) {

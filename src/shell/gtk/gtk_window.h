@@ -49,6 +49,7 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   void start_dragging() override;
   void close() override;
   bool is_visible() const override;
+  bool has_been_shown() const override { return mapped_once_; }
   bool is_minimized() const override;
   bool is_maximized() const override;
   bool is_fullscreen() const override;
@@ -112,6 +113,7 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   WebKitWebView* web_view_ = nullptr;
   Owned<GtkCssProvider> background_;
   GdkWindowState state_ = GdkWindowState(0);
+  bool mapped_once_ = false;
   guint settle_source_ = 0;
   std::optional<WebKitHardwareAccelerationPolicy> compositing_later_;
   bool shown_once_ = false;

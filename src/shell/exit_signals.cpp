@@ -1,0 +1,27 @@
+#include "shell/exit_signals.h"
+
+#include <signal.h>
+
+#include <initializer_list>
+
+namespace norv::shell {
+namespace {
+
+volatile sig_atomic_t held = 0;
+
+void note(int) { held = 1; }
+
+}  // namespace
+
+void hold_exit_signals() {
+  struct sigaction action {};
+  action.sa_handler = note;
+  sigemptyset(&action.sa_mask);
+  // Start-up's own system calls go on as if nothing came.
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+bool exit_signal_held() { return held != 0; }
+
+}  // namespace norv::shell
