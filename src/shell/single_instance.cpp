@@ -141,8 +141,14 @@ std::optional<int> SingleInstanceGuard::on_start(App& app) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     const HandOver handed = hand_over_to_running_instance(socket_path_, own_arguments(), current_dir());
     if (handed == HandOver::Done) return 0;
-    // Nobody answered: a socket left by an ended or hung instance is stale.
-    if (handed == HandOver::NoAnswer) log_line("The running instance did not answer; this launch starts anew");
+    if (handed == HandOver::NoAnswer) {
+      // Something listens but does not answer (a hung instance): this launch
+      // runs on its own and leaves the path to whoever bound it, so that
+      // later launches still reach that instance once it answers again.
+      log_line("The running instance did not answer; this launch starts anew");
+      return std::nullopt;
+    }
+    // Nobody listens: a socket left by an ended instance is stale.
     if (listen_on_path()) {
       wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
       if (wake_ < 0) {
@@ -187,16 +193,46 @@ bool SingleInstanceGuard::listen_on_path() {
   return false;
 }
 
+namespace {
+
+// A second launch being heard: what it has sent so far, and by when it must have sent all.
+struct Peer {
+  int fd;
+  std::string text;
+  Clock::time_point deadline;
+};
+
+enum class Heard { More, All, Dropped };
+
+// Reads what the peer has sent so far: All once it has ended its message.
+Heard read_from(Peer& peer) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n > 0) {
+      peer.text.append(buffer, static_cast<std::size_t>(n));
+      if (peer.text.size() > kMaxMessage) return Heard::Dropped;
+      continue;
+    }
+    if (n == 0) return Heard::All;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? Heard::More : Heard::Dropped;
+  }
+}
+
+}  // namespace
+
 void SingleInstanceGuard::serve(App& app) {
   // Peers are read side by side, each within its deadline: a silent one holds up nobody.
-  struct Peer {
-    int fd;
-    std::string text;
-    Clock::time_point deadline;
-  };
   constexpr std::size_t kMaxPeers = 16;
   std::vector<Peer> peers;
   std::vector<pollfd> watched;
+  // A peer that has sent all is answered and heard; any other that leaves is closed.
+  const auto leave = [&](Peer& peer, Heard heard) {
+    if (heard == Heard::All) ::send(peer.fd, "k", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(peer.fd);
+    if (heard == Heard::All) deliver(app, peer.text);
+  };
   for (;;) {
     watched.assign({{wake_, POLLIN, 0}, {listener_, POLLIN, 0}});
     auto next_deadline = Clock::now() + std::chrono::hours(1);
@@ -212,33 +248,10 @@ void SingleInstanceGuard::serve(App& app) {
     std::vector<Peer> still_open;
     for (std::size_t i = 0; i < peers.size(); ++i) {
       Peer& peer = peers[i];
-      bool finished = false, dropped = false;
-      if (watched[i + 2].revents) {
-        char buffer[4096];
-        for (;;) {
-          const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
-          if (n > 0) {
-            peer.text.append(buffer, static_cast<std::size_t>(n));
-            if (peer.text.size() > kMaxMessage) dropped = true;
-            if (!dropped) continue;
-          } else if (n == 0) {
-            finished = true;
-          } else if (errno == EINTR) {
-            continue;
-          } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            dropped = true;
-          }
-          break;
-        }
-      }
-      if (!finished && !dropped && Clock::now() >= peer.deadline) dropped = true;
-      if (!finished && !dropped) {
-        still_open.push_back(std::move(peer));
-        continue;
-      }
-      if (finished) ::send(peer.fd, "k", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-      ::close(peer.fd);
-      if (finished) deliver(app, peer.text);
+      Heard heard = watched[i + 2].revents ? read_from(peer) : Heard::More;
+      if (heard == Heard::More && Clock::now() >= peer.deadline) heard = Heard::Dropped;
+      if (heard == Heard::More) still_open.push_back(std::move(peer));
+      else leave(peer, heard);
     }
     peers = std::move(still_open);
 
@@ -246,11 +259,26 @@ void SingleInstanceGuard::serve(App& app) {
       for (;;) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) break;
-        if (!peer_is_this_user(fd) || peers.size() >= kMaxPeers) {
+        if (!peer_is_this_user(fd)) {
           ::close(fd);
           continue;
         }
-        peers.push_back({fd, {}, Clock::now() + kHandOverDeadline});
+        Peer peer{fd, {}, Clock::now() + kHandOverDeadline};
+        // A launch sends its whole message as it connects: most are heard at once.
+        if (const Heard heard = read_from(peer); heard != Heard::More) {
+          leave(peer, heard);
+          continue;
+        }
+        if (peers.size() >= kMaxPeers) {
+          // Full: the longest-waiting peer that has said nothing gives way,
+          // else the longest-waiting one, so that peers holding their
+          // connections idle never keep a launch from being heard.
+          auto gives_way = std::find_if(peers.begin(), peers.end(), [](const Peer& p) { return p.text.empty(); });
+          if (gives_way == peers.end()) gives_way = peers.begin();
+          ::close(gives_way->fd);
+          peers.erase(gives_way);
+        }
+        peers.push_back(std::move(peer));
       }
     }
   }

@@ -3,7 +3,10 @@
 // the user's runtime folder; a later launch hands it its arguments and working
 // folder and ends with exit code 0. Only peers of the same user are heard.
 // Every exchange has a short deadline on both sides, so a peer that connects
-// and stays silent, or an instance that no longer answers, holds nobody up.
+// and stays silent, or an instance that no longer answers, holds nobody up:
+// when every place for a peer is taken, the one silent longest gives way,
+// and a launch that gets no answer runs on its own, leaving the socket to
+// the instance that bound it. Only that instance removes it.
 #include <sys/types.h>
 
 #include <atomic>

@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
+import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startShell, shellExecutable, freshHome, downloadHome, findWindow, windowGeometry, windowFrameless,
@@ -195,7 +196,7 @@ function storePlace(home) {
   return () => JSON.parse(readFileSync(join(folder, '.window-state.json'), 'utf8')).norv;
 }
 
-test('asked to end during start-up, before its loop runs, the program ends as its Quit: 0, its socket gone, the stored place kept', async () => {
+test('asked to end during start-up, before its loop runs, the program ends as its Quit: 0, no socket of its own left, the stored place kept', async () => {
   for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
     const home = freshHome();
     const stored = storePlace(home);
@@ -210,13 +211,24 @@ test('asked to end during start-up, before its loop runs, the program ends as it
       await handingOver;
       shell.child.kill(signal);
       assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null }, signal);
-      assert.equal(existsSync(instanceSocket(home)), false, `${signal}: the socket it took over is gone`);
+      assert.equal(existsSync(instanceSocket(home)), true, `${signal}: the socket stays with the instance that bound it`);
     } finally {
       await shell.stop();
       for (const socket of held) socket.destroy();
       mute.close();
     }
     assert.deepEqual(stored(), STORED, `${signal}: the window never shown keeps its stored place`);
+  }
+  // A launch that bound the socket itself, asked to end as soon as it has, removes it.
+  const home = freshHome();
+  const shell = startShell({ executable: shellExecutable, home });
+  try {
+    while (!existsSync(instanceSocket(home)) && shell.child.exitCode === null) await new Promise((r) => setTimeout(r, 1));
+    shell.child.kill('SIGTERM');
+    assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null });
+    assert.equal(existsSync(instanceSocket(home)), false, 'the socket it bound is gone');
+  } finally {
+    await shell.stop();
   }
 });
 
@@ -298,9 +310,42 @@ test('an instance that never answers is given up: the new launch opens its own w
   try {
     await shell.waitForLine(LOADED);
     assert.ok(shell.lines.some((l) => l.text === '[Norv] The running instance did not answer; this launch starts anew'));
+    assert.equal((await shell.stop()).code, 0);
+    // The socket stays with the instance that bound it, which later launches still reach.
+    const later = net.createConnection(instanceSocket(home));
+    await new Promise((resolve, reject) => {
+      later.once('connect', resolve);
+      later.once('error', reject);
+    });
+    later.destroy();
   } finally {
     await shell.stop();
     for (const socket of held) socket.destroy();
     mute.close();
+  }
+});
+
+test('a process holding every place of the instance socket open and silent keeps no launch from being handed over', async () => {
+  const first = startShell({ probe: '1' });
+  let hostile;
+  try {
+    await first.waitForLine(LOADED);
+    hostile = spawn(process.execPath, ['tests/support/idle_peers.mjs', instanceSocket(first.home), '16'],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
+    await new Promise((resolve, reject) => {
+      hostile.stdout.on('data', (chunk) => String(chunk).includes('holding') && resolve());
+      hostile.once('exit', (code) => reject(new Error(`the idle peers ended with ${code}`)));
+    });
+    for (const launch of [1, 2]) {
+      const next = startShell({ home: first.home, probe: '1' });
+      assert.equal((await next.exitedWithin(30000).finally(() => next.stop())).code, 0, `launch ${launch}`);
+      assert.deepEqual(next.lines.filter((l) => /^(load |\[Norv\] )/.test(l.text)).map((l) => l.text), [],
+        `launch ${launch} handed over and opened no window`);
+    }
+    assert.ok(existsSync(instanceSocket(first.home)), 'the socket is still there');
+    assert.equal(first.child.exitCode, null, 'the first instance runs on');
+  } finally {
+    hostile?.kill();
+    await first.stop();
   }
 });
