@@ -43,11 +43,29 @@ unsigned long long collector_memory_size() {
   return std::min(kMost, static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size));
 }
 
+// Programs the session bus starts (a notification service, the file manager
+// for a reveal) take the bus's own environment, and a bus started on demand
+// outlives this program. On an X session without a bus address, the first
+// user of the bus here (GTK's accessibility bridge, or a notification)
+// would start one from this process's environment, with the settings made
+// below for its own engine in it. The bus is found, or started, before they
+// are set, and its address kept for the rest of the process.
+void find_session_bus() {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  g_autoptr(GError) error = nullptr;
+  g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  // Without one (no X display to start it on), each use of the bus fails
+  // with this same error, and its caller reports it there.
+  if (address) g_setenv("DBUS_SESSION_BUS_ADDRESS", address, TRUE);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<App>> build_app(AppSetup setup) { return build_app_for_devices(std::move(setup), "/dev/dri"); }
 
 Result<std::unique_ptr<App>> build_app_for_devices(AppSetup setup, const std::string& dri_dir) {
+  // Before anything is set for this program's own engine.
+  find_session_bus();
   // Windows are drawn into client memory and handed to the display server
   // finished, through shared memory. Drawn into server pixmaps instead, every
   // frame of a web view costs the server two fresh window-sized pixmaps (a
