@@ -1,8 +1,11 @@
 #include "startup/handlers.h"
 
+#include <utility>
+
 #include "commands/small_commands.h"
 #include "windows/last_url.h"
 #include "windows/popups.h"
+#include "windows/window_builder.h"
 #include "windows/window_ops.h"
 
 namespace norv {
@@ -14,11 +17,15 @@ void show_main_window_once(shell::App& app, shell::Window& main, const Visibilit
 }
 
 shell::PageLoadHook handle_page_load(VisibilityFlag visibility_handled, bool start_in_tray) {
-  return [visibility_handled, start_in_tray](shell::App& app, shell::Window& window, const shell::PageLoad& load) {
+  // Loads come on the event-loop thread only.
+  auto first_page = std::make_shared<bool>(true);
+  return [visibility_handled, start_in_tray, first_page](shell::App& app, shell::Window& window,
+                                                         const shell::PageLoad& load) {
     if (!load.finished || load.url.starts_with("about:")) return;
     const std::string& label = window.label();
     if (label == "norv") {
       if (!start_in_tray) show_main_window_once(app, window, visibility_handled);
+      if (std::exchange(*first_page, false)) windows::tell_if_data_cannot_be_saved(app, window);
     } else if (label.starts_with("norv-")) {
       windows::show_window_if_hidden(app, window);
     }

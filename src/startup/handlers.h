@@ -20,7 +20,8 @@ using VisibilityFlag = std::shared_ptr<std::atomic<bool>>;
 void show_main_window_once(shell::App& app, shell::Window& main, const VisibilityFlag& visibility_handled);
 
 // Shows the main window at its first finished load that is not an about:
-// page; numbered windows and popups when they are still hidden.
+// page, and then says whether its data cannot be saved; numbered windows
+// and popups when they are still hidden.
 shell::PageLoadHook handle_page_load(VisibilityFlag visibility_handled, bool start_in_tray);
 
 // Remembers the last address when the main window is asked to close; with

@@ -20,7 +20,11 @@ bool allow_crash_reload() {
 
 void handle_process_failed(shell::Window& window, shell::ProcessFailure failure, const std::function<bool()>& allow) {
   if (failure != shell::ProcessFailure::RendererExited) return;
-  if (!allow()) return;
+  if (!allow()) {
+    // The window stays as the crash left it: say why, or it is only blank.
+    log_line("Not reloading the crashed page: two pages were reloaded after a crash in the last 60 seconds");
+    return;
+  }
   Status status = window.reload();
   if (!status) log_line("Failed to reload the crashed page: " + status.error());
 }

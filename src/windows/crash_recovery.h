@@ -24,7 +24,8 @@ class CrashReloadBudget {
 bool allow_crash_reload();
 
 // Reloads the window after its page process ended unexpectedly, while the
-// budget allows; any other failure is left alone.
+// budget allows (a crash past it is logged and the page left as it is); any
+// other failure is left alone.
 void handle_process_failed(shell::Window& window, shell::ProcessFailure failure,
                            const std::function<bool()>& allow = allow_crash_reload);
 

@@ -1,8 +1,17 @@
 #include "windows/window_builder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "downloads/download_helpers.h"
+#include "state/shared_state.h"
 #include "util/address.h"
+#include "util/locale.h"
 #include "util/log.h"
 #include "windows/crash_recovery.h"
 #include "windows/last_url.h"
@@ -41,6 +50,40 @@ Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& ap
     if (ec) return Result<std::string>::failure("Can't create dir " + folder + ": " + ec.message());
   }
   return Result<std::string>::success(folder);
+}
+
+namespace {
+
+// Why no file can be made in the folder, or nothing when one can.
+std::optional<std::string> write_failure(const std::string& folder) {
+  // An unnamed file leaves nothing behind.
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+    // A file system without unnamed files: a named one, removed at once.
+    std::string name = folder + "/.write-check-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  if (fd < 0) return std::string(std::strerror(errno));
+  ::close(fd);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window) {
+  auto state = try_multi_window_state(app);
+  if (!state || state->config.windows.empty() || state->config.windows.front().incognito) return;
+  auto folder = web_view_data_dir(app, state->app_config);
+  if (!folder) return;  // the window could not have been built without it
+  auto failure = write_failure(folder.value());
+  if (!failure) return;
+  log_line("The web view's data folder cannot be written, so nothing will be saved: " + folder.value() + ": " +
+           *failure);
+  const auto language = environment_language();
+  const bool chinese = language && is_chinese_language(*language);
+  downloads::show_toast(window, chinese ? "无法保存进度：数据目录无法写入~"
+                                        : "Progress cannot be saved: the data folder cannot be written~");
 }
 
 std::optional<std::string> web_view_cache_dir(const shell::App& app, const AppConfig& app_config) {

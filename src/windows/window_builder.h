@@ -30,6 +30,12 @@ struct WindowRequest {
 // product name (or "norv").
 Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& app_config);
 
+// Whether the web view's data folder takes new files: when it does not (a
+// read-only disk, say), the page would run and keep nothing it saves without
+// a word, so this says so once in the log and in the window's toast. For the
+// main window's first page; a private web view keeps nothing anyway.
+void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window);
+
 // The web view's cache folder: the same name in the user's cache folder, so
 // what the engine can make again stays out of the data it keeps. Nothing
 // when the cache folder is unknown (logged); the engine then keeps its own.

@@ -253,3 +253,30 @@ test('a session bus the shell starts itself hands the programs it starts the use
     xvfb.kill();
   }
 });
+
+test('a page process killed three times within a minute is reloaded twice, and the third time the log says why the window stays as it is', async () => {
+  const shell = startShell({ probe: LOCATION });
+  const gameLoads = () => shell.lines.filter((l) => /^probe norv norv:\/\/localhost\/game\.html /.test(l.text)).length;
+  try {
+    await shell.probeResult(/norv:\/\/localhost\/game\.html/);
+    for (let crash = 1; crash <= 3; crash += 1) {
+      const loads = gameLoads();
+      const web = webProcessesOf(shell.child.pid);
+      assert.ok(web.length > 0, `crash ${crash}: the page runs in a web process of the shell`);
+      for (const { pid } of web) process.kill(pid, 'SIGKILL');
+      if (crash < 3) {
+        for (const deadline = Date.now() + 60000; gameLoads() === loads;) {
+          assert.ok(Date.now() < deadline, `crash ${crash}: the page was reloaded`);
+          await new Promise((r) => setTimeout(r, 100));
+        }
+      }
+    }
+    await shell.waitForLine(/^\[Norv\] Not reloading the crashed page: /, 30000);
+    await new Promise((r) => setTimeout(r, 2000));
+    assert.equal(gameLoads(), 3, 'the third crash is not reloaded');
+    assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text),
+      ['[Norv] Not reloading the crashed page: two pages were reloaded after a crash in the last 60 seconds']);
+  } finally {
+    await shell.stop();
+  }
+});

@@ -8,10 +8,10 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startShell, shellExecutable, freshHome, downloadHome, findWindow, windowGeometry, windowFrameless,
-  placeWindow, instanceSocket } from '../support/shell.mjs';
+import { startShell, shellExecutable, probeShell, freshHome, downloadHome, findWindow, windowGeometry,
+  windowFrameless, placeWindow, instanceSocket } from '../support/shell.mjs';
 import { configFile } from '../support/desktop.mjs';
 
 const LOADED = /^load finished norv norv:\/\/localhost\/index\.html/;
@@ -64,6 +64,33 @@ test('a setup that fails ends the program with code 1 and leaves the next launch
     await next.waitForLine(LOADED);
   } finally {
     await next.stop();
+  }
+});
+
+test('a data folder that cannot be written is said once: one log line and a toast in the window', async () => {
+  const home = freshHome();
+  const data = join(home, 'config', 'Murlo Varnek');
+  mkdirSync(data, { recursive: true });
+  // A folder's mode does not stop root: as root the folder is mounted
+  // read-only, for the shell alone.
+  const root = process.getuid() === 0;
+  if (!root) chmodSync(data, 0o555);
+  const readOnly = root ? {
+    executable: 'unshare',
+    args: ['-m', 'sh', '-c', 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" && exec "$0"', probeShell, data],
+  } : {};
+  const probe = `[...document.body.children].filter((e) => e.style.zIndex === '999999').map((e) => e.textContent)`;
+  const shell = startShell({ home, probe, env: { LANG: 'en_US.UTF-8' }, ...readOnly });
+  try {
+    assert.deepEqual(await shell.probeResult(/norv:\/\/localhost\/index\.html/),
+      ['Progress cannot be saved: the data folder cannot be written~']);
+    assert.deepEqual(await shell.probeResult(/norv:\/\/localhost\/game\.html/), [], 'said once');
+    const said = shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text);
+    assert.equal(said.length, 1, said.join('\n'));
+    assert.match(said[0], /^\[Norv\] The web view's data folder cannot be written, so nothing will be saved: .*\/config\/Murlo Varnek: (Read-only file system|Permission denied)$/);
+  } finally {
+    await shell.stop();
+    chmodSync(data, 0o755);
   }
 });
 
