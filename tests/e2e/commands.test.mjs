@@ -3,18 +3,12 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { startShell, downloadHome, pageErrors, findWindow } from '../support/shell.mjs';
+import { startShell, downloadHome, pageErrors, findWindow, pageResults as results, reportScript } from '../support/shell.mjs';
 import { windowRegion, savePicture } from '../support/screen.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
 
-// Page results arrive as "result {name, value}" console lines.
-const results = (shell) => Object.fromEntries(shell.lines
-  .map((l) => /CONSOLE LOG result (.*)$/.exec(l.text)).filter(Boolean)
-  .map((m) => JSON.parse(m[1])).map(({ name, value }) => [name, value]));
-
-const REPORT = String.raw`
-  const report = (name, value) => console.log('result ' + JSON.stringify({ name, value }));
+const REPORT = reportScript + String.raw`
   const call = (command, args) => window.__NORV_NATIVE__.core.invoke(command, args)
     .then((ok) => ({ ok }), (error) => ({ error: String(error) }));
   const pause = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -6,16 +6,10 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { chmodSync, existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { startShell, downloadHome, probeShell } from '../support/shell.mjs';
+import { startShell, downloadHome, probeShell, pageResults as results, reportScript } from '../support/shell.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 
-// Page results arrive as "result {name, value}" console lines.
-const results = (shell) => Object.fromEntries(shell.lines
-  .map((l) => /CONSOLE LOG result (.*)$/.exec(l.text)).filter(Boolean)
-  .map((m) => JSON.parse(m[1])).map(({ name, value }) => [name, value]));
-
-const REPORT = String.raw`
-  const report = (name, value) => console.log('result ' + JSON.stringify({ name, value }));
+const REPORT = reportScript + String.raw`
   const call = (command, args) => window.__NORV_NATIVE__.core.invoke(command, args)
     .then((ok) => ({ ok }), (error) => ({ error: String(error) }));
   // The texts of the shell's toasts, as they appear (each goes after a while).

@@ -10,15 +10,10 @@ import { execFileSync } from 'node:child_process';
 import http from 'node:http';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startShell, freshHome, downloadHome, findWindow, windowGeometry, pageErrors } from '../support/shell.mjs';
+import { startShell, freshHome, downloadHome, findWindow, windowGeometry, pageErrors, pageResults as results, reportScript as report } from '../support/shell.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
 import { configFile } from '../support/desktop.mjs';
-
-const results = (shell) => Object.fromEntries(shell.lines
-  .map((l) => /CONSOLE LOG result (.*)$/.exec(l.text)).filter(Boolean)
-  .map((m) => JSON.parse(m[1])).map(({ name, value }) => [name, value]));
-const report = String.raw`const report = (name, value) => console.log('result ' + JSON.stringify({ name, value }));`;
 
 // A home whose default handler for mailto: and tel: writes the address it is
 // given to opened.txt.

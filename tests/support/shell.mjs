@@ -91,6 +91,17 @@ export function startShell({ executable = probeShell, home = freshHome(), probe,
   };
 }
 
+// A probe script reports to the test with `report(name, value)`, which the
+// shell passes on as a "CONSOLE LOG result {...}" line.
+export const reportScript = String.raw`const report = (name, value) => console.log('result ' + JSON.stringify({ name, value }));`;
+
+// Every value reported so far, by name (the last of each name).
+export function pageResults(shell) {
+  return Object.fromEntries(shell.lines
+    .map((l) => /CONSOLE LOG result (.*)$/.exec(l.text)).filter(Boolean)
+    .map((m) => JSON.parse(m[1])).map(({ name, value }) => [name, value]));
+}
+
 // Page errors the shell's web views reported on its output.
 export function pageErrors(shell) {
   return shell.lines.filter((l) => /CONSOLE (JS )?ERROR/.test(l.text)).map((l) => l.text);
