@@ -18,8 +18,7 @@
 namespace norv::downloads {
 
 std::string download_message(DownloadMessage kind, const std::optional<std::string>& language) {
-  const std::optional<std::string> chosen = language ? language : environment_language();
-  const bool chinese = chosen && is_chinese_language(*chosen);
+  const bool chinese = texts_in_chinese(language);
   switch (kind) {
     case DownloadMessage::Start: return chinese ? "开始下载中~" : "Start downloading~";
     case DownloadMessage::Saved:

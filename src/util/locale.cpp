@@ -19,4 +19,9 @@ bool is_chinese_language(std::string_view language) {
          language.find("TW") != std::string_view::npos || language.find("HK") != std::string_view::npos;
 }
 
+bool texts_in_chinese(const std::optional<std::string>& language) {
+  const std::optional<std::string> chosen = language ? language : environment_language();
+  return chosen && is_chinese_language(*chosen);
+}
+
 }  // namespace norv

@@ -15,4 +15,8 @@ std::optional<std::string> environment_language();
 // (case-sensitive).
 bool is_chinese_language(std::string_view language);
 
+// Whether the shell's own texts are to be Chinese: by `language` when one is
+// given, else by the environment's.
+bool texts_in_chinese(const std::optional<std::string>& language = std::nullopt);
+
 }  // namespace norv

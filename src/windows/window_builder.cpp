@@ -80,10 +80,8 @@ void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window) {
   if (!failure) return;
   log_line("The web view's data folder cannot be written, so nothing will be saved: " + folder.value() + ": " +
            *failure);
-  const auto language = environment_language();
-  const bool chinese = language && is_chinese_language(*language);
-  downloads::show_toast(window, chinese ? "无法保存进度：数据目录无法写入~"
-                                        : "Progress cannot be saved: the data folder cannot be written~");
+  downloads::show_toast(window, texts_in_chinese() ? "无法保存进度：数据目录无法写入~"
+                                                   : "Progress cannot be saved: the data folder cannot be written~");
 }
 
 std::optional<std::string> web_view_cache_dir(const shell::App& app, const AppConfig& app_config) {

@@ -12,8 +12,9 @@ const click = (id) => byId(id)?.click();
 const ESCAPE_ORDER = [['hsp', 'bHB'], ['achp', 'bB'], ['scp', 'bB2'], ['flp', 'bFB'], ['crp', 'bCB'],
   ['chp', 'bChB'], ['prp', 'bPB'], ['stp', 'bSB']];
 // Panels under which neither a key nor the gamepad starts a run: one would
-// start behind the panel, out of the player's sight.
-const START_BLOCKERS = ['hsp', 'achp', 'scp', 'flp', 'crp', 'chp', 'prp', 'stp'];
+// start behind the panel, out of the player's sight. They are the panels
+// Escape closes.
+const START_BLOCKERS = ESCAPE_ORDER.map(([panel]) => panel);
 
 function onInputKey(e) {
   const t = e.target;
