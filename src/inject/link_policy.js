@@ -197,50 +197,6 @@
   }
 
   const engineOpen = window.open;
-  // Windows this frame opened under a name: a later call with that name
-  // goes to them.
-  const opened = new Map();
-
-  // Whether a window or frame named `name` may already stand, so that the
-  // call goes to it and makes no new window: a name this frame gave a window
-  // it opened, this window's own, its ancestors' and its opener's, and the
-  // frames of its page. A window whose name cannot be read (another origin's)
-  // may be the one.
-  function mayNameExistingWindow(name) {
-    const target = asciiLower(name);
-    if (target === '_self' || target === '_top' || target === '_parent') return true;
-    const known = opened.get(name);
-    if (known && !known.closed) return true;
-    const named = (w) => {
-      try {
-        return w.name === name;
-      } catch (e) {
-        return true;
-      }
-    };
-    const inFrames = (w, depth) => {
-      let frames;
-      try {
-        frames = w.frames;
-        for (let i = 0; i < frames.length; i++) {
-          if (named(frames[i]) || (depth < 16 && inFrames(frames[i], depth + 1))) return true;
-        }
-      } catch (e) {
-        return true;
-      }
-      return false;
-    };
-    try {
-      for (let w = window; ; w = w.parent) {
-        if (named(w)) return true;
-        if (w === w.parent) break;
-      }
-      if (window.opener && named(window.opener)) return true;
-      return inFrames(window.top, 0);
-    } catch (e) {
-      return true;
-    }
-  }
 
   function admitsNewWindow(url, features) {
     if (pageConfig().new_window === true) return true;
@@ -258,13 +214,16 @@
     return !address || (address.protocol === 'about:' && address.pathname === 'blank');
   }
 
+  // Only a call without a name or with "_blank" is sure to make a new
+  // window. Any other name may be held by a window this frame cannot see (a
+  // popup an earlier document of the page opened, or another frame did): the
+  // engine sends the call there, and the shell decides on a new window once
+  // its features are known.
   function open(url, target, features) {
     const name = target === undefined ? '' : String(target);
-    const makesNewWindow = name === '' || asciiLower(name) === '_blank' || !mayNameExistingWindow(name);
+    const makesNewWindow = name === '' || asciiLower(name) === '_blank';
     if (makesNewWindow && !admitsNewWindow(url, features)) return null;
-    const popup = engineOpen.apply(this, arguments);
-    if (popup && name !== '' && asciiLower(name) !== '_blank') opened.set(name, popup);
-    return popup;
+    return engineOpen.apply(this, arguments);
   }
   try {
     window.open = open;

@@ -127,6 +127,70 @@ test('a sign-in popup answers its opener and closes itself; a sized window.open 
   }
 });
 
+test('a named sign-in window is reached again after the page reloads: the third step loads in the popup, the page stays', async () => {
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html' });
+    res.end(req.url.startsWith('/oauth/') ? '<!doctype html><title>Sign in</title><p>sign in</p>'
+      : '<!doctype html><title>App</title><p>app</p>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  const app = `http://127.0.0.1:${port}/app.html`;
+  const step = (n) => `http://127.0.0.1:${port}/oauth/authorize?step=${n}`;
+  const home = freshHome();
+  const config = configFile(home, (doc, entry) => { entry.url = app; entry.url_type = 'web'; });
+  // Steps 1 and 2 in the first document; the page then reloads and asks for
+  // step 3 under the same name, which only an earlier document gave.
+  const probe = report + String.raw`(() => {
+    if (location.href !== '${app}' || window.opener) return location.href;
+    const what = (got, popup) => (got === null ? 'none' : got === window ? 'this window' : got === popup ? 'the popup' : 'a window');
+    if (sessionStorage.getItem('signin') === 'reloaded') {
+      sessionStorage.setItem('signin', 'done');
+      report('step 3', what(window.open('/oauth/authorize?step=3', 'signin')));
+      return location.href;
+    }
+    if (sessionStorage.getItem('signin')) return location.href;
+    sessionStorage.setItem('signin', 'started');
+    const popup = window.open('/oauth/authorize?step=1', 'signin', 'width=500,height=600');
+    report('step 1', what(popup));
+    const loaded = (n, then) => {
+      const wait = setInterval(() => {
+        try {
+          if (popup.location.search !== '?step=' + n || popup.document.readyState !== 'complete') return;
+        } catch (e) {
+          return;
+        }
+        clearInterval(wait);
+        then();
+      }, 50);
+    };
+    loaded(1, () => {
+      report('step 2', what(window.open('/oauth/authorize?step=2', 'signin'), popup));
+      loaded(2, () => {
+        sessionStorage.setItem('signin', 'reloaded');
+        location.reload();
+      });
+    });
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  try {
+    // Step 3 loads somewhere: in the popup, or (the fault) over the page.
+    const line = await shell.waitForLine(/^load finished \S+ \S+step=3 /);
+    await new Promise((r) => setTimeout(r, 1000));
+    const r = results(shell);
+    assert.deepEqual([r['step 1'], r['step 2'], r['step 3']], ['a window', 'the popup', 'a window']);
+    assert.equal(line.split(' ')[2], 'norv-popup-1', 'step 3 loaded in the sign-in popup');
+    const loads = (label) => shell.lines.filter((l) => l.text.startsWith(`load finished ${label} `)).map((l) => l.text.split(' ')[3]);
+    assert.deepEqual(loads('norv-popup-1').filter((u) => u !== 'about:blank'), [step(1), step(2), step(3)]);
+    assert.deepEqual(loads('norv'), ['about:blank', app, app], 'the page stays where it was');
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+    server.close();
+  }
+});
+
 test('a window.open the shell refuses gets no window, so a sign-in address opens in the window itself; also under force_internal_navigation', async () => {
   const server = http.createServer((req, res) => {
     res.writeHead(200, { 'content-type': 'text/html' });
@@ -140,7 +204,7 @@ test('a window.open the shell refuses gets no window, so a sign-in address opens
   // reports what window.open gave; the next starts from the app page again.
   const cases = [
     { url: '/oauth/authorize?client_id=murlo', name: undefined },
-    { url: '/login?client_id=murlo', name: 'signin', specs: 'scrollbars=yes' },
+    { url: '/login?client_id=murlo', name: '_Blank', specs: 'scrollbars=yes' },
     { url: `http://localhost:${port}/elsewhere.html`, name: '_blank', force: true },
   ];
   const probe = report + String.raw`(() => {

@@ -134,7 +134,9 @@ test('window.open by address, name, features, configuration and platform', async
   const APP = app.origin;
   // "open ..." is a call that reached the engine's window.open; the shell
   // opens a new window only with new_window, for a width and a height, or
-  // for about:blank, and a call sure to make any other gets no window.
+  // for about:blank, and a call sure to make any other (no name, or
+  // "_blank") gets no window. Any other name may be held by a window the
+  // page cannot see, and goes to the engine.
   const cases = [
     { args: [], expect: ['null', 'open about:blank null'] },
     { args: ['   '], expect: ['null', 'open about:blank null'] },
@@ -146,8 +148,10 @@ test('window.open by address, name, features, configuration and platform', async
     // A sized popup of the own site is a real popup; a width alone is no size.
     { args: [`${APP}/next.html`, 'x', 'width=500,height=400'], answers: { 'window.open': {} },
       expect: ['window', `open ${APP}/next.html x width=500,height=400`] },
-    { args: [`${APP}/next.html`, 'x', 'width=500'], answers: { 'window.open': {} },
+    { args: [`${APP}/next.html`, '', 'width=500'], answers: { 'window.open': {} },
       expect: ['self', `navigate ${APP}/next.html`] },
+    { args: [`${APP}/next.html`, 'x', 'width=500'], answers: { 'window.open': {} },
+      expect: ['window', `open ${APP}/next.html x width=500`] },
     { args: [`${APP}/next.html`], config: { new_window: true }, expect: ['null', `open ${APP}/next.html null`] },
     { args: ['https://example.org/'], expect: ['null', 'shell https://example.org/'] },
     { args: ['https://example.org/'], config: { force_internal_navigation: true }, expect: ['null'] },
@@ -158,11 +162,12 @@ test('window.open by address, name, features, configuration and platform', async
       expect: ['null', 'open https://example.org/  width=1e3,height=+2'] },
     { args: ['https://example.org/'], config: { force_internal_navigation: true, new_window: true },
       expect: ['null', 'open https://example.org/ null'] },
-    // A name that a frame of the page holds goes to that frame; the window's own name to itself.
+    // A name that a frame of the page holds goes to that frame; the window's own name to itself; a name
+    // no window in reach holds (a popup an earlier document opened may) to the engine too.
     { args: ['https://example.org/', 'side'], frame: 'side', config: { force_internal_navigation: true },
       expect: ['null', 'open https://example.org/ side'] },
     { args: ['https://example.org/', 'other'], frame: 'side', config: { force_internal_navigation: true },
-      expect: ['null'] },
+      expect: ['null', 'open https://example.org/ other'] },
     { args: ['https://example.org/', 'me'], name: 'me', config: { force_internal_navigation: true },
       expect: ['null', 'open https://example.org/ me'] },
     // Sign-in popups open as popups; a refused one falls back to the current window, and on macOS a sign-in
@@ -170,10 +175,12 @@ test('window.open by address, name, features, configuration and platform', async
     { args: ['https://accounts.google.com/x', 'g', 'width=500,height=600'],
       answers: { 'window.open': {} }, expect: ['window', 'open https://accounts.google.com/x g width=500,height=600'] },
     { args: ['https://example.org/cb', 'oauth'], answers: { 'window.open': {} },
-      expect: ['self', 'navigate https://example.org/cb'] },
-    { args: ['https://accounts.google.com/x', 'g'], expect: ['self', 'navigate https://accounts.google.com/x'] },
+      expect: ['window', 'open https://example.org/cb oauth'] },
+    { args: ['https://accounts.google.com/x', 'g'],
+      expect: ['self', 'open https://accounts.google.com/x g', 'navigate https://accounts.google.com/x'] },
     { args: ['https://accounts.google.com/x', 'g'], config: { force_internal_navigation: true },
-      expect: ['self', 'navigate https://accounts.google.com/x'] },
+      expect: ['self', 'open https://accounts.google.com/x g', 'navigate https://accounts.google.com/x'] },
+    { args: ['https://accounts.google.com/x', '_blank'], expect: ['self', 'navigate https://accounts.google.com/x'] },
     { args: ['https://accounts.google.com/signin'], platform: 'mac', expect: ['self', 'navigate https://accounts.google.com/signin'] },
     { args: ['http://[broken'], expect: ['null', 'open http://[broken null'] },
   ];
