@@ -19,6 +19,9 @@ APT_PACKAGES=(
   # the fonts above, and a fresh system draws them as boxes.
   fonts-wqy-microhei
   openbox trayer
+  # A Wayland compositor with a headless backend, for the layer that runs
+  # the shell in a Wayland session.
+  weston
   # The install test's checks of the desktop entry and the metainfo.
   desktop-file-utils appstream
   # The style checks of the C++.

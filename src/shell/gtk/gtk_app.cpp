@@ -16,6 +16,7 @@
 #include "shell/gtk/schemes.h"
 #include "shell/page_bridge.h"
 #include "shell/software_gl.h"
+#include "util/log.h"
 
 namespace norv::shell::gtk {
 
@@ -345,7 +346,14 @@ void GtkApp::reveal_file(const std::string& path, std::function<void(Status)> do
 
 Result<std::string> GtkApp::build_tray(TraySpec spec) {
   std::string id = "tray-" + std::to_string(++trays_made_);
-  trays_.emplace(id, std::make_unique<GtkTray>(*this, std::move(spec)));
+  if (std::string why = tray_unavailable(); !why.empty()) {
+    // The program goes on without it, as without the activation shortcut;
+    // the id stays valid for remove_tray.
+    log_line("Failed to build tray icon: " + why + "; continuing without it.");
+    trays_.emplace(id, nullptr);
+  } else {
+    trays_.emplace(id, std::make_unique<GtkTray>(*this, std::move(spec)));
+  }
   return Result<std::string>::success(std::move(id));
 }
 
@@ -435,7 +443,9 @@ int GtkApp::run(RunEventHook on_run_event) {
   for (auto& plugin : setup_.plugins)
     if (auto code = plugin->on_start(*this)) return *code;
   if (on_run_event) on_run_event(*this, RunEvent::Ready);
-  if (setup_.context.tray) {
+  // The context's icon is removed again by setup: where none can be shown it
+  // is left out without a word, and setup's own tray says it once.
+  if (setup_.context.tray && tray_unavailable().empty()) {
     TraySpec tray;
     tray.picture = setup_.context.tray->second;
     trays_.emplace(setup_.context.tray->first, std::make_unique<GtkTray>(*this, std::move(tray)));

@@ -2,6 +2,10 @@
 
 #include "shell/gtk/gtk_app.h"
 
+#include <gdk/gdkx.h>
+// Xlib's macro would shadow the layer's Status.
+#undef Status
+
 // GtkStatusIcon is deprecated but is GTK 3's only tray icon that reports
 // its buttons (see gtk_tray.h).
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -10,6 +14,12 @@ namespace norv::shell::gtk {
 
 namespace {
 constexpr const char* kItemIdKey = "norv-tray-item";
+}
+
+std::string tray_unavailable() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display && GDK_IS_X11_DISPLAY(display)) return {};
+  return "a tray icon needs an X11 display, and this one is not (Wayland has no system tray for it)";
 }
 
 Owned<GdkPixbuf> pixbuf_of(const Picture& picture) {

@@ -33,6 +33,11 @@ class GtkTray {
   Owned<GtkWidget> menu_;
 };
 
+// Why this display can show no tray icon, or empty when it can. The status
+// icon lives in the X11 desktop's tray; under Wayland GTK makes no widget for
+// it, and setting its picture then fails a GTK assertion on every start.
+std::string tray_unavailable();
+
 // A pixbuf of the picture (copied).
 Owned<GdkPixbuf> pixbuf_of(const Picture& picture);
 
