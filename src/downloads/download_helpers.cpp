@@ -297,7 +297,7 @@ Result<DownloadFile> create_part_file(const std::string& path) {
       slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string tail = (attempt == 0 ? std::string() : "." + std::to_string(attempt)) + ".part";
-    const std::string part = parent + "." + fitted(name, tail, kLongestName - 1);
+    const std::string part = parent + fitted(name, tail, kLongestName);
     // O_EXCL fails on any link at the name, dangling or not.
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return Result<DownloadFile>::success(DownloadFile(part, fd));

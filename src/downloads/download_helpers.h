@@ -75,9 +75,11 @@ class DownloadFile {
 // were taken. The name fits in `longest` bytes, as unique_download_path cuts.
 Result<DownloadFile> create_download_file(const std::string& target, std::size_t longest = kLongestName);
 
-// The hidden file beside `path` that takes a download's body until it is
-// whole: ".name.part" (".name.1.part" and on when that is taken), its name
-// cut to fit. Created exclusively, so never through a link planted there.
+// The file beside `path` that takes a download's body until it is whole:
+// "name.part" ("name.1.part" and on when that is taken), its name cut to
+// fit. Visible, as partial files are, so one left by a program killed
+// outright is found and removed like any other. Created exclusively, so
+// never through a link planted there.
 Result<DownloadFile> create_part_file(const std::string& path);
 
 }  // namespace norv::downloads

@@ -218,10 +218,10 @@ TEST(DownloadFile, ABrokenOffBodyLeavesNoFileAndABlockedOneHoldsUpNoOther) {
 
   auto stalled = d.start({{"url", d.server.url("/stall?size=100000&send=5000")}, {"filename", "stalled.bin"}});
   // While its body waits the name is held by an empty file and the bytes so
-  // far are in a hidden file beside it; another download goes through meanwhile.
+  // far are in "stalled.bin.part" beside it; another download goes through meanwhile.
   const auto part_size = [&] {
     std::error_code ec;
-    const auto size = fs::file_size(d.home / "downloads/.stalled.bin.part", ec);
+    const auto size = fs::file_size(d.home / "downloads/stalled.bin.part", ec);
     return ec ? 0 : size;
   };
   for (int i = 0; i < 600 && part_size() < 5000; ++i) std::this_thread::sleep_for(50ms);

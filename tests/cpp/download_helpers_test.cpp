@@ -169,18 +169,22 @@ TEST(CreateDownloadFile, RefusesWhatItCannotCreateAndLeavesNothing) {
   EXPECT_EQ(dir.names(), std::set<std::string>{"top-4294967295.txt"});
 }
 
-TEST(CreatePartFile, AHiddenFileBesideTheNameNeverWrittenThroughALink) {
+TEST(CreatePartFile, AVisibleFileBesideTheNameNeverWrittenThroughALink) {
   TempDir dir;
-  dir.touch("elsewhere.txt");
-  fs::create_symlink(dir / "elsewhere.txt", dir / ".a.bin.part");
   auto part = create_part_file(dir / "a.bin");
   ASSERT_TRUE(part) << part.error();
-  EXPECT_EQ(part.value().path(), dir / ".a.bin.1.part");
+  EXPECT_EQ(part.value().path(), dir / "a.bin.part");
+  // A link planted at the next name is passed over, never written through.
+  dir.touch("elsewhere.txt");
+  fs::create_symlink(dir / "elsewhere.txt", dir / "a.bin.1.part");
+  auto beside_link = create_part_file(dir / "a.bin");
+  ASSERT_TRUE(beside_link) << beside_link.error();
+  EXPECT_EQ(beside_link.value().path(), dir / "a.bin.2.part");
   EXPECT_EQ(fs::file_size(dir / "elsewhere.txt"), 5u);
   // Beside a name of 254 bytes the part file's name is cut to fit.
   auto beside_long = create_part_file(dir / (std::string(250, 'l') + ".bin"));
   ASSERT_TRUE(beside_long) << beside_long.error();
-  EXPECT_EQ(beside_long.value().path(), dir / ("." + std::string(249, 'l') + ".part"));
+  EXPECT_EQ(beside_long.value().path(), dir / (std::string(250, 'l') + ".part"));
 }
 
 TEST(DownloadMessage, ThePageLanguageFirstThenTheEnvironment) {

@@ -181,10 +181,10 @@ test('killed outright mid-body, the download command leaves nothing that looks f
     await shell.stop();
     stalled.close();
   }
-  // The name stays held by an empty file; the bytes so far are in a hidden
-  // file beside it, which no one takes for the download.
+  // The name stays held by an empty file; the bytes so far are in a part
+  // file beside it, in sight, which no one takes for the download.
   assert.deepEqual(readdirSync(folder).map((name) => [name, statSync(join(folder, name)).size]).sort(),
-    [['.command.bin.part', 1000], ['command.bin', 0]]);
+    [['command.bin', 0], ['command.bin.part', 1000]]);
 });
 
 test('asked to end again and again, the requests after the first wait for its clean-up: no partial file stays', async () => {
