@@ -1,6 +1,7 @@
 #include "downloads/download_file.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -219,6 +220,23 @@ void remove_partial(const std::string& path) {
 
 }  // namespace
 
+std::optional<OpenDownloads::FileId> OpenDownloads::id_of(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return FileId{info.st_dev, info.st_ino};
+}
+
+bool OpenDownloads::is_own(const std::string& path, const FileId& id) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && info.st_dev == id.device && info.st_ino == id.inode;
+}
+
+void OpenDownloads::remove_files(const Entry& entry) {
+  if (is_own(entry.part, entry.part_id)) remove_partial(entry.part);
+  const auto reserved = id_of(entry.reserved.fd());
+  if (reserved && is_own(entry.reserved.path(), *reserved)) remove_partial(entry.reserved.path());
+}
+
 Result<PartialDownload> OpenDownloads::create(const std::string& target) {
   // Created and held in one step: the end never misses a file just made.
   std::lock_guard lock(mutex_);
@@ -226,47 +244,69 @@ Result<PartialDownload> OpenDownloads::create(const std::string& target) {
   auto reserved = create_download_file(target);
   if (!reserved) return Result<PartialDownload>::failure(reserved.error());
   const std::string path = reserved.value().path();
-  const Status closed = reserved.value().close();
-  auto part = closed ? create_part_file(path) : Result<DownloadFile>::failure(closed.error());
-  if (!part) {
+  auto part = create_part_file(path);
+  const auto part_id = part ? id_of(part.value().fd()) : std::nullopt;
+  if (!part || !part_id) {
+    const std::string error = part ? error_text(errno) : part.error();
+    if (part) remove_partial(part.value().path());
     remove_partial(path);
-    return Result<PartialDownload>::failure(part.error());
+    return Result<PartialDownload>::failure(error);
   }
-  writing_.emplace(path, part.value().path());
-  return Result<PartialDownload>::success(PartialDownload{path, std::move(part).value()});
+  const std::uint64_t id = ++next_id_;
+  writing_.emplace(id, Entry{std::move(reserved).value(), part.value().path(), *part_id});
+  return Result<PartialDownload>::success(PartialDownload{id, path, std::move(part).value()});
 }
 
-Result<bool> OpenDownloads::keep(const std::string& path) {
+Result<std::optional<std::string>> OpenDownloads::keep(PartialDownload& download) {
+  using R = Result<std::optional<std::string>>;
   std::lock_guard lock(mutex_);
-  const auto it = writing_.find(path);
-  if (it == writing_.end()) return Result<bool>::success(false);
-  const std::string part = it->second;
+  // Closed with the lock held: no other download makes a part file meanwhile.
+  const Status closed = download.part.close();
+  const auto it = writing_.find(download.id);
+  if (it == writing_.end()) return R::success(std::nullopt);
+  Entry entry = std::move(it->second);
   writing_.erase(it);
-  if (::rename(part.c_str(), path.c_str()) != 0) {
-    const std::string error = error_text(errno);
-    remove_partial(part);
-    remove_partial(path);
-    return Result<bool>::failure(error);
+  if (!closed) {
+    remove_files(entry);
+    return R::failure(closed.error());
   }
-  return Result<bool>::success(true);
+  // The reserved name, while it is still the empty file this download made;
+  // else the next free name (the user removed that file, and maybe another
+  // download reserved the name again).
+  std::string path = entry.reserved.path();
+  const auto reserved = id_of(entry.reserved.fd());
+  std::optional<DownloadFile> fresh;
+  if (!reserved || !is_own(path, *reserved)) {
+    auto created = create_download_file(path);
+    if (!created) {
+      remove_files(entry);
+      return R::failure(created.error());
+    }
+    path = created.value().path();
+    fresh.emplace(std::move(created).value());
+  }
+  if (::rename(entry.part.c_str(), path.c_str()) != 0) {
+    const std::string error = error_text(errno);
+    remove_files(entry);
+    if (fresh) remove_partial(path);
+    return R::failure(error);
+  }
+  return R::success(path);
 }
 
-void OpenDownloads::discard(const std::string& path) {
+void OpenDownloads::discard(PartialDownload& download) {
   std::lock_guard lock(mutex_);
-  const auto it = writing_.find(path);
+  download.part.close();
+  const auto it = writing_.find(download.id);
   if (it == writing_.end()) return;
-  remove_partial(it->second);
-  remove_partial(path);
+  remove_files(it->second);
   writing_.erase(it);
 }
 
 void OpenDownloads::end() {
   std::lock_guard lock(mutex_);
   ending_ = true;
-  for (const auto& [path, part] : writing_) {
-    remove_partial(part);
-    remove_partial(path);
-  }
+  for (const auto& [id, entry] : writing_) remove_files(entry);
   writing_.clear();
 }
 
@@ -434,8 +474,7 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
       case Exchange::Stop::CreateFailed:
         return failed(DownloadMessage::CannotSave, "Failed to create file: " + exchange.error);
       case Exchange::Stop::WriteFailed:
-        exchange.file->part.close();
-        call.open_downloads->discard(exchange.file->path);
+        call.open_downloads->discard(*exchange.file);
         return failed(DownloadMessage::CannotSave, "Failed to write chunk: " + exchange.error);
       case Exchange::Stop::None: break;
     }
@@ -443,22 +482,17 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
     if (code != CURLE_OK) {
       if (!exchange.body_started) return failed(DownloadMessage::Failed, error);
       // The transfer broke off in the body: no file is left, and no further toast.
-      exchange.file->part.close();
-      call.open_downloads->discard(exchange.file->path);
+      call.open_downloads->discard(*exchange.file);
       return CommandResult::failure("Failed to get chunk: " + error);
     }
     if (!exchange.file) return failed(DownloadMessage::Failed, "no response");
 
-    const std::string path = exchange.file->path;
-    if (Status closed = exchange.file->part.close(); !closed) {
-      call.open_downloads->discard(path);
-      return failed(DownloadMessage::CannotSave, "Failed to finish writing file: " + closed.error());
-    }
-    auto kept = call.open_downloads->keep(path);
+    // The path that holds the body is the one the saved toast offers to show.
+    auto kept = call.open_downloads->keep(*exchange.file);
     if (!kept) return failed(DownloadMessage::CannotSave, "Failed to finish writing file: " + kept.error());
     if (!kept.value()) return CommandResult::failure("Download cancelled: the program is ending");
 
-    notify_download_finished(runtime, call, path);
+    notify_download_finished(runtime, call, *kept.value());
     return CommandResult::success();
   }
 }

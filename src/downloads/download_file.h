@@ -3,6 +3,9 @@
 // page would (its cookies, its user agent, a referrer), follows at most 10
 // redirects itself, and streams a 2xx body into a new file in the download
 // folder, telling the user through the page's toasts.
+#include <sys/types.h>
+
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,17 +31,20 @@ struct DownloadFileParams {
   std::optional<std::string> page_url;
 };
 
-// A download being written: its name, reserved by an empty file, and the
-// hidden part file beside it that takes the body until it is whole. Until
-// then nothing that looks finished stands under the name, even when the
-// program is killed.
+// A download being written: its entry among the open downloads, the name it
+// reserved with an empty file, and the part file beside it ("name.part")
+// that takes the body until it is whole. Until then nothing that looks
+// finished stands under the name, even when the program is killed.
 struct PartialDownload {
+  std::uint64_t id = 0;
   std::string path;
   DownloadFile part;
 };
 
-// The files the download command is writing. When the program ends with
-// downloads still running, their transfers stop and their files go: no
+// The files the download command is writing, each download's kept by its own
+// entry: two downloads that reserved one name (the first's empty file removed
+// meanwhile) never finish or remove each other's files. When the program ends
+// with downloads still running, their transfers stop and their files go: no
 // partial file stays behind, as none does when a transfer breaks off.
 class OpenDownloads {
  public:
@@ -46,22 +52,45 @@ class OpenDownloads {
   // its part file and holds both as being written; refused once the program
   // is ending.
   Result<PartialDownload> create(const std::string& target);
-  // The body is whole and its part file closed: it takes the reserved name.
-  // False when the end came first and removed both; a failed rename removes
-  // both and gives the system's error text.
-  Result<bool> keep(const std::string& path);
-  // Removes both files of a download that could not finish (unless the end
-  // already did).
-  void discard(const std::string& path);
+  // The body is whole: closes the part file, which then takes the name the
+  // download reserved, or the next free name when that is no longer its own
+  // file (removed, or taken by another download meanwhile). Gives the path
+  // that now holds the body; nothing when the end came first and removed its
+  // files. A failed close or rename removes its files and gives the system's
+  // error text.
+  Result<std::optional<std::string>> keep(PartialDownload& download);
+  // Closes the part file and removes the files of a download that could not
+  // finish (unless the end already did); a name no longer its own is left
+  // alone.
+  void discard(PartialDownload& download);
   // The program ends: every file still being written is removed, and no new
   // one is made. Call once the event loop has ended.
   void end();
   bool ending() const;
 
  private:
+  // A file known by its device and inode number. Each file an entry names is
+  // held open until the entry goes, so no other file can take its number.
+  struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  struct Entry {
+    DownloadFile reserved;  // held open: it is told from a file that took its name later
+    std::string part;
+    FileId part_id;
+  };
+  // Whether `path` is still the file the entry made, not one another
+  // download or the user put there after it was removed.
+  static bool is_own(const std::string& path, const FileId& id);
+  static std::optional<FileId> id_of(int fd);
+  // Removes the part file and the reserved name, each while it is still its own.
+  static void remove_files(const Entry& entry);
+
   mutable std::mutex mutex_;
   bool ending_ = false;
-  std::map<std::string, std::string> writing_;  // reserved name -> its part file
+  std::uint64_t next_id_ = 0;
+  std::map<std::uint64_t, Entry> writing_;
 };
 
 // What the command takes from the event-loop thread when it starts.

@@ -372,3 +372,70 @@ TEST(DownloadFile, FiftyAtOnceUnderOneNameGiveFiftyWholeFiles) {
   ASSERT_TRUE(last->path);
   EXPECT_TRUE(files.contains(fs::path(*last->path).filename().string()));
 }
+
+TEST(DownloadFile, EachDownloadKeepsItsOwnFilesWhenItsReservedNameIsRemovedMeanwhile) {
+  // What stands at "x.bin" once the first download's body has begun and its
+  // empty file has been removed by the user.
+  enum class Meanwhile { TakenByASecondDownload, LeftFree, TheUsersOwnFile };
+  struct Case {
+    Meanwhile meanwhile;
+    std::string first_saved_as;
+  };
+  const Case cases[] = {
+      {Meanwhile::TakenByASecondDownload, "x-1.bin"},
+      {Meanwhile::LeftFree, "x.bin"},
+      {Meanwhile::TheUsersOwnFile, "x-1.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.meanwhile));
+    Downloads d;
+    const fs::path folder = d.home / "downloads";
+    const auto last_saved = [&] {
+      auto last = norv::last_download_state(*d.app);
+      std::lock_guard lock(last->mutex);
+      return last->path.value_or("");
+    };
+    auto first = d.start({{"url", d.server.url("/hold?size=100000&send=5000")}, {"filename", "x.bin"}});
+    const auto part_size = [&] {
+      std::error_code ec;
+      const auto size = fs::file_size(folder / "x.bin.part", ec);
+      return ec ? 0 : size;
+    };
+    for (int i = 0; i < 600 && part_size() < 5000; ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(part_size(), 5000u);
+    ASSERT_TRUE(fs::remove(folder / "x.bin"));
+
+    if (c.meanwhile == Meanwhile::TakenByASecondDownload) {
+      auto second = d.download(d.server.url("/file/y?size=500"), "x.bin");
+      ASSERT_TRUE(second.ok) << second.error;
+      EXPECT_EQ(last_saved(), folder / "x.bin") << "the second is shown where its body is";
+      EXPECT_TRUE(holds_body(folder / "x.bin", 500));
+    } else if (c.meanwhile == Meanwhile::TheUsersOwnFile) {
+      std::ofstream(folder / "x.bin") << "mine";
+    }
+    EXPECT_EQ(first.wait_for(0s), std::future_status::timeout);
+
+    d.server.release();
+    ASSERT_EQ(first.wait_for(120s), std::future_status::ready);
+    const auto answer = first.get();
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(last_saved(), folder / c.first_saved_as) << "the first is shown where its body is";
+    EXPECT_TRUE(holds_body(folder / c.first_saved_as, 100000));
+    switch (c.meanwhile) {
+      case Meanwhile::TakenByASecondDownload:
+        EXPECT_TRUE(holds_body(folder / "x.bin", 500));
+        EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kStart, kSaved, kSaved}));
+        break;
+      case Meanwhile::LeftFree: break;
+      case Meanwhile::TheUsersOwnFile: {
+        std::ifstream mine(folder / "x.bin");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
+        break;
+      }
+    }
+    // No part file is left, and nothing else.
+    std::set<std::string> expected{c.first_saved_as};
+    if (c.meanwhile != Meanwhile::LeftFree) expected.insert("x.bin");
+    EXPECT_EQ(d.files(), expected);
+  }
+}

@@ -223,13 +223,15 @@ void HttpTestServer::serve(int fd) {
     send_text(fd, head(std::stoi(path.substr(8)), body.size()) + body);
   } else if (path == "/empty") {
     send_text(fd, "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
-  } else if (path == "/cut" || path == "/stall") {
+  } else if (path == "/cut" || path == "/stall" || path == "/hold") {
+    const std::uint64_t size = number("size", 1000);
     const std::uint64_t send = number("send", 500);
-    if (!send_text(fd, head(200, number("size", 1000))) || !send_body(fd, 0, send)) return;
-    if (path == "/stall") {
+    if (!send_text(fd, head(200, size)) || !send_body(fd, 0, send)) return;
+    if (path != "/cut") {
       std::unique_lock lock(mutex_);
       released_cv_.wait(lock, [&] { return released_; });
     }
+    if (path == "/hold" && !send_body(fd, send, size - send)) return;
   } else if (path == "/echo") {
     std::string body = "{";
     for (auto& [name, value] : seen.headers) {

@@ -8,6 +8,7 @@
 //   /empty                       204, no body
 //   /cut?size=N&send=M           claims N bytes, sends M, closes
 //   /stall?size=N&send=M         claims N bytes, sends M, waits until release()
+//   /hold?size=N&send=M          sends M of N bytes, waits until release(), sends the rest
 //   /echo                        200, the request's headers as a JSON object (lower-case names)
 //   /set-cookie?name=value...    200, an HTML page that sets each cookie (Path=/)
 //   /page                        200, an HTML page
@@ -37,7 +38,8 @@ class HttpTestServer {
 
   int port() const { return port_; }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  // Lets every stalled response go on (they then close, short of their length).
+  // Lets every stalled response go on (they then close, short of their
+  // length) and every held one finish.
   void release();
   std::vector<SeenRequest> requests();
 
