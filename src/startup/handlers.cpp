@@ -16,16 +16,17 @@ void show_main_window_once(shell::App& app, shell::Window& main, const Visibilit
   windows::reapply_window_icon(app, main);
 }
 
-shell::PageLoadHook handle_page_load(VisibilityFlag visibility_handled, bool start_in_tray) {
+shell::PageLoadHook handle_page_load(VisibilityFlag visibility_handled, bool start_in_tray,
+                                     std::shared_ptr<shell::AsyncRuntime> runtime) {
   // Loads come on the event-loop thread only.
   auto first_page = std::make_shared<bool>(true);
-  return [visibility_handled, start_in_tray, first_page](shell::App& app, shell::Window& window,
-                                                         const shell::PageLoad& load) {
+  return [visibility_handled, start_in_tray, first_page, runtime](shell::App& app, shell::Window& window,
+                                                                  const shell::PageLoad& load) {
     if (!load.finished || load.url.starts_with("about:")) return;
     const std::string& label = window.label();
     if (label == "norv") {
       if (!start_in_tray) show_main_window_once(app, window, visibility_handled);
-      if (std::exchange(*first_page, false)) windows::tell_if_data_cannot_be_saved(app, window);
+      if (std::exchange(*first_page, false)) windows::tell_if_data_cannot_be_saved(app, window, runtime);
     } else if (label.starts_with("norv-")) {
       windows::show_window_if_hidden(app, window);
     }

@@ -9,6 +9,7 @@
 #include "config/app_config.h"
 #include "config/config.h"
 #include "shell/app.h"
+#include "shell/async_runtime.h"
 #include "shell/single_instance.h"
 
 namespace norv {
@@ -22,7 +23,9 @@ void show_main_window_once(shell::App& app, shell::Window& main, const Visibilit
 // Shows the main window at its first finished load that is not an about:
 // page, and then says whether its data cannot be saved; numbered windows
 // and popups when they are still hidden.
-shell::PageLoadHook handle_page_load(VisibilityFlag visibility_handled, bool start_in_tray);
+// The check runs on a worker of `runtime`.
+shell::PageLoadHook handle_page_load(VisibilityFlag visibility_handled, bool start_in_tray,
+                                     std::shared_ptr<shell::AsyncRuntime> runtime);
 
 // Remembers the last address when the main window is asked to close; with
 // hide on close, minimises and hides it instead of closing.

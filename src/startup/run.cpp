@@ -81,8 +81,8 @@ int run_startup(const StartupDocuments& documents, const shell::Backend& backend
         std::make_unique<shell::SingleInstanceGuard>(handle_second_instance(visibility_handled, values.multi_window)));
   }
 
-  builder.on_page_load(handle_page_load(visibility_handled, values.start_in_tray));
   auto runtime = std::make_shared<shell::AsyncRuntime>();
+  builder.on_page_load(handle_page_load(visibility_handled, values.start_in_tray, runtime));
   auto open_downloads = std::make_shared<downloads::OpenDownloads>();
   builder.on_command(dispatch_command(runtime, open_downloads));
   builder.on_setup(setup_app(app_config.value(), clone_norv_config(config.value()),

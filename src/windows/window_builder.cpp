@@ -52,10 +52,8 @@ Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& ap
   return Result<std::string>::success(folder);
 }
 
-namespace {
-
-// Why no file can be made in the folder, or nothing when one can.
-std::optional<std::string> write_failure(const std::string& folder) {
+std::optional<std::string> data_folder_write_failure(const std::string& folder) {
+  const auto failure = [] { return std::string(std::strerror(errno)); };
   // An unnamed file leaves nothing behind.
   int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
@@ -64,24 +62,41 @@ std::optional<std::string> write_failure(const std::string& folder) {
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) ::unlink(name.c_str());
   }
-  if (fd < 0) return std::string(std::strerror(errno));
-  ::close(fd);
-  return std::nullopt;
+  if (fd < 0) return failure();
+  // A full disk still makes a file: only data tells it, and some file
+  // systems refuse it no sooner than at the sync.
+  static constexpr char kBlock[4096] = {};
+  std::optional<std::string> error;
+  for (std::size_t done = 0; done < sizeof kBlock && !error;) {
+    const ssize_t n = ::write(fd, kBlock + done, sizeof kBlock - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = failure();
+    done += n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  if (!error && ::fsync(fd) != 0) error = failure();
+  if (::close(fd) != 0 && !error) error = failure();
+  return error;
 }
 
-}  // namespace
-
-void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window) {
+void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window,
+                                  const std::shared_ptr<shell::AsyncRuntime>& runtime) {
   auto state = try_multi_window_state(app);
   if (!state || state->config.windows.empty() || state->config.windows.front().incognito) return;
   auto folder = web_view_data_dir(app, state->app_config);
   if (!folder) return;  // the window could not have been built without it
-  auto failure = write_failure(folder.value());
-  if (!failure) return;
-  log_line("The web view's data folder cannot be written, so nothing will be saved: " + folder.value() + ": " +
-           *failure);
-  downloads::show_toast(window, texts_in_chinese() ? "无法保存进度：数据目录无法写入~"
-                                                   : "Progress cannot be saved: the data folder cannot be written~");
+  // The sync may take a while on a busy disk: not on the event loop.
+  runtime->spawn([runtime, folder = folder.value(), label = window.label()] {
+    auto failure = data_folder_write_failure(folder);
+    if (!failure) return;
+    log_line("The web view's data folder cannot be written, so nothing will be saved: " + folder + ": " + *failure);
+    runtime->post([label](shell::App& app) {
+      shell::Window* window = app.window(label);
+      if (!window) return;
+      downloads::show_toast(*window, texts_in_chinese()
+                                         ? "无法保存进度：数据目录无法写入~"
+                                         : "Progress cannot be saved: the data folder cannot be written~");
+    });
+  });
 }
 
 std::optional<std::string> web_view_cache_dir(const shell::App& app, const AppConfig& app_config) {

@@ -8,6 +8,7 @@
 #include "config/app_config.h"
 #include "config/config.h"
 #include "shell/app.h"
+#include "shell/async_runtime.h"
 
 namespace norv::windows {
 
@@ -30,11 +31,18 @@ struct WindowRequest {
 // product name (or "norv").
 Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& app_config);
 
-// Whether the web view's data folder takes new files: when it does not (a
-// read-only disk, say), the page would run and keep nothing it saves without
-// a word, so this says so once in the log and in the window's toast. For the
+// Whether the web view's data folder takes new data: when it does not (a
+// read-only or a full disk, say), the page would run and keep nothing it
+// saves without a word, so this says so once in the log and in the window's
+// toast. The check writes to the disk, on a worker of `runtime`. For the
 // main window's first page; a private web view keeps nothing anyway.
-void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window);
+void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window,
+                                  const std::shared_ptr<shell::AsyncRuntime>& runtime);
+
+// Why `folder` takes no new data, or nothing when it does: a small block is
+// written to a new file there and synced, so a full disk is found as a
+// read-only one is. Blocks on the disk; leaves nothing behind.
+std::optional<std::string> data_folder_write_failure(const std::string& folder);
 
 // The web view's cache folder: the same name in the user's cache folder, so
 // what the engine can make again stays out of the data it keeps. Nothing

@@ -212,7 +212,8 @@ TEST(Setup, TheMainWindowIsShownOnceByItsFirstLoadOrThreeSecondsLater) {
   late.app->run_timers();
   EXPECT_TRUE(main.visible);
   main.hide();
-  norv::handle_page_load(visibility, false)(*late.app, main, {"norv://localhost/index.html", true});
+  norv::handle_page_load(visibility, false, std::make_shared<norv::shell::AsyncRuntime>())(
+      *late.app, main, {"norv://localhost/index.html", true});
   EXPECT_FALSE(main.visible) << "shown once";
 
   // Hide in the tray before either: neither shows it.
@@ -220,7 +221,8 @@ TEST(Setup, TheMainWindowIsShownOnceByItsFirstLoadOrThreeSecondsLater) {
   auto hidden_flag = flag();
   EXPECT_TRUE(hidden.setup(config_with([](auto&) {}), {"", hidden_flag, true}).first);
   hidden.app->trays.begin()->second.on_menu(*hidden.app, "hide_app");
-  norv::handle_page_load(hidden_flag, false)(*hidden.app, hidden.window("norv"), {"norv://localhost/index.html", true});
+  norv::handle_page_load(hidden_flag, false, std::make_shared<norv::shell::AsyncRuntime>())(
+      *hidden.app, hidden.window("norv"), {"norv://localhost/index.html", true});
   hidden.app->run_timers();
   EXPECT_FALSE(hidden.window("norv").visible);
 

@@ -283,7 +283,7 @@ TEST(StartupHooks, TheMainWindowIsShownOnceAtItsFirstRealPageLoad) {
   auto& main = norv::fakes::as_fake(*app.build_window(main_spec).value());
   auto& numbered = norv::fakes::as_fake(*app.build_window(numbered_spec).value());
   auto flag = std::make_shared<std::atomic<bool>>(false);
-  auto hook = norv::handle_page_load(flag, false);
+  auto hook = norv::handle_page_load(flag, false, std::make_shared<norv::shell::AsyncRuntime>());
 
   hook(app, main, {"about:blank", true});
   hook(app, main, {"norv://localhost/index.html", false});
@@ -299,7 +299,8 @@ TEST(StartupHooks, TheMainWindowIsShownOnceAtItsFirstRealPageLoad) {
 
   auto in_tray = std::make_shared<std::atomic<bool>>(false);
   main.visible = false;
-  norv::handle_page_load(in_tray, true)(app, main, {"norv://localhost/index.html", true});
+  norv::handle_page_load(in_tray, true, std::make_shared<norv::shell::AsyncRuntime>())(
+      app, main, {"norv://localhost/index.html", true});
   EXPECT_FALSE(main.visible);
 }
 

@@ -1,15 +1,24 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "config/documents.h"
 #include "fake_shell.h"
+#include "temp_dir.h"
 #include "windows/last_url.h"
 #include "windows/window_builder.h"
 #include "windows/window_ops.h"
@@ -223,6 +232,85 @@ TEST(WindowBuilder, DataAndCacheFoldersAreNamedByTheProductAndTheDataFolderIsMad
                 .error()
                 .rfind("Can't create dir " + home + "/file/Murlo Varnek: ", 0),
             0u);
+}
+
+namespace {
+
+// What the data folder check says of a folder on a small file system of its
+// own, mounted in a child process with a mount namespace of its own (and,
+// when not run as root, a user namespace that grants the mount), read-only
+// or filled to its last block. Nothing when such a file system cannot be
+// made here; then `why` tells the reason.
+std::optional<std::string> check_on_own_file_system(const std::string& folder, bool read_only, std::string& why) {
+  int out[2];
+  if (::pipe(out) != 0) {
+    why = "no pipe";
+    return std::nullopt;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    const auto refused = [&](const char* step) {
+      const std::string text = std::string("!") + step + ": " + std::strerror(errno);
+      (void)!::write(out[1], text.data(), text.size());
+      ::_exit(1);
+    };
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) refused("a mount namespace");
+    if (uid != 0) {
+      // The same user inside, so the files made are its own.
+      std::ofstream("/proc/self/setgroups") << "deny";
+      std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1";
+      std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1";
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) refused("a private mount tree");
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", read_only ? MS_RDONLY : 0, "size=64k") != 0) refused("tmpfs");
+    if (!read_only) {
+      const int fill = ::open((folder + "/fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      static const char kBlock[4096] = {};
+      while (fill >= 0 && ::write(fill, kBlock, sizeof kBlock) > 0) {
+      }
+      if (fill < 0 || errno != ENOSPC) refused("filling it");
+      ::close(fill);
+    }
+    const std::string text = windows::data_folder_write_failure(folder).value_or("");
+    (void)!::write(out[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    why = text.empty() ? "the child failed" : text.substr(1);
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(WindowBuilder, TheDataFolderCheckFindsAFullDiskAsItFindsAReadOnlyOne) {
+  // A folder that takes data: nothing said, and nothing left behind.
+  norv::testing::TempDir writable;
+  EXPECT_EQ(windows::data_folder_write_failure(writable.path()), std::nullopt);
+  EXPECT_TRUE(writable.names().empty());
+
+  struct Case {
+    bool read_only;
+    std::string failure;
+  };
+  for (const Case& c : {Case{true, "Read-only file system"}, Case{false, "No space left on device"}}) {
+    norv::testing::TempDir folder;
+    std::string why;
+    const auto said = check_on_own_file_system(folder.path(), c.read_only, why);
+    if (!said) GTEST_SKIP() << "no small file system of its own can be mounted here (" << why << ")";
+    EXPECT_EQ(*said, c.failure);
+  }
 }
 
 TEST(WindowBuilder, TheWebViewGetsTheBrowserArgumentsItHonoursAsSettings) {

@@ -11,7 +11,7 @@ import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startShell, shellExecutable, probeShell, freshHome, downloadHome, findWindow, windowGeometry,
-  windowFrameless, placeWindow, instanceSocket } from '../support/shell.mjs';
+  windowFrameless, placeWindow, instanceSocket, reportScript, pageResults } from '../support/shell.mjs';
 import { configFile } from '../support/desktop.mjs';
 
 const LOADED = /^load finished norv norv:\/\/localhost\/index\.html/;
@@ -67,30 +67,48 @@ test('a setup that fails ends the program with code 1 and leaves the next launch
   }
 });
 
-test('a data folder that cannot be written is said once: one log line and a toast in the window', async () => {
-  const home = freshHome();
-  const data = join(home, 'config', 'Murlo Varnek');
-  mkdirSync(data, { recursive: true });
+test('a data folder that cannot be written, read-only or full, is said once: one log line and a toast in the window', async (t) => {
   // A folder's mode does not stop root: as root the folder is mounted
-  // read-only, for the shell alone.
+  // read-only, or as a small file system filled to its last block, for the
+  // shell alone.
   const root = process.getuid() === 0;
-  if (!root) chmodSync(data, 0o555);
-  const readOnly = root ? {
-    executable: 'unshare',
-    args: ['-m', 'sh', '-c', 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1" && exec "$0"', probeShell, data],
-  } : {};
-  const probe = `[...document.body.children].filter((e) => e.style.zIndex === '999999').map((e) => e.textContent)`;
-  const shell = startShell({ home, probe, env: { LANG: 'en_US.UTF-8' }, ...readOnly });
-  try {
-    assert.deepEqual(await shell.probeResult(/norv:\/\/localhost\/index\.html/),
-      ['Progress cannot be saved: the data folder cannot be written~']);
-    assert.deepEqual(await shell.probeResult(/norv:\/\/localhost\/game\.html/), [], 'said once');
-    const said = shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text);
-    assert.equal(said.length, 1, said.join('\n'));
-    assert.match(said[0], /^\[Norv\] The web view's data folder cannot be written, so nothing will be saved: .*\/config\/Murlo Varnek: (Read-only file system|Permission denied)$/);
-  } finally {
-    await shell.stop();
-    chmodSync(data, 0o755);
+  const cases = [
+    { how: 'read-only', mount: 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1"',
+      error: '(Read-only file system|Permission denied)' },
+    { how: 'full', mount: 'mount -t tmpfs -o size=256k tmpfs "$1" && { dd if=/dev/zero of="$1/fill" bs=4k 2>/dev/null; true; }',
+      error: 'No space left on device' },
+  ];
+  for (const { how, mount, error } of cases) {
+    if (!root && how === 'full') {
+      t.diagnostic('full: not tried, as mounting a file system for the shell alone needs root');
+      continue;
+    }
+    const home = freshHome();
+    const data = join(home, 'config', 'Murlo Varnek');
+    mkdirSync(data, { recursive: true });
+    if (!root) chmodSync(data, 0o555);
+    const own = root ? { executable: 'unshare', args: ['-m', 'sh', '-c', `${mount} && exec "$0"`, probeShell, data] } : {};
+    // The check runs beside the loop: its toast comes a moment after the load.
+    const probe = `(() => {${reportScript}
+      const toasts = () => [...document.body.children].filter((e) => e.style.zIndex === '999999').map((e) => e.textContent);
+      if (location.pathname === '/index.html') {
+        const seen = () => toasts().length && report('toasts', toasts());
+        if (!seen()) new MutationObserver(seen).observe(document.body, { childList: true });
+      }
+      return toasts();
+    })()`;
+    const shell = startShell({ home, probe, env: { LANG: 'en_US.UTF-8' }, ...own });
+    try {
+      await shell.waitForLine(/CONSOLE LOG result \{"name":"toasts"/);
+      assert.deepEqual(pageResults(shell).toasts, ['Progress cannot be saved: the data folder cannot be written~'], how);
+      assert.deepEqual(await shell.probeResult(/norv:\/\/localhost\/game\.html/), [], `${how}: said once`);
+      const said = shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text);
+      assert.equal(said.length, 1, said.join('\n'));
+      assert.match(said[0], new RegExp(`^\\[Norv\\] The web view's data folder cannot be written, so nothing will be saved: .*/config/Murlo Varnek: ${error}$`));
+    } finally {
+      await shell.stop();
+      chmodSync(data, 0o755);
+    }
   }
 });
 
