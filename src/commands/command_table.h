@@ -157,7 +157,11 @@ inline constexpr std::array<Command, 33> kCommands{{
     {"webview.internal_toggle_devtools", "core:webview:allow-internal-toggle-devtools",
      [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.open_devtools(); }); }},
     {"webview.print", "core:webview:allow-print",
-     [](CommandCall& c) { act_on_window(c.window, c.reply, [](shell::Window& w) { w.print(); }); }},
+     [](CommandCall& c) {
+       c.window.print([reply = c.reply](const Status& shown) {
+         reply(shown ? table::CommandResult::success() : table::CommandResult::failure(shown.error()));
+       });
+     }},
     {"shell.open", "shell:allow-open", [](CommandCall& c) { c.reply(open_with_system(c.app, c.call.args)); }},
 
     // The path commands: text operations on paths, and the user's folders by name.

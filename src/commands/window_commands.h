@@ -10,8 +10,8 @@
 
 namespace norv::commands {
 
-// Answers success, then runs `act` on the calling window (closing or
-// printing may not come back to the call).
+// Answers success, then runs `act` on the calling window (closing may not
+// come back to the call).
 void act_on_window(shell::Window& caller, const shell::Reply& reply, void (*act)(shell::Window&));
 
 // The boolean `value` of window.set_fullscreen and window.set_resizable, then

@@ -153,7 +153,11 @@ class Window {
   // JSON text or the failure's text.
   virtual void evaluate_script(std::string script, std::function<void(Result<std::string>)> done) = 0;
   virtual void open_devtools() = 0;
-  virtual void print() = 0;
+  // Shows the print dialog for the page, which runs a loop of its own until
+  // it closes. `answer` is told first, before that loop: a window has one
+  // print dialog at a time, and a call while it is open (or its printing
+  // runs) is refused at once and shows nothing.
+  virtual void print(const std::function<void(Status)>& answer) = 0;
 };
 
 }  // namespace norv::shell

@@ -163,7 +163,10 @@ class FakeWindow final : public shell::Window, public shell::WebViewAccess {
     else done(Result<std::string>::failure(script_error));
   }
   void open_devtools() override { calls.push_back("devtools"); }
-  void print() override { calls.push_back("print"); }
+  void print(const std::function<void(Status)>& answer) override {
+    calls.push_back("print");
+    answer({});
+  }
 };
 
 class FakeApp final : public shell::App {

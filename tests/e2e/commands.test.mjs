@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -237,5 +238,70 @@ test('without a file manager on the bus the folder opens with its default handle
     await shell.stop();
     await bus.stop();
     await server.stop();
+  }
+});
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The shell's windows titled `title` that are on screen.
+function windowsTitled(title) {
+  for (;;) {
+    try {
+      return execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`],
+        { encoding: 'utf8', timeout: 15000, stdio: ['ignore', 'pipe', 'pipe'] }).trim().split('\n');
+    } catch (error) {
+      // A window that went away during the search: search again.
+      if (/BadWindow/.test(String(error.stderr))) continue;
+      if (error.status === 1) return [];  // none
+      throw error;
+    }
+  }
+}
+
+test('ten print calls in a row, by command and by the page\'s own print, show one print dialog; once it is closed the next call shows one again', async () => {
+  const probe = `(() => {${REPORT}
+    if (location.pathname !== '/game.html' || window.top !== window || window.__printing) return 'skip';
+    window.__printing = true;
+    setTimeout(async () => {
+      // The first is answered as its dialog opens; the page's own print
+      // waits for its dialog, so it comes last.
+      const answers = [await call('webview.print', {})];
+      const more = [];
+      for (let i = 0; i < 4; i += 1) more.push(call('webview.print', {}));
+      answers.push(...await Promise.all(more));
+      for (let i = 0; i < 5; i += 1) window.print();
+      report('commands', answers);
+      // Again, until the dialog has been closed.
+      let again;
+      while ((again = await call('webview.print', {})).error) await pause(100);
+      report('again', again);
+    }, 0);
+    return 'asked';
+  })()`;
+  const shell = startShell({ probe, env: { LANG: 'C.UTF-8' } });
+  try {
+    const dialog = findWindow('Print', 180);
+    // A page whose print waits on its dialog reports nothing until it closes.
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"commands"/, 30000).catch(() => {});
+    await pause(1000);
+    assert.equal(windowsTitled('Print').length, 1, 'one print dialog');
+    const refused = { error: 'A print dialog is already open' };
+    assert.deepEqual(results(shell).commands, [{ ok: null }, refused, refused, refused, refused]);
+
+    // Escape cancels the dialog, as its Cancel button does.
+    execFileSync('xdotool', ['windowfocus', '--sync', dialog], { timeout: 15000 });
+    execFileSync('xdotool', ['key', 'Escape'], { timeout: 15000 });
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"again"/, 30000);
+    assert.deepEqual(results(shell).again, { ok: null });
+    // The closed dialog goes, a new one comes, and no other.
+    let now = [dialog];
+    for (const deadline = Date.now() + 60000; now.length !== 1 || now[0] === dialog; now = windowsTitled('Print')) {
+      assert.ok(Date.now() < deadline, `one new dialog within 60 s, not ${now}`);
+      await pause(250);
+    }
+    await pause(1000);
+    assert.deepEqual(windowsTitled('Print'), now, 'and no other');
+  } finally {
+    await shell.stop();
   }
 });

@@ -161,6 +161,25 @@ test('asked to end by the system while files download, the program ends as its Q
   }
 });
 
+test('asked to end by the system while a page\'s print dialog is open, the program closes it and ends as its Quit: 0, the window state saved', async () => {
+  const home = freshHome();
+  // The game page (which stays) prints once, as a page's own button would.
+  const probe = `if (location.pathname === '/game.html' && window.top === window && !window.__printed) {
+    window.__printed = true;
+    setTimeout(() => window.print(), 0);
+  } 1`;
+  const shell = startShell({ home, probe, env: { LANG: 'C.UTF-8' } });
+  try {
+    findWindow('Print', 180);
+    shell.child.kill('SIGTERM');
+    assert.deepEqual(await shell.exitedWithin(10000), { code: 0, signal: null });
+  } finally {
+    await shell.stop();
+  }
+  const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
+  assert.equal(saved.norv.visible, true, 'saved as Quit saves');
+});
+
 // A server that promises a million bytes, sends a thousand and stalls, and a
 // probe whose page asks the download command for it as command.bin.
 async function stalledDownload() {

@@ -429,6 +429,20 @@ void GtkApp::exit(int code) {
   exit_code_ = code;
   exit_requested_ = true;
   g_main_loop_quit(loop_.get());
+  close_print_dialogs();
+}
+
+// A print dialog runs a loop of its own inside the program's: until it
+// closes, the program's loop cannot end.
+void GtkApp::close_print_dialogs() {
+  const GType dialog_type = g_type_from_name("GtkPrintUnixDialog");
+  if (!dialog_type) return;  // none was ever made
+  GList* toplevels = gtk_window_list_toplevels();
+  g_list_foreach(
+      toplevels, [](gpointer w, gpointer) { g_object_ref(w); }, nullptr);
+  for (GList* l = toplevels; l; l = l->next)
+    if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, dialog_type)) gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
+  g_list_free_full(toplevels, g_object_unref);
 }
 
 gboolean GtkApp::on_exit_signal(gpointer self) {

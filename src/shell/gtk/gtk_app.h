@@ -65,6 +65,8 @@ class GtkApp final : public App {
  private:
   WebKitWebContext* web_context_for(const WindowSpec& spec);
   static gboolean on_exit_signal(gpointer self);
+  // Cancels every open print dialog, ending the loop each runs.
+  void close_print_dialogs();
 
   AppSetup setup_;
   bool software_gl_;

@@ -3,6 +3,7 @@
 // developer tools and printing, and the hooks the program registers on it.
 #include "shell/gtk/gtk_window.h"
 
+#include <memory>
 #include <string>
 
 #include "assets/local_origin.h"
@@ -109,6 +110,7 @@ void GtkWebWindow::connect_web_view_signals() {
   g_signal_connect(web_view_, "notify::title", G_CALLBACK(on_title), this);
   g_signal_connect(web_view_, "close", G_CALLBACK(on_page_close), this);
   g_signal_connect(web_view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(web_view_, "print", G_CALLBACK(on_page_print), this);
 }
 
 void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
@@ -263,8 +265,35 @@ void GtkWebWindow::open_devtools() {
   devtools_open_ = !devtools_open_;
 }
 
-void GtkWebWindow::print() {
+void GtkWebWindow::hold_print_dialog(WebKitPrintOperation* operation) {
+  *print_dialog_open_ = true;
+  g_object_weak_ref(
+      G_OBJECT(operation),
+      [](gpointer data, GObject*) {
+        std::unique_ptr<std::shared_ptr<bool>> open(static_cast<std::shared_ptr<bool>*>(data));
+        **open = false;
+      },
+      new std::shared_ptr<bool>(print_dialog_open_));
+}
+
+// A page's window.print(): the engine shows the dialog (for the frame that
+// asked) once this returns FALSE. Each dialog runs a loop of its own, so a
+// page that printed while one was open stacked dialogs without end.
+gboolean GtkWebWindow::on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  if (*window->print_dialog_open_) return TRUE;
+  window->hold_print_dialog(operation);
+  return FALSE;
+}
+
+void GtkWebWindow::print(const std::function<void(Status)>& answer) {
+  if (*print_dialog_open_ || !window_) {
+    answer(Status::failure(window_ ? "A print dialog is already open" : "the window is closed"));
+    return;
+  }
+  answer({});
   g_autoptr(WebKitPrintOperation) operation = webkit_print_operation_new(web_view_);
+  hold_print_dialog(operation);
   webkit_print_operation_run_dialog(operation, window_);
 }
 

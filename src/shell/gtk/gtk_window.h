@@ -7,6 +7,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 #include "shell/app.h"
 #include "shell/gtk/gtk_popups.h"
 #include "shell/gtk/owned.h"
@@ -71,7 +73,7 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   void cookies_for(const std::string& url, std::function<void(Result<std::vector<Cookie>>)> done) override;
   void evaluate_script(std::string script, std::function<void(Result<std::string>)> done) override;
   void open_devtools() override;
-  void print() override;
+  void print(const std::function<void(Status)>& answer) override;
 
  private:
   // The key of the window on its web view's object data.
@@ -93,6 +95,10 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   static void on_title(WebKitWebView*, GParamSpec*, gpointer self);
   static void on_page_close(WebKitWebView*, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
+  // Marks the window's print dialog open for as long as `operation` lives
+  // (its dialog, then its printing).
+  void hold_print_dialog(WebKitPrintOperation* operation);
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer);
   static void on_page_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   // Until the web view's first frame GTK draws the window's own background.
@@ -122,6 +128,9 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   Size reported_size_{};
   GdkWindowState reported_state_ = GdkWindowState(0);
   bool devtools_open_ = false;
+  // Whether the window's print dialog is open; shared with the print
+  // operation, which may outlive the window.
+  std::shared_ptr<bool> print_dialog_open_ = std::make_shared<bool>(false);
   // A close asked for and not yet delivered as a delete event.
   bool close_pending_ = false;
   NewWindowHook new_window_hook_;
