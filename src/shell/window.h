@@ -1,6 +1,7 @@
 #pragma once
 // One window with its web view: what it is built from, its events and what
 // can be done with it.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,11 @@ struct NewWindowRequest {
 };
 // Gives the window built for the request, or null to refuse it.
 using NewWindowHook = std::function<Window*(App&, Window& opener, const NewWindowRequest&)>;
+// Asked as a page asks for a new window, before anything is made for it (its
+// features are not known yet). `held`: the popups the window holds open now,
+// those its popups opened and those still waiting for the new-window hook
+// included. False refuses the request at once: the page gets no window.
+using PopupGate = std::function<bool(std::size_t held)>;
 // The page of the window changed its document title.
 using TitleHook = std::function<void(Window&, const std::string& title)>;
 
@@ -68,6 +74,8 @@ struct WindowSpec {
   std::optional<Point> position;
   // New-window requests of the page; without a hook every one is refused.
   NewWindowHook on_new_window;
+  // Without a gate every request goes on to the hook.
+  PopupGate popup_gate;
   // Popups: the page's title changes, and the web view the engine made.
   TitleHook on_title_changed;
   std::shared_ptr<PopupView> popup_view;

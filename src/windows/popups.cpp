@@ -1,5 +1,7 @@
 #include "windows/popups.h"
 
+#include <memory>
+
 #include "state/shared_state.h"
 #include "util/address.h"
 #include "util/log.h"
@@ -15,19 +17,34 @@ bool admits_popup(bool new_window, bool has_size, const std::string& url) {
   return parsed && parsed.value().scheme == "about" && parsed.value().path == "blank";
 }
 
+shell::PopupGate popup_gate() {
+  // One line for a window and its popups: a page that floods does not flood
+  // the log.
+  auto logged = std::make_shared<bool>(false);
+  return [logged](std::size_t held) {
+    if (held < kMaxOpenPopups) return true;
+    if (!*logged)
+      log_line("Refused a popup past the " + std::to_string(kMaxOpenPopups) +
+               " a window may hold open; further refusals of this window are not logged");
+    *logged = true;
+    return false;
+  };
+}
+
 std::uint32_t next_window_number(shell::App& app) {
   auto state = try_multi_window_state(app);
   if (!state) return 0;
   return state->window_counter.fetch_add(1) + 1;
 }
 
-shell::NewWindowHook handle_new_window_request(AppConfig app_config, NorvConfig config, bool new_window) {
-  return [app_config = std::move(app_config), config = std::move(config), new_window](
+shell::NewWindowHook handle_new_window_request(AppConfig app_config, NorvConfig config, bool new_window,
+                                               shell::PopupGate gate) {
+  return [app_config = std::move(app_config), config = std::move(config), new_window, gate = std::move(gate)](
              shell::App& app, shell::Window&, const shell::NewWindowRequest& request) -> shell::Window* {
     if (!admits_popup(new_window, request.size.has_value(), request.url)) return nullptr;
     const std::string label = "norv-popup-" + std::to_string(next_window_number(app));
     WindowRequest popup{shell::WebAddress::url("about:blank"),
-                        PopupFeatures{request.size, request.position, request.view}, label, true};
+                        PopupFeatures{request.size, request.position, request.view, gate}, label, true};
     auto window = build_webview_window(app, config, app_config, popup);
     if (!window) {
       log_line("Failed to open requested window: " + window.error());

@@ -154,7 +154,10 @@ Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& con
   spec.ignore_certificate_errors = entry.ignore_certificate_errors;
   spec.webgpu = entry.enable_wasm;
   spec.proxy_url = web_view_proxy(config.proxy_url);
-  spec.on_new_window = handle_new_window_request(app_config, clone_norv_config(config), entry.new_window);
+  const bool opener_gate = request.popup_features && request.popup_features->gate;
+  spec.popup_gate = opener_gate ? request.popup_features->gate : popup_gate();
+  spec.on_new_window =
+      handle_new_window_request(app_config, clone_norv_config(config), entry.new_window, spec.popup_gate);
   if (request.popup_features) {
     if (request.popup_features->size) spec.inner_size = *request.popup_features->size;
     spec.position = request.popup_features->position;

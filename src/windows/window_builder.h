@@ -18,6 +18,9 @@ struct PopupFeatures {
   std::optional<shell::Point> position;
   // The web view the engine made for the page's popup.
   std::shared_ptr<shell::PopupView> view;
+  // The opener's gate: a popup's requests count against the window that
+  // opened it, and its refusals share that window's one log line.
+  shell::PopupGate gate;
 };
 
 struct WindowRequest {

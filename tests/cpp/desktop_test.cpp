@@ -430,6 +430,7 @@ TEST(Popups, NumberedFromTheSharedCounterAndTitledByHostThenPage) {
   auto& main = d.window("norv");
   norv::windows::open_new_window(*d.app);  // numbered window 1
   ASSERT_TRUE(main.spec.on_new_window);
+  EXPECT_TRUE(main.spec.popup_gate);
   auto request = [&](std::string url, bool sized) {
     norv::shell::NewWindowRequest r;
     r.url = std::move(url);
@@ -441,6 +442,14 @@ TEST(Popups, NumberedFromTheSharedCounterAndTitledByHostThenPage) {
   ASSERT_NE(popup, nullptr);
   auto& p = as_fake(*popup);
   EXPECT_EQ(p.label(), "norv-popup-2") << "a refused request takes no number";
+  ASSERT_TRUE(p.spec.popup_gate) << "a popup's own requests pass its opener's gate";
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(p.spec.popup_gate(20));
+  EXPECT_FALSE(main.spec.popup_gate(20));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[Norv] Refused a popup past the 20 a window may hold open; further refusals of this window are not "
+            "logged\n")
+      << "one line for the window and its popups";
   EXPECT_TRUE(p.spec.visible);
   EXPECT_EQ(p.spec.inner_size.width, 500);
   EXPECT_EQ(p.title, "accounts.test");
@@ -475,6 +484,24 @@ TEST(Popups, NumberedFromTheSharedCounterAndTitledByHostThenPage) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Norv] Failed to open requested window: no display\n");
   d.app->build_error.clear();
   EXPECT_EQ(request("about:blank", false)->label(), "norv-popup-5") << "a failed build used its number";
+}
+
+TEST(Popups, AWindowHoldsAtMostTwentyOpenAndLogsItsFirstRefusalOnce) {
+  auto gate = norv::windows::popup_gate();
+  ::testing::internal::CaptureStderr();
+  for (std::size_t held = 0; held < 20; ++held) EXPECT_TRUE(gate(held)) << held;
+  EXPECT_FALSE(gate(20));
+  EXPECT_FALSE(gate(20));
+  EXPECT_FALSE(gate(35));
+  EXPECT_TRUE(gate(19)) << "a closed popup frees its place";
+  EXPECT_FALSE(gate(20));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[Norv] Refused a popup past the 20 a window may hold open; further refusals of this window are not "
+            "logged\n");
+  // Each window has its own gate, and its own line.
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(norv::windows::popup_gate()(20));
+  EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(WebViewHooks, HandedOverInOrderAndTheRemoteAddressOpensAfterTheDownloadHandler) {

@@ -1,6 +1,7 @@
 // The page scripts in the real window: links to the system's handler (a
 // stand-in registered for mailto: and tel: in the test's own XDG folders),
-// sign-in popups that answer their opener,
+// sign-in popups that answer their opener and are reached again by name, a
+// popup flood held to its bound,
 // Ctrl+= zooming the web view, the game's light theme reaching the window,
 // and page notifications and download links reaching a private session bus
 // and a loopback server.
@@ -184,6 +185,73 @@ test('a named sign-in window is reached again after the page reloads: the third 
     const loads = (label) => shell.lines.filter((l) => l.text.startsWith(`load finished ${label} `)).map((l) => l.text.split(' ')[3]);
     assert.deepEqual(loads('norv-popup-1').filter((u) => u !== 'about:blank'), [step(1), step(2), step(3)]);
     assert.deepEqual(loads('norv'), ['about:blank', app, app], 'the page stays where it was');
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+    server.close();
+  }
+});
+
+test('a page asking for 120 popups without a click gets at most 20, also from a frame of another origin; closing some frees places; the shell and its page live on', async () => {
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html' });
+    res.end(req.url.startsWith('/flood-frame') ? '<!doctype html><script>let n = 0;'
+      + 'for (let i = 0; i < 20; i += 1) if (window.open("about:blank")) n += 1;'
+      + 'parent.postMessage({ framed: n }, "*");</script>'
+      : '<!doctype html><title>App</title><p>app</p>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  const app = `http://127.0.0.1:${port}/app.html`;
+  const home = freshHome();
+  const config = configFile(home, (doc, entry) => { entry.url = app; entry.url_type = 'web'; });
+  const probe = report + String.raw`(() => {
+    if (location.href !== '${app}' || window.opener || window.__flooded) return location.href;
+    window.__flooded = true;
+    const popups = [];
+    for (let i = 0; i < 100; i += 1) {
+      const w = window.open('about:blank');
+      if (w) popups.push(w);
+    }
+    report('top', popups.length);
+    addEventListener('message', (e) => {
+      if (!e.data || e.data.framed === undefined) return;
+      report('frame', e.data.framed);
+      setTimeout(() => {
+        report('standing', popups.filter((w) => !w.closed).length);
+        // A popup's own requests count against the window that opened it.
+        report('from a popup', popups[19].open('about:blank') === null ? 'none' : 'a window');
+        // Five closed: once the shell has closed their windows, five more
+        // open, and no sixth.
+        popups.slice(0, 5).forEach((w) => w.close());
+        const again = [];
+        const started = Date.now();
+        const retry = setInterval(() => {
+          const w = window.open('about:blank');
+          if (w) again.push(w);
+          if (again.length < 5 && Date.now() - started < 60000) return;
+          clearInterval(retry);
+          report('again', { opened: again.length, sixth: window.open('about:blank') !== null, page: document.title });
+        }, 100);
+      }, 2000);
+    });
+    const frame = document.createElement('iframe');
+    frame.src = 'http://localhost:${port}/flood-frame.html';
+    document.body.appendChild(frame);
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"again"/, 120000);
+    const r = results(shell);
+    assert.deepEqual([r.top, r.frame, r.standing, r['from a popup']], [20, 0, 20, 'none'],
+      'the first 20 open and stand; the rest get no window');
+    assert.deepEqual(r.again, { opened: 5, sixth: false, page: 'App' });
+    assert.equal(shell.child.exitCode, null, 'the shell runs on');
+    assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text),
+      ['[Norv] Refused a popup past the 20 a window may hold open; further refusals of this window are not logged']);
+    assert.deepEqual(shell.lines.filter((l) => /^load finished norv /.test(l.text)).map((l) => l.text.split(' ')[3]),
+      ['about:blank', app], 'the page was never reloaded');
     assert.deepEqual(pageErrors(shell), []);
   } finally {
     await shell.stop();

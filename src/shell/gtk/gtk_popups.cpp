@@ -23,10 +23,25 @@ struct PendingPopup {
   // again; later changes are its own defaults (the opener's size).
   std::optional<GdkRectangle> features;
   bool created = false;
+  std::shared_ptr<std::size_t> held;
 };
 using PendingPtr = std::shared_ptr<PendingPopup>;
 
 void delete_pending(gpointer p, GClosure*) { delete static_cast<PendingPtr*>(p); }
+
+// A place among the popups a window holds, taken as the engine makes the
+// popup's view and given back once when the view is destroyed: refused, or
+// its window closed.
+struct HeldPlace {
+  std::shared_ptr<std::size_t> held;
+};
+void give_back_place(GtkWidget*, gpointer p) {
+  auto& place = *static_cast<HeldPlace*>(p);
+  if (!place.held) return;
+  --*place.held;
+  place.held.reset();
+}
+void delete_place(gpointer p, GClosure*) { delete static_cast<HeldPlace*>(p); }
 
 void popup_geometry(WebKitWindowProperties* properties, GParamSpec*, gpointer data) {
   PendingPopup& pending = **static_cast<PendingPtr*>(data);
@@ -47,7 +62,7 @@ void popup_ready(WebKitWebView* view, gpointer data) {
     if (g->width > 0 && g->height > 0) request.size = Size{double(g->width), double(g->height)};
     if (g->x != 0 || g->y != 0) request.position = Point{double(g->x), double(g->y)};
   }
-  request.view = std::make_shared<PopupView>(view);
+  request.view = std::make_shared<PopupView>(view, pending->held);
   Window* opener = pending->app->window(pending->opener);
   Window* popup = opener ? pending->hook(*pending->app, *opener, request) : nullptr;
   // Refused: the page's popup closes at once, and no window stands for it.
@@ -59,14 +74,21 @@ void popup_ready(WebKitWebView* view, gpointer data) {
 GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
   if (!window->new_window_hook_) return nullptr;
+  // Refused before anything is made, so that the page's window.open gets
+  // no window: past its bound a page cannot fill memory with popups.
+  if (window->popup_gate_ && !window->popup_gate_(*window->popups_held_)) return nullptr;
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   // The window features are known only once the engine calls the popup
   // ready; the hook decides then. A related view runs its opener's page
   // scripts: the engine gives it the opener's script set.
   GtkWidget* popup = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr));
+  ++*window->popups_held_;
+  g_signal_connect_data(popup, "destroy", G_CALLBACK(give_back_place), new HeldPlace{window->popups_held_},
+                        delete_place, GConnectFlags(0));
   auto pending = std::make_shared<PendingPopup>(PendingPopup{&window->app_, window->label_, window->new_window_hook_,
-                                                             uri && *uri ? uri : "about:blank", std::nullopt, false});
+                                                             uri && *uri ? uri : "about:blank", std::nullopt, false,
+                                                             window->popups_held_});
   g_signal_connect_data(webkit_web_view_get_window_properties(WEBKIT_WEB_VIEW(popup)), "notify::geometry",
                         G_CALLBACK(popup_geometry), new PendingPtr(pending), delete_pending, GConnectFlags(0));
   g_idle_add_full(

@@ -14,7 +14,12 @@ int whole(double v) { return std::max(1, static_cast<int>(std::lround(v))); }
 }  // namespace
 
 GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext* context)
-    : app_(app), label_(spec.label), new_window_hook_(spec.on_new_window), title_hook_(spec.on_title_changed) {
+    : app_(app),
+      label_(spec.label),
+      new_window_hook_(spec.on_new_window),
+      popup_gate_(spec.popup_gate),
+      popups_held_(spec.popup_view ? spec.popup_view->held() : std::make_shared<std::size_t>(0)),
+      title_hook_(spec.on_title_changed) {
   make_web_view(spec, context);
   make_window(spec);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));

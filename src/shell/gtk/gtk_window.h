@@ -134,6 +134,10 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   // A close asked for and not yet delivered as a delete event.
   bool close_pending_ = false;
   NewWindowHook new_window_hook_;
+  PopupGate popup_gate_;
+  // The popups open or waiting for the hook, counted for the window that is
+  // no popup: a popup shares its opener's count.
+  std::shared_ptr<std::size_t> popups_held_;
   std::string popup_config_script_;
   TitleHook title_hook_;
   bool password_autosave_ = false;
