@@ -138,9 +138,17 @@ std::vector<std::string> SingleInstanceGuard::own_arguments() {
 
 std::optional<int> SingleInstanceGuard::on_start(App& app) {
   if (socket_path_.empty()) socket_path_ = default_socket_path(app.context().identifier);
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  bool asked_again = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
     const HandOver handed = hand_over_to_running_instance(socket_path_, own_arguments(), current_dir());
     if (handed == HandOver::Done) return 0;
+    if (handed == HandOver::NoAnswer && !asked_again) {
+      // The instance may have ended as it was reached (a crash, a kill, a
+      // Quit that closed its listener with this launch still queued): asked
+      // again, a path it left behind refuses, and is taken over below.
+      asked_again = true;
+      continue;
+    }
     if (handed == HandOver::NoAnswer) {
       // Something listens but does not answer (a hung instance): this launch
       // runs on its own and leaves the path to whoever bound it, so that

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -396,6 +397,49 @@ TEST(SingleInstance, NeitherASilentPeerNorAMuteListenerHoldsAnyoneUp) {
   ::close(mute);
   std::filesystem::remove(socket);
   EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::NoInstance);
+}
+
+TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLeavesAHungOneItsPath) {
+  using namespace std::chrono;
+  const std::string socket = ::testing::TempDir() + "norv-instance-ending.sock";
+  std::filesystem::remove(socket);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  // A listener on the path; `ends` makes it end as it takes the first
+  // connection, leaving its socket behind as a crashed instance does.
+  auto listen_on = [&](bool ends) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(fd, 8), 0);
+    return std::thread([fd, ends] {
+      const int peer = ::accept(fd, nullptr, nullptr);
+      if (!ends) ::sleep(5);
+      ::close(peer);
+      ::close(fd);
+    });
+  };
+  for (const bool ends : {true, false}) {
+    std::thread instance = listen_on(ends);
+    norv::shell::AppSetup setup;
+    FakeApp app(std::move(setup));
+    norv::shell::SingleInstanceGuard launch(nullptr, socket);
+    EXPECT_FALSE(launch.on_start(app).has_value()) << "it runs on: ends " << ends;
+    if (ends) {
+      // This launch is now the instance: the next one hands over to it.
+      EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done);
+      launch.on_exit(app);
+      EXPECT_FALSE(std::filesystem::exists(socket));
+    } else {
+      // A listener that stays silent keeps its path.
+      EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/", milliseconds(300)),
+                norv::shell::HandOver::NoAnswer);
+      launch.on_exit(app);
+      EXPECT_TRUE(std::filesystem::exists(socket));
+      std::filesystem::remove(socket);
+    }
+    instance.join();
+  }
 }
 
 TEST(StartupHooks, ASecondLaunchRaisesTheMainWindowUnlessItCarriesExtensionSettings) {

@@ -413,3 +413,35 @@ test('a process holding every place of the instance socket open and silent keeps
     await first.stop();
   }
 });
+
+test('an instance that ends as a launch reaches it leaves one instance: that launch takes the socket over, later ones hand over to it', async () => {
+  const home = freshHome();
+  // An instance that crashes as a launch reaches it: it accepts the
+  // connection and dies without removing its socket.
+  const crashing = spawn(process.execPath, ['-e', `require('node:net')
+    .createServer(() => process.kill(process.pid, 'SIGKILL'))
+    .listen(process.argv[1], () => console.log('listening'))`, instanceSocket(home)],
+  { stdio: ['ignore', 'pipe', 'inherit'] });
+  const crashed = new Promise((resolve) => crashing.once('exit', (code, signal) => resolve(signal)));
+  await new Promise((resolve) => crashing.stdout.once('data', resolve));
+  // Each launch either hands over and ends, or opens its window and runs on.
+  const outcome = (shell) => Promise.race([shell.exitedWithin(60000).then(({ code }) => `ended ${code}`),
+    shell.waitForLine(LOADED).then(() => 'runs')]);
+  const launches = [];
+  try {
+    for (const launch of [1, 2, 3]) {
+      if (launch > 1) await new Promise((resolve) => setTimeout(resolve, 3000));
+      const shell = startShell({ home, probe: '1' });
+      launches.push(shell);
+      assert.equal(await outcome(shell), launch === 1 ? 'runs' : 'ended 0', `launch ${launch}`);
+      if (launch === 1) assert.equal(await crashed, 'SIGKILL', 'the first launch reached the instance as it crashed');
+    }
+    assert.deepEqual(launches.map((s) => s.child.exitCode === null), [true, false, false], 'one instance runs');
+    assert.deepEqual(launches.slice(1).map((s) => s.lines.filter((l) => /^(load |\[Norv\] )/.test(l.text)).length),
+      [0, 0], 'the later launches opened no window and said nothing');
+    assert.ok(existsSync(instanceSocket(home)), 'the socket is the running instance\'s');
+  } finally {
+    crashing.kill('SIGKILL');
+    for (const shell of launches) await shell.stop();
+  }
+});
