@@ -126,31 +126,128 @@ test('Escape while paused closes the open panel, not Run Settings or Themes, and
   await context.close();
 });
 
-test('no start key starts a run behind an open panel on the title screen', async () => {
-  const { context, page, errors, read, shown } = await open();
-  // [button that opens it from Settings (none: Settings itself), the panel]
-  const panels = [[null, 'stp'], ['#bHS', 'hsp'], ['#bA', 'achp'], ['#bS', 'scp'], ['#bFl', 'flp'],
-    ['#bC', 'crp'], ['#bCh', 'chp'], ['#bPr', 'prp']];
-  const keys = ['Space', 'Enter', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
-  for (const [button, panel] of panels) {
+// Every panel the cog reaches: [button that opens it from Settings (none:
+// Settings itself), the panel].
+const PANELS = [[null, 'stp'], ['#bRS', 'rsp'], ['#bTh', 'thp'], ['#bHS', 'hsp'], ['#bA', 'achp'],
+  ['#bS', 'scp'], ['#bFl', 'flp'], ['#bC', 'crp'], ['#bCh', 'chp'], ['#bPr', 'prp']];
+const START_KEYS = ['Space', 'Enter', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight'];
+const pressPad = async (read, frames, button) => {
+  await read((b) => { window.__pads[0].buttons[b] = { pressed: true, value: 1 }; }, button);
+  await frames(2);
+  await read((b) => { window.__pads[0].buttons[b] = { pressed: false, value: 0 }; }, button);
+  await frames(2);
+};
+
+// Opens each panel over what the overlay shows, presses every start key and
+// the pad's X and Options there, checks that the run is still `mode` and the
+// panel still open, and leaves by Back and the cog.
+async function noStartUnder({ page, read, frames, shown }, mode, where) {
+  for (const [button, panel] of PANELS) {
     await page.click('#bT');
     if (button) await page.click(button);
-    assert.equal(await shown(panel), true, panel);
+    assert.equal(await shown(panel), true, `${where}: ${panel}`);
     // On the panel itself, as after a click on its heading: no button holds the focus.
     await read(() => document.activeElement?.blur());
-    for (const key of keys) {
+    for (const key of START_KEYS) {
       await page.keyboard.press(key);
-      await page.clock.runFor(100);
-      assert.equal((await runOf(read)).mode, 'idle', `${key} with ${panel} open`);
-      assert.equal(await shown(panel), true, `${key}: ${panel} stays open`);
+      await frames(3);
+      assert.equal((await runOf(read)).mode, mode, `${where}: ${key} with ${panel} open`);
+      assert.equal(await shown(panel), true, `${where}: ${key}: ${panel} stays open`);
+    }
+    for (const pad of [0, 9]) {
+      await pressPad(read, frames, pad);
+      assert.equal((await runOf(read)).mode, mode, `${where}: pad button ${pad} with ${panel} open`);
+      assert.equal(await shown(panel), true, `${where}: pad button ${pad}: ${panel} stays open`);
     }
     if (button) await page.click(`#${panel} .back`);
-    await page.click('#bSB');
-    assert.equal(await shown('col'), true, `the title again after ${panel}`);
+    await page.click('#bT');
+    assert.equal(await shown(panel), false, `${where}: ${panel} closed by the cog`);
   }
+}
+
+test('no key or pad button starts a run behind an open panel or the welcome dialog', async () => {
+  const opened = await open({ init: stubGamepads, firstRun: true });
+  const { context, page, errors, read, frames, shown } = opened;
+  await page.clock.runFor(200);
+  // The welcome dialog of a first start, and every panel over it.
+  assert.equal(await shown('wlc'), true);
+  await read(() => document.activeElement?.blur());
+  for (const key of START_KEYS) await page.keyboard.press(key);
+  for (const pad of [0, 9]) await pressPad(read, frames, pad);
+  assert.equal((await runOf(read)).mode, 'idle', 'under the welcome dialog');
+  await noStartUnder(opened, 'idle', 'welcome');
+  assert.equal(await shown('wlc'), true, 'the welcome dialog is back');
+  await page.fill('#wnm', 'Ann');
+  await page.click('#wOk');
+
+  // The title screen.
+  assert.equal(await shown('col'), true);
+  await noStartUnder(opened, 'idle', 'title');
+  assert.equal(await shown('col'), true, 'the title again');
   // With the panels closed the same key starts.
   await page.keyboard.press('Space');
   assert.equal((await runOf(read)).mode, 'play');
+
+  // The result screen.
+  await page.clock.runFor(500);
+  await read(() => window.__murloTest.over('crash'));
+  await noStartUnder(opened, 'over', 'result');
+  assert.equal(await shown('sts'), true, 'the result again');
+  assert.equal(await read(() => document.getElementById('ovH').textContent), 'Wipeout!');
+  await page.keyboard.press('Enter');
+  assert.equal((await runOf(read)).mode, 'play', 'Enter restarts from the result');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('Enter on a focused button presses that button alone; with no button focused it starts', async () => {
+  const { context, page, errors, read, shown } = await open();
+  const label = (id) => read((k) => document.getElementById(k).textContent, id);
+  const press = async (id) => {
+    await page.focus('#' + id);
+    await page.keyboard.press('Enter');
+    await page.clock.runFor(100);
+  };
+  await page.click('#bT');
+  await page.click('#bRS');
+  // Each switch of Run Settings flips once and no run starts.
+  for (const id of ['tF', 'tR', 'tAu', 'tWd', 'tT', 'tTu', 'tSk', 'bCS', 'bNP']) {
+    const before = await label(id);
+    await press(id);
+    assert.notEqual(await label(id), before, `${id} pressed`);
+    assert.deepEqual(await read(() => window.__murloTest.runs.map((r) => r.mode)), ['idle', 'idle'], `${id}: no run`);
+    assert.equal(await shown('rsp'), true, `${id}: Run Settings stays`);
+  }
+  assert.equal(await read(() => window.__murloTest.players), 2, 'Players: 2 holds');
+  await press('bNP');
+  assert.equal(await read(() => window.__murloTest.players), 1);
+  await press('bRSB');
+  assert.equal(await shown('stp'), true, 'Back leads to Settings');
+  await press('bTh');
+  assert.equal(await shown('thp'), true);
+  // Each theme applies and no run starts.
+  for (const [id, cls] of [['thC', ''], ['thWD', 'modern w10 w10d'], ['thGG', 'modern light w10 gnomeg']]) {
+    await press(id);
+    assert.equal(await read(() => document.body.className), cls, id);
+    assert.equal((await runOf(read)).mode, 'idle', `${id}: no run`);
+    assert.equal(await shown('thp'), true, `${id}: Themes stays`);
+  }
+  await press('bThB');
+  await press('bSB');
+  assert.equal(await shown('col'), true);
+
+  // On the title: a choice of the start dialog is pressed alone, the Start
+  // button starts, and so does Enter with nothing focused.
+  await press('dP');
+  assert.equal(await read(() => window.__murloTest.diff), 'pro');
+  assert.equal((await runOf(read)).mode, 'idle', 'Professional chosen, no run');
+  await press('go');
+  assert.equal((await runOf(read)).mode, 'play', 'the Start button starts');
+  await page.clock.runFor(500);
+  await read(() => window.__murloTest.over('crash'));
+  await read(() => document.activeElement?.blur());
+  await page.keyboard.press('Enter');
+  assert.equal((await runOf(read)).mode, 'play', 'Enter with no button focused restarts');
   assert.deepEqual(errors, []);
   await context.close();
 });

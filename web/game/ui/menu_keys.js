@@ -4,25 +4,27 @@ import { currentRun, playerCount, playerRuns, PAUSED, runLive, isBusyMode } from
 import { byId } from '../core/dom.js';
 import { initAudio, toggleMute } from '../sound/audio.js';
 import { goP, start } from './runs.js';
-import { panelOpen, overlayShown, pauseGame } from './overlay.js';
+import { panelOpen, anyPanelOpen, welcomeShowing, overlayShown, pauseGame } from './overlay.js';
 
 const click = (id) => byId(id)?.click();
 
 // Escape while paused closes the first open panel of these.
 const ESCAPE_ORDER = [['hsp', 'bHB'], ['achp', 'bB'], ['scp', 'bB2'], ['flp', 'bFB'], ['crp', 'bCB'],
   ['chp', 'bChB'], ['prp', 'bPB'], ['stp', 'bSB']];
-// Panels under which neither a key nor the gamepad starts a run: one would
-// start behind the panel, out of the player's sight. They are the panels
-// Escape closes.
-const START_BLOCKERS = ESCAPE_ORDER.map(([panel]) => panel);
+// Neither a key nor the gamepad starts a run while any panel is open (Run
+// Settings and Themes too, which hide Settings) or the welcome dialog is up:
+// the run would start behind it, out of the player's sight, and under the
+// welcome before any profile is named.
+const startHeldBack = () => anyPanelOpen() || welcomeShowing();
 
 function onInputKey(e) {
   const t = e.target;
   if (t.id === 'pnm' || t.closest?.('#prl')) return;
   if (e.key !== 'Enter' || e.repeat) return;
   if (t.id === 'wnm') click('wOk');
-  // A run never starts under the pause menu.
-  else if (!PAUSED) start();
+  // A run never starts under the pause menu or any other panel (a slider of
+  // Settings has the focus).
+  else if (!PAUSED && !startHeldBack()) start();
 }
 
 function onMenuKey(e) {
@@ -54,9 +56,11 @@ function onMenuKey(e) {
   const space = e.key === ' ' || e.code === 'Space';
   if (arrow || space) e.preventDefault();
   if (currentRun.mode === 'play') return;
-  if (START_BLOCKERS.some(panelOpen)) return;
+  if (startHeldBack()) return;
+  // A focused button takes Enter as its own press (the engine clicks it) and
+  // no other key but Space, whose press the prevented default holds back.
+  if (document.activeElement instanceof HTMLButtonElement && !space) return;
   const enter = e.key === 'Enter';
-  if (document.activeElement instanceof HTMLButtonElement && !space && !enter) return;
   if (e.repeat || currentRun.mode === 'crashing') return;
   if (space || enter || (arrow && currentRun.mode === 'idle')) goP(0);
 }
@@ -72,7 +76,7 @@ export function padMenu(pad, button) {
     return;
   }
   if (playerRuns[pad].mode === 'play') return;
-  if (START_BLOCKERS.some(panelOpen)) return;
+  if (startHeldBack()) return;
   const ready = playerCount === 2 ? isBusyMode(playerRuns[1 - pad].mode) || overlayShown() : overlayShown();
   if (!ready) return;
   initAudio();

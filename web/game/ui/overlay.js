@@ -13,7 +13,7 @@ import { quitClick } from './quit.js';
 const PANELS = ['stp', 'rsp', 'achp', 'hsp', 'thp', 'scp', 'scpv', 'flp', 'crp', 'chp', 'prp'];
 
 export const panelOpen = (id) => byId(id)?.style.display === 'block';
-const anyPanelOpen = () => PANELS.some(panelOpen);
+export const anyPanelOpen = () => PANELS.some(panelOpen);
 
 function closePanels() {
   for (const id of PANELS) hide(byId(id));
@@ -78,7 +78,7 @@ export function buildTitleStack() {
 
 // ---- the welcome dialog ----
 
-const welcomeShowing = () => isShown(byId('wlc'));
+export const welcomeShowing = () => isShown(byId('wlc'));
 
 export function welcomeShow(on) {
   if (on) {
