@@ -252,6 +252,39 @@ test('Enter on a focused button presses that button alone; with no button focuse
   await context.close();
 });
 
+test('Reset Run shows only while paused, also after Players is switched during a pause', async () => {
+  const { context, page, errors, read, shown } = await open();
+  const paused = () => read(() => window.__murloTest.paused);
+  await page.keyboard.press('Space');
+  await page.clock.runFor(500);
+  await page.keyboard.press('Escape');
+  assert.equal(await shown('bRs'), true, 'paused');
+  // The switch lifts the pause and discards the runs.
+  await page.click('#bRS');
+  await page.click('#bNP');
+  assert.equal(await paused(), false);
+  assert.deepEqual(await read(() => window.__murloTest.runs.map((r) => r.mode)), ['idle', 'idle']);
+  await page.click('#bRSB');
+  assert.equal(await shown('stp'), true);
+  assert.equal(await shown('bRs'), false, 'no Reset Run on the idle title');
+  await page.click('#bSB');
+  assert.equal(await shown('col'), true);
+  await page.click('#bT');
+  assert.equal(await shown('bRs'), false, 'nor when the cog opens Settings');
+  await page.click('#bT');
+  // The next pause offers it again, and it resets.
+  await page.keyboard.press('Space');
+  await page.clock.runFor(500);
+  await page.keyboard.press('Escape');
+  assert.equal(await shown('bRs'), true, 'paused again');
+  const old = await runOf(read);
+  await page.click('#bRs');
+  assert.equal(await paused(), false);
+  assert.ok((await runOf(read)).runTime < old.runTime, 'a new run');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('the cog: Settings over the title and the welcome dialog, which returns when Settings closes', async () => {
   const { context, page, errors, read, shown } = await open();
   await page.clock.runFor(200);

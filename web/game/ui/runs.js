@@ -124,6 +124,9 @@ export function setPlayers(n) {
     if (PAUSED) {
       setPaused(false);
       resumeAudio();
+      // Reset Run belongs to the pause menu; with the pause lifted there is
+      // no run left to reset.
+      hide(byId('bRs'));
     }
     stopMusic();
     clearLatches(0);
