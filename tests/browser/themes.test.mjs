@@ -54,6 +54,44 @@ test('Gray to Dark changes the classes in one step and the cog from dark to ligh
   await context.close();
 });
 
+// The keyboard focus of each theme: the outline's style and width.
+const FOCUS = { classic: 'dashed 2px', win10: 'dotted 1px', win10d: 'dotted 1px', gnome: 'solid 2px',
+  gnomed: 'solid 2px', gnomeg: 'solid 2px' };
+
+test('with Settings open every Tab stop shows the theme\'s focus, and Tab goes round the page', async () => {
+  for (const theme of THEMES) {
+    const { context, page, errors, read } = await open({ storage: { 'murloski-theme': theme } });
+    await page.clock.runFor(200);
+    await page.click('#bT');
+    await read(() => document.activeElement?.blur());
+    const focused = () => read(() => {
+      const el = document.activeElement;
+      const style = getComputedStyle(el);
+      return { id: el.id || el.tagName, visible: el.matches(':focus-visible'),
+        outline: `${style.outlineStyle} ${style.outlineWidth}` };
+    });
+    const walk = async (key, count) => {
+      const ids = [];
+      for (let i = 0; i < count; i += 1) {
+        await page.keyboard.press(key);
+        const at = await focused();
+        assert.ok(at.visible && at.outline === FOCUS[theme], `${theme}: ${key} stop ${i + 1} at ${at.id} shows ${at.outline}`);
+        ids.push(at.id);
+      }
+      return ids;
+    };
+    // Settings, its Quit box, then the cog, Fast and Sound.
+    const round = ['bPr', 'bS', 'bFl', 'bA', 'bHS', 'bCh', 'bRS', 'bTh', 'vV', 'vS', 'vM', 'cdi', 'cdb',
+      'bC', 'bSB', 'bQt', 'bT', 'bF', 'bM'];
+    // Twice round forwards: from Sound straight back to Switch profile.
+    assert.deepEqual(await walk('Tab', 2 * round.length), [...round, ...round], theme);
+    // And backwards from Sound, round to Sound again.
+    assert.deepEqual(await walk('Shift+Tab', round.length), [...round].reverse().slice(1).concat('bM'), theme);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
 test('with the system in dark mode the slope is #dbe6f6 in every theme, and follows a change at once', async () => {
   const { context, page, errors, read } = await open({ colorScheme: 'dark' });
   const slope = () => read(() => [

@@ -83,6 +83,33 @@ export function padMenu(pad, button) {
   goP(pad);
 }
 
+// Tab and Shift+Tab go round the page's own controls. Past the last one
+// (or before the first) the web view hands the focus to its window: a stop
+// that shows no focus at all, and the game gets no keys until the next Tab.
+const FOCUSABLE = 'button, input:not([type="hidden"]), select, textarea, a[href], [tabindex]';
+function tabStops() {
+  return [...document.querySelectorAll(FOCUSABLE)].filter((el) => el.tabIndex >= 0 && !el.disabled
+    && el.getClientRects().length > 0 && getComputedStyle(el).visibility === 'visible');
+}
+function onTab(e) {
+  if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return;
+  const stops = tabStops();
+  if (!stops.length) return;
+  const at = stops.indexOf(document.activeElement);
+  const last = stops.length - 1;
+  let next = null;
+  // With no control focused the engine would go on from wherever the last
+  // click was, and may leave the page from there.
+  if (at < 0) next = e.shiftKey ? stops[last] : stops[0];
+  else if (!e.shiftKey && at === last) next = stops[0];
+  else if (e.shiftKey && at === 0) next = stops[last];
+  if (!next) return;
+  e.preventDefault();
+  next.focus();
+}
+
 export function attachMenuKeys() {
+  // Before any field's own handler, some of which keep their keys to themselves.
+  window.addEventListener('keydown', onTab, true);
   window.addEventListener('keydown', onMenuKey);
 }
