@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { startShell, findWindow, screenshotSpread, pageErrors } from '../support/shell.mjs';
+import { startShell, findWindow, screenshotSpread, pageErrors, placeWindow } from '../support/shell.mjs';
 import { windowRegion, colourAt, sameColour } from '../support/screen.mjs';
 
 // On the game page: waits for the fade, reports the welcome dialog of a
@@ -170,3 +170,135 @@ test("the profile's flag drop-down is drawn in the theme's field colours in ever
     await shell.stop();
   }
 });
+
+// On the game page: walks through the stages below, one a press of F8, and
+// reports each once painted; after every key a player releases it reports
+// what shows, the cog's look, the run's clock, the focused control and its
+// outline, and whether the page has the keyboard at all. The stages: Run
+// Settings and Themes opened by the cog over a first start's welcome dialog;
+// the welcome answered, the theme Windows 10 (Light) chosen and Run Settings
+// opened on the title; Themes; Settings.
+const KEYS_STAGES = [['bT', 'bRS'], ['bRSB', 'bTh'], ['bThB', 'bSB', 'NAME', 'bT', 'bTh', 'thW', 'bThB', 'bRS'],
+  ['bRSB', 'bTh'], ['bThB']];
+const KEYS_PROBE = String.raw`(() => {
+  if (location.pathname !== '/game.html') return 'not the game';
+  const byId = (id) => document.getElementById(id);
+  const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  let next = () => {};
+  const asked = () => new Promise((r) => { next = r; });
+  const shown = (id) => !!byId(id) && byId(id).getClientRects().length > 0;
+  let keys = 0;
+  const state = () => {
+    const active = document.activeElement;
+    const style = getComputedStyle(active);
+    return {
+      keys, overlay: getComputedStyle(byId('ov')).display !== 'none',
+      shown: ['wlc', 'col', 'stp', 'rsp', 'thp'].filter(shown), cog: byId('bT').classList.contains('on'),
+      clock: byId('hT').textContent, theme: document.body.className, fog: byId('tF').textContent,
+      focus: active === document.body ? '' : active.id, focusVisible: active.matches(':focus-visible'),
+      outline: style.outlineStyle + ' ' + style.outlineWidth, pageHasKeys: document.hasFocus(),
+    };
+  };
+  addEventListener('keyup', (e) => {
+    if (e.key === 'F8') {
+      next();
+      return;
+    }
+    keys += 1;
+    setTimeout(() => console.log('keys ' + JSON.stringify(state())), 400);
+  }, true);
+  (async () => {
+    while (byId('fadeIn')) await wait(100);
+    for (const [stage, ids] of ${JSON.stringify(KEYS_STAGES)}.entries()) {
+      for (const id of ids) {
+        if (id === 'NAME') {
+          byId('wnm').value = 'Ann';
+          byId('wOk').click();
+        } else byId(id).click();
+      }
+      document.activeElement.blur();
+      await painted();
+      await wait(500);
+      console.log('stage ' + JSON.stringify({ stage, ...state() }));
+      await asked();
+    }
+  })();
+  return 'driving';
+})()`;
+
+test('keys under Run Settings and Themes start no run, Enter presses the focused button alone, Tab stays on the page',
+  { timeout: 300000 }, async () => {
+    const dir = resolve('build/artifacts/real-window');
+    mkdirSync(dir, { recursive: true });
+    const shell = startShell({ probe: KEYS_PROBE });
+    try {
+      const id = findWindow('Murlo Varnek');
+      const reportOf = (line) => JSON.parse(line.slice(line.indexOf('{')));
+      let pressed = 0;
+      // A real key press into the window; the page's report after it.
+      const press = async (key) => {
+        execFileSync('xdotool', ['key', key], { timeout: 15000 });
+        pressed += 1;
+        return reportOf(await shell.waitForLine(new RegExp(`keys \\{"keys":${pressed},`), 15000));
+      };
+      const stage = async (n, size) => {
+        if (n > 0) execFileSync('xdotool', ['key', 'F8'], { timeout: 15000 });
+        const line = await shell.waitForLine(new RegExp(`stage \\{"stage":${n},`), 120000);
+        await placeWindow(id, { x: 0, y: 0, ...size });
+        execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
+        return reportOf(line);
+      };
+      // Space, Enter and Down leave the panel open over the title and no clock running.
+      const noStart = async (where, panel) => {
+        for (const key of ['space', 'Return', 'Down']) {
+          const now = await press(key);
+          assert.equal(now.overlay, true, `${where}: ${key} keeps the overlay`);
+          assert.deepEqual(now.shown, [panel], `${where}: ${key}`);
+          assert.equal(now.cog, true, `${where}: ${key}: the cog stays pressed for the panel`);
+          assert.equal(now.clock, '0:00.00', `${where}: ${key}: no run`);
+        }
+      };
+      const small = { width: 800, height: 600 };
+      const large = { width: 1280, height: 800 };
+
+      assert.deepEqual((await stage(0, small)).shown, ['rsp']);
+      await noStart('Run Settings over the welcome dialog', 'rsp');
+      assert.deepEqual((await stage(1, small)).shown, ['thp']);
+      await noStart('Themes over the welcome dialog', 'thp');
+
+      const title = await stage(2, large);
+      assert.deepEqual([title.shown, title.theme], [['rsp'], 'modern light w10']);
+      await noStart('Run Settings on the title', 'rsp');
+      // The first Tab reaches Fog; Enter presses it and nothing else.
+      let now = await press('Tab');
+      assert.deepEqual([now.focus, now.focusVisible, now.outline], ['tF', true, 'dotted 1px']);
+      now = await press('Return');
+      assert.deepEqual([now.fog, now.shown, now.clock], ['Fog: On', ['rsp'], '0:00.00'], 'Enter on Fog');
+      windowPicture(id, join(dir, 'keys-run-settings.png'));
+
+      assert.deepEqual((await stage(3, large)).shown, ['thp']);
+      await noStart('Themes on the title', 'thp');
+      for (const key of ['Tab', 'Tab', 'Tab']) now = await press(key);
+      assert.equal(now.focus, 'thWD');
+      now = await press('Return');
+      assert.deepEqual([now.theme, now.shown, now.clock], ['modern w10 w10d', ['thp'], '0:00.00'], 'Enter on a theme');
+
+      // Settings at the small size: round its controls twice, each stop in
+      // the theme's focus style, the page keeping the keyboard throughout.
+      assert.deepEqual((await stage(4, small)).shown, ['stp']);
+      const stops = [];
+      for (let i = 0; i < 40; i += 1) {
+        now = await press('Tab');
+        // The interface scale zooms the outline with the panel.
+        assert.ok(now.pageHasKeys && now.focus && now.focusVisible && /^dotted (?!0px)[\d.]+px$/.test(now.outline),
+          `Tab ${i + 1}: ${JSON.stringify(now)}`);
+        stops.push(now.focus);
+        if (now.focus === 'bM') windowPicture(id, join(dir, 'keys-settings-focus.png'));
+      }
+      assert.equal(stops[stops.indexOf('bM') + 1], 'bPr', 'from Sound straight to Switch profile');
+      assert.deepEqual(pageErrors(shell), []);
+    } finally {
+      await shell.stop();
+    }
+  });
