@@ -445,3 +445,48 @@ test('an instance that ends as a launch reaches it leaves one instance: that lau
     for (const shell of launches) await shell.stop();
   }
 });
+
+test('a start-up that hangs before its loop is ended by a second request of the same kind, as the system ends a program', async () => {
+  // A display that takes the connection and never answers holds start-up
+  // in opening it.
+  const held = [];
+  let display;
+  let mute;
+  for (let number = 7700; !mute; number += 1) {
+    if (existsSync(`/tmp/.X11-unix/X${number}`)) continue;
+    const server = net.createServer((socket) => held.push(socket));
+    try {
+      await new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(`/tmp/.X11-unix/X${number}`, resolve);
+      });
+      [mute, display] = [server, `:${number}`];
+    } catch {
+      server.close();
+    }
+  }
+  try {
+    for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+      const connected = new Promise((resolve) => mute.once('connection', resolve));
+      // The bus is named, so that nothing starts one on that display.
+      const shell = startShell({ executable: shellExecutable,
+        env: { DISPLAY: display, WAYLAND_DISPLAY: '', DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(freshHome(), 'bus')}` } });
+      try {
+        await Promise.race([connected, shell.exited.then((end) => {
+          throw new Error(`${signal}: ended before it reached the display: ${JSON.stringify(end)}`);
+        })]);
+        shell.child.kill(signal);
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        assert.equal(shell.child.exitCode ?? shell.child.signalCode, null, `${signal}: the first is held for the loop`);
+        shell.child.kill(signal);
+        assert.deepEqual(await shell.exitedWithin(10000), { code: null, signal }, `${signal}: the second ends it`);
+      } finally {
+        shell.child.kill('SIGKILL');
+        await shell.exited;
+      }
+    }
+  } finally {
+    for (const socket of held) socket.destroy();
+    mute.close();
+  }
+});
