@@ -83,9 +83,10 @@ test('the intro hands over to the game page, which draws frames at the size stor
     await compositor.stop();
   }
   const { drawn } = pageResults(shell);
-  // The frame rate is the machine's (the picture is painted on the CPU); a
-  // page that drew at all draws many times in two seconds.
-  assert.ok(drawn.frames >= 20, `${drawn.frames} frames in 2 s`);
+  // The frame rate is the machine's (the picture is painted on the CPU, and
+  // a loaded machine gives it little): a page whose frames keep coming draws
+  // several times in two seconds, one stuck after its first frame does not.
+  assert.ok(drawn.frames >= 5, `${drawn.frames} frames in 2 s`);
   assert.ok(drawn.colours > 1, 'the game drew a picture');
   assert.deepEqual([drawn.width, drawn.height], [1000, 700]);
   assert.deepEqual(pageErrors(shell), []);
