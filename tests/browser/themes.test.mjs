@@ -92,6 +92,34 @@ test('with Settings open every Tab stop shows the theme\'s focus, and Tab goes r
   }
 });
 
+test("every Tab stop of the Profiles panel, its flag drop-down and date field included, shows the theme's focus", async () => {
+  for (const theme of THEMES) {
+    const { context, page, errors, read } = await open({ storage: { 'murloski-theme': theme } });
+    await page.clock.runFor(200);
+    await page.click('#bT');
+    await page.click('#bPr');
+    await read(() => document.activeElement?.blur());
+    // Once round the page's controls: the panel's, then the cog, Fast and Sound.
+    const stops = [];
+    for (let i = 0; i < 30; i += 1) {
+      await page.keyboard.press('Tab');
+      const at = await read(() => {
+        const el = document.activeElement;
+        const style = getComputedStyle(el);
+        return { name: el.id || el.getAttribute('aria-label') || el.textContent, outline: `${style.outlineStyle} ${style.outlineWidth}` };
+      });
+      if (stops[0] === at.name && stops.at(-1) !== at.name) break;
+      assert.equal(at.outline, FOCUS[theme], `${theme}: Tab ${i + 1} at ${at.name}`);
+      stops.push(at.name);
+    }
+    const names = [...new Set(stops)];
+    assert.deepEqual(names, ['Mr. Murloton', 'Flag for Mr. Murloton', 'Birthday for Mr. Murloton', 'Hide', 'pnm', 'Create',
+      'bPB', 'bT', 'bF', 'bM'], theme);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
 test('with the system in dark mode the slope is #dbe6f6 in every theme, and follows a change at once', async () => {
   const { context, page, errors, read } = await open({ colorScheme: 'dark' });
   const slope = () => read(() => [
