@@ -490,6 +490,41 @@ test('pop-ups: the combo for 2.4 s, player 2 as a dog on the right half, two toa
   await context.close();
 });
 
+test('paused under a pop-up message, a click on the part it covers presses the button beneath', async () => {
+  const cases = [
+    // A custom world's seed, said as the run starts and paused at once, over Quit.
+    ['Seed 1234', 'msg2', 'bQt', () => {}, async ({ text }) => assert.equal(await text('bQt'), 'Return to Desktop?')],
+    // A near miss just before the pause, over Switch profile.
+    ['Splinters missed you! +25', 'msg2', 'bPr',
+      (read) => read(() => window.__murloTest.report.say2('Splinters missed you! +25', 1.2)),
+      async ({ shown }) => assert.equal(await shown('prp'), true)],
+  ];
+  for (const [message, popup, button, say, pressed] of cases) {
+    const g = await open({ storage: { 'murloski-world': '{"mode":"custom","custom":"1234"}' } });
+    const { context, page, errors, read, text } = g;
+    await page.keyboard.press('Space');
+    await page.clock.runFor(300);
+    await say(read);
+    await page.keyboard.press('Escape');
+    await page.clock.runFor(500);
+    assert.equal(await text(popup), message);
+    // Where the message stands over the button (it stays where it was drawn).
+    const over = await read(([a, b]) => {
+      const p = document.getElementById(a).getBoundingClientRect();
+      const q = document.getElementById(b).getBoundingClientRect();
+      const [left, top, right, bottom] = [Math.max(p.left, q.left), Math.max(p.top, q.top),
+        Math.min(p.right, q.right), Math.min(p.bottom, q.bottom)];
+      return right - left > 2 && bottom - top > 2 ? { x: (left + right) / 2, y: (top + bottom) / 2 } : null;
+    }, [popup, button]);
+    assert.ok(over, `${message}: covers part of ${button}`);
+    await page.mouse.click(over.x, over.y);
+    await pressed(g);
+    assert.equal(await text(popup), message, `${message}: still shown`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
 test('the start dialog: difficulty and world choices with their texts, and a custom seed of digits', async () => {
   const { context, page, errors, read, text, shown } = await open({
     storage: { 'murloski-seedbest': JSON.stringify({ 'pro|Daily 2026-03-04': { dist: 12345, pts: 1, name: 'x' } }) },
