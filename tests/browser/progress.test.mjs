@@ -99,6 +99,76 @@ test('profiles: create, pick, delete with two clicks, flag and birthday, all kep
   await g.context.close();
 });
 
+test('the Profiles panel keeps the keyboard as it is drawn afresh after each change', async () => {
+  const g = await open({ 'murloski-slots': '["Ann","Bo","Cy"]', 'murloski-name': 'Ann' });
+  const { page } = g;
+  await openPanel(page, '#bPr');
+  // The focused control: its name, the profile of its row, whether it shows as the keyboard's focus.
+  const focused = () => page.evaluate(() => {
+    const el = document.activeElement;
+    if (el === document.body) return ['', '', false];
+    return [el.getAttribute('aria-label') || el.placeholder || el.textContent,
+      el.closest('.pr')?.querySelector('.pn')?.textContent ?? '', el.matches(':focus-visible')];
+  });
+  const tabTo = async (label, row) => {
+    for (let i = 0; i < 20; i += 1) {
+      await page.keyboard.press('Tab');
+      const [at, atRow] = await focused();
+      if (at === label && atRow === row) return;
+    }
+    assert.fail(`Tab never reached ${label} of ${row}`);
+  };
+  const keeps = async (label, row, what) => assert.deepEqual(await focused(), [label, row, true], what);
+
+  await tabTo('Flag for Ann', 'Ann');
+  const flags = await page.$$eval('#prl select option', (options) => options.map((o) => o.value));
+  for (let step = 1; step <= 3; step += 1) {
+    await page.keyboard.press('ArrowDown');
+    assert.equal((await profileOf(page, 'ann')).flag, flags[step], `Down ${step}`);
+    await keeps('Flag for Ann', 'Ann', `Down ${step}`);
+  }
+  await tabTo('Hide', 'Ann');
+  await page.keyboard.press('Enter');
+  await keeps('Show', 'Ann', 'Hide');
+  await page.keyboard.press('Enter');
+  await keeps('Hide', 'Ann', 'Show');
+
+  // Delete, then a held Enter, which confirms nothing; a fresh Enter deletes,
+  // and the next profile's Delete takes the focus over.
+  await tabTo('Delete', 'Bo');
+  await page.keyboard.down('Enter');
+  await page.keyboard.down('Enter');
+  await page.keyboard.up('Enter');
+  await keeps('Sure?', 'Bo', 'Enter on Delete');
+  assert.deepEqual(await rowNames(page), ['Ann', 'Bo', 'Cy'], 'a held Enter does not confirm');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await rowNames(page), ['Ann', 'Cy']);
+  assert.deepEqual(await storedJSON(page, 'murloski-slots'), ['Ann', '', 'Cy', '', '']);
+  await keeps('Delete', 'Cy', 'after the delete');
+
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.textContent('#prl .pn.sel'), 'Cy');
+  await keeps('Cy', 'Cy', 'Pick');
+  // Enter in the name field creates and stays in the new name field; Create
+  // stays on Create.
+  await tabTo('New profile name', '');
+  await page.keyboard.type('Dee');
+  await page.keyboard.press('Enter');
+  await keeps('New profile name', '', 'Enter in the name field');
+  await page.keyboard.type('Eve');
+  await tabTo('Create', '');
+  await page.keyboard.press('Enter');
+  await keeps('Create', '', 'Create');
+  assert.deepEqual(await rowNames(page), ['Ann', 'Dee', 'Cy', 'Eve']);
+
+  // A click keeps the focus too, not shown as the keyboard's.
+  await page.locator('#prl .pr', { hasText: 'Ann' }).locator('.pdel').click();
+  assert.deepEqual(await focused(), ['Sure?', 'Ann', false]);
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
 test('while a run is live only the current profile stays open to it', async () => {
   const g = await open({ 'murloski-slots': '["Ann","Bo"]', 'murloski-name': 'Ann' });
   const { page } = g;

@@ -37,6 +37,16 @@ export function freshProfilesPanel() {
 // Keys pressed in the panel's fields are the field's alone.
 const keepKeys = (field) => field.addEventListener('keydown', (e) => e.stopPropagation());
 
+// The controls of the list as last drawn, each with its role and its row's
+// slot. The list is drawn afresh after every change, which takes the focused
+// control away with it: its successor, the control of the same role in the
+// same row, gets the focus back, so the keyboard stays where it was.
+let controls = [];
+function control(el, role, slot) {
+  controls.push({ el, role, slot });
+  return el;
+}
+
 function button(text, onClick, className) {
   const b = makeEl('button', null, className);
   b.textContent = text;
@@ -61,12 +71,12 @@ function createRow(slot) {
     else if (e.key === 'Escape') renderProf();
   });
   const line = makeEl('div', null, 'prh');
-  line.append(field, button('Create', () => createProf(slot, field.value)));
+  line.append(control(field, 'name', slot), control(button('Create', () => createProf(slot, field.value)), 'create', slot));
   row.append(line);
   return row;
 }
 
-function flagChoice(name) {
+function flagChoice(name, slot) {
   const wrap = makeEl('div', null, 'pfl');
   const select = makeEl('select');
   select.setAttribute('aria-label', 'Flag for ' + name);
@@ -82,17 +92,18 @@ function flagChoice(name) {
     setFlag(select.value);
     renderProf();
   });
-  wrap.append(caption('Flag'), flagIcon(kit.flag), select);
+  wrap.append(caption('Flag'), flagIcon(kit.flag), control(select, 'flag', slot));
   return wrap;
 }
 
-function birthdayChoice(name) {
+// Hide and Show take each other's place: one role.
+function birthdayChoice(name, slot) {
   const wrap = makeEl('div', null, 'pbd');
   wrap.append(caption('Birthday'));
   if (current.bhide) {
     const hidden = makeEl('span');
     hidden.textContent = 'Hidden';
-    wrap.append(hidden, button('Show', () => setBirthdayHidden(false)));
+    wrap.append(hidden, control(button('Show', () => setBirthdayHidden(false)), 'hide', slot));
     return wrap;
   }
   const field = makeEl('input');
@@ -109,7 +120,7 @@ function birthdayChoice(name) {
   field.addEventListener('change', () => setBirthday(field.value));
   const hide = button('Hide', () => setBirthdayHidden(true));
   hide.title = 'Hide your birthday on this screen';
-  wrap.append(field, hide);
+  wrap.append(control(field, 'birthday', slot), control(hide, 'hide', slot));
   return wrap;
 }
 
@@ -121,15 +132,39 @@ function namedRow(slot, name) {
   pick.disabled = live && !isCurrent;
   const del = button(deleteMark === slot ? 'Sure?' : 'Delete', () => delProf(slot), 'pdel');
   del.disabled = live || namedSlots() < 2;
+  // Delete keeps the focus through "Sure?": a held key must not confirm.
+  del.addEventListener('keydown', (e) => { if (e.repeat) e.preventDefault(); });
   const line = makeEl('div', null, 'prh');
-  line.append(pick, del);
+  line.append(control(pick, 'pick', slot), control(del, 'delete', slot));
   row.append(line);
   if (isCurrent) {
     const extra = makeEl('div', null, 'pex');
-    extra.append(flagChoice(name), birthdayChoice(name));
+    extra.append(flagChoice(name, slot), birthdayChoice(name, slot));
     row.append(extra);
   }
   return row;
+}
+
+// The focused control of the list, as what to look for after the redraw.
+function focusHeld() {
+  const at = controls.find((c) => c.el === document.activeElement);
+  if (!at) return null;
+  const sameRole = controls.filter((c) => c.role === at.role);
+  return { ...at, index: sameRole.indexOf(at), visible: at.el.matches(':focus-visible') };
+}
+
+// The same role in the same row; else (the row went, or its control did) the
+// same role in the row now at its place, so a deleted profile hands over to
+// the next one; else the current profile's name.
+function focusAgain(held) {
+  const usable = controls.filter((c) => !c.el.disabled);
+  const sameRole = usable.filter((c) => c.role === held.role);
+  const next = sameRole.find((c) => c.slot === held.slot)
+    ?? sameRole[Math.min(held.index, sameRole.length - 1)]
+    ?? usable.find((c) => c.role === 'pick' && c.el.classList.contains('sel'))
+    ?? usable[0];
+  // Shown as the keyboard's focus only where the keyboard had put it.
+  next?.el.focus({ focusVisible: held.visible });
 }
 
 // `renderProf()`: the title and Settings header first, then the rows.
@@ -137,9 +172,12 @@ export function renderProf() {
   ovTitle();
   const list = byId('prl');
   if (!list) return;
+  const held = focusHeld();
+  controls = [];
   const rows = [];
   SLOTS.forEach((name, slot) => { if (name) rows.push(namedRow(slot, name)); });
   const empty = SLOTS.indexOf('');
   if (empty >= 0) rows.push(createRow(empty));
   list.replaceChildren(...rows);
+  if (held) focusAgain(held);
 }

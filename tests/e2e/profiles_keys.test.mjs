@@ -1,0 +1,104 @@
+// The Profiles panel by the keyboard in the real window (WebKitGTK under
+// Xvfb), with the keys as the window sends them (xdotool): the panel is drawn
+// afresh after every change, and the keyboard stays on the control in use.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { startShell, findWindow, pageErrors } from '../support/shell.mjs';
+
+// On the game page: names the first profile Ann, makes Bo and Cy in the
+// Profiles panel, picks Ann again and leaves the focus nowhere; then, after
+// every key a player releases, reports the focused control (its name or
+// text, the profile of its row, whether it shows as the keyboard's focus
+// and its outline), Ann's flag, the profiles listed and whether the page
+// has the keyboard at all.
+const PROBE = String.raw`(() => {
+  if (location.pathname !== '/game.html') return 'not the game';
+  const byId = (id) => document.getElementById(id);
+  const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const names = () => [...document.querySelectorAll('#prl .pn')].map((b) => b.textContent);
+  let keys = 0;
+  const state = () => {
+    const el = document.activeElement;
+    const style = getComputedStyle(el);
+    return {
+      keys, label: el === document.body ? '' : el.getAttribute('aria-label') || el.textContent,
+      row: el.closest('.pr')?.querySelector('.pn')?.textContent ?? '', visible: el.matches(':focus-visible'),
+      outline: style.outlineStyle + ' ' + style.outlineWidth, pageHasKeys: document.hasFocus(),
+      flag: document.querySelector('#prl select')?.value ?? null, names: names(),
+    };
+  };
+  addEventListener('keyup', () => {
+    keys += 1;
+    setTimeout(() => console.log('keys ' + JSON.stringify(state())), 400);
+  }, true);
+  (async () => {
+    while (byId('fadeIn')) await wait(100);
+    byId('wnm').value = 'Ann';
+    byId('wOk').click();
+    for (const id of ['bT', 'bPr']) byId(id).click();
+    for (const name of ['Bo', 'Cy']) {
+      byId('pnm').value = name;
+      [...document.querySelectorAll('#prl button')].find((b) => b.textContent === 'Create').click();
+    }
+    [...document.querySelectorAll('#prl .pn')].find((b) => b.textContent === 'Ann').click();
+    document.activeElement.blur();
+    await painted();
+    await wait(500);
+    const flags = [...document.querySelector('#prl select').options].map((o) => o.value);
+    console.log('ready ' + JSON.stringify({ ...state(), flags }));
+  })();
+  return 'driving';
+})()`;
+
+test('the Profiles panel keeps the keyboard: three Downs step the flag three times, Enter on Delete then Enter deletes',
+  { timeout: 300000 }, async () => {
+    const shell = startShell({ probe: PROBE });
+    try {
+      const id = findWindow('Murlo Varnek');
+      const reportOf = (line) => JSON.parse(line.slice(line.indexOf('{')));
+      const ready = reportOf(await shell.waitForLine(/ready \{"keys"/, 180000));
+      assert.deepEqual([ready.names, ready.flag], [['Ann', 'Bo', 'Cy'], 'none']);
+      execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
+      let pressed = 0;
+      const press = async (key) => {
+        execFileSync('xdotool', ['key', key], { timeout: 15000 });
+        pressed += 1;
+        return reportOf(await shell.waitForLine(new RegExp(`keys \\{"keys":${pressed},`), 15000));
+      };
+      // Tab on to the control named `label` in `row`'s row; each stop on the
+      // page in the theme's focus style (GNOME (Gray), the default), the date
+      // field's parts too.
+      const tabTo = async (label, row) => {
+        for (let i = 0; i < 20; i += 1) {
+          const now = await press('Tab');
+          assert.ok(now.pageHasKeys && now.label && now.outline === 'solid 2px',
+            `Tab ${i + 1} toward ${label}: ${JSON.stringify(now)}`);
+          if (now.label === label && now.row === row) return now;
+        }
+        throw new Error(`Tab never reached ${label} of ${row}`);
+      };
+      // Each key leaves the control of its role in its row focused, shown as
+      // the keyboard's focus.
+      const kept = (now, label, row, what) => assert.deepEqual([now.label, now.row, now.visible, now.outline, now.pageHasKeys],
+        [label, row, true, 'solid 2px', true], what);
+
+      kept(await tabTo('Flag for Ann', 'Ann'), 'Flag for Ann', 'Ann', 'the flag list reached by Tab');
+      for (let step = 1; step <= 3; step += 1) {
+        const now = await press('Down');
+        assert.equal(now.flag, ready.flags[step], `Down ${step}`);
+        kept(now, 'Flag for Ann', 'Ann', `Down ${step}`);
+      }
+      await tabTo('Delete', 'Bo');
+      let now = await press('Return');
+      kept(now, 'Sure?', 'Bo', 'Enter on Delete');
+      now = await press('Return');
+      assert.deepEqual(now.names, ['Ann', 'Cy'], 'the second Enter deletes Bo');
+      // The next profile's Delete takes the focus over.
+      kept(now, 'Delete', 'Cy', 'after the delete');
+      assert.deepEqual(pageErrors(shell), []);
+    } finally {
+      await shell.stop();
+    }
+  });
