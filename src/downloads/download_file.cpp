@@ -1,6 +1,7 @@
 #include "downloads/download_file.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +215,17 @@ CURLcode send_request(CURL* easy, Client& client, const address::Url& hop, const
   return code;
 }
 
+// A descriptor closed when it goes.
+struct Descriptor {
+  explicit Descriptor(int fd) : fd(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int fd;
+};
+
 void remove_partial(const std::string& path) {
   if (::unlink(path.c_str()) != 0) log_line("Failed to remove partial download " + path + ": " + error_text(errno));
 }
@@ -231,10 +243,16 @@ bool OpenDownloads::is_own(const std::string& path, const FileId& id) {
   return ::lstat(path.c_str(), &info) == 0 && info.st_dev == id.device && info.st_ino == id.inode;
 }
 
+bool OpenDownloads::is_own_empty(const DownloadFile& file) {
+  struct stat info;
+  if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || info.st_size != 0) return false;
+  return is_own(file.path(), FileId{info.st_dev, info.st_ino});
+}
+
 void OpenDownloads::remove_files(const Entry& entry) {
   if (is_own(entry.part, entry.part_id)) remove_partial(entry.part);
-  const auto reserved = id_of(entry.reserved.fd());
-  if (reserved && is_own(entry.reserved.path(), *reserved)) remove_partial(entry.reserved.path());
+  // Once the user has written into it, the reserved file is theirs.
+  if (is_own_empty(entry.reserved)) remove_partial(entry.reserved.path());
 }
 
 Result<PartialDownload> OpenDownloads::create(const std::string& target) {
@@ -260,35 +278,59 @@ Result<PartialDownload> OpenDownloads::create(const std::string& target) {
 Result<std::optional<std::string>> OpenDownloads::keep(PartialDownload& download) {
   using R = Result<std::optional<std::string>>;
   std::lock_guard lock(mutex_);
-  // Closed with the lock held: no other download makes a part file meanwhile.
-  const Status closed = download.part.close();
   const auto it = writing_.find(download.id);
-  if (it == writing_.end()) return R::success(std::nullopt);
+  if (it == writing_.end()) {
+    download.part.close();
+    return R::success(std::nullopt);
+  }
   Entry entry = std::move(it->second);
   writing_.erase(it);
-  if (!closed) {
+  // The part file is held open until the end: its inode number stays its
+  // own, so no file made meanwhile is taken for it.
+  auto kept = finish(entry, download.part);
+  if (!kept) remove_files(entry);
+  const Status closed = download.part.close();
+  if (kept && !closed) {
+    if (is_own(kept.value(), entry.part_id)) remove_partial(kept.value());
     remove_files(entry);
     return R::failure(closed.error());
   }
+  if (!kept) return R::failure(kept.error());
+  return R::success(kept.value());
+}
+
+Result<std::string> OpenDownloads::finish(const Entry& entry, const DownloadFile& part) {
+  using R = Result<std::string>;
+  // The part file is renamed only while its name, in the folder as it is
+  // now, still holds the file this download writes through `part`: the user
+  // may have removed it, or put a file, a link or a pipe there.
+  const std::string& reserved = entry.reserved.path();
+  const std::size_t slash = reserved.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : reserved.substr(0, slash + 1);
+  const std::string part_name = entry.part.substr(entry.part.rfind('/') + 1);
+  const Descriptor folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0) return R::failure(error_text(errno));
+  struct stat held;
+  struct stat named;
+  if (::fstat(part.fd(), &held) != 0 || held.st_nlink == 0 || !S_ISREG(held.st_mode) ||
+      ::fstatat(folder.fd, part_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
+      named.st_ino != held.st_ino) {
+    return R::failure("the partial file " + entry.part + " was removed or replaced meanwhile");
+  }
   // The reserved name, while it is still the empty file this download made;
-  // else the next free name (the user removed that file, and maybe another
-  // download reserved the name again).
-  std::string path = entry.reserved.path();
-  const auto reserved = id_of(entry.reserved.fd());
+  // else the next free name (the user removed that file or wrote into it,
+  // and maybe another download reserved the name again).
   std::optional<DownloadFile> fresh;
-  if (!reserved || !is_own(path, *reserved)) {
-    auto created = create_download_file(path);
-    if (!created) {
-      remove_files(entry);
-      return R::failure(created.error());
-    }
-    path = created.value().path();
+  if (!is_own_empty(entry.reserved)) {
+    auto created = create_download_file(reserved);
+    if (!created) return R::failure(created.error());
     fresh.emplace(std::move(created).value());
   }
-  if (::rename(entry.part.c_str(), path.c_str()) != 0) {
+  const std::string& path = fresh ? fresh->path() : reserved;
+  const std::string name = path.substr(path.rfind('/') + 1);
+  if (::renameat(folder.fd, part_name.c_str(), folder.fd, name.c_str()) != 0) {
     const std::string error = error_text(errno);
-    remove_files(entry);
-    if (fresh) remove_partial(path);
+    if (fresh && is_own_empty(*fresh)) remove_partial(path);
     return R::failure(error);
   }
   return R::success(path);
@@ -296,11 +338,13 @@ Result<std::optional<std::string>> OpenDownloads::keep(PartialDownload& download
 
 void OpenDownloads::discard(PartialDownload& download) {
   std::lock_guard lock(mutex_);
-  download.part.close();
   const auto it = writing_.find(download.id);
-  if (it == writing_.end()) return;
-  remove_files(it->second);
-  writing_.erase(it);
+  if (it != writing_.end()) {
+    // Before the part file is closed, while its inode number is still its own.
+    remove_files(it->second);
+    writing_.erase(it);
+  }
+  download.part.close();
 }
 
 void OpenDownloads::end() {

@@ -52,16 +52,18 @@ class OpenDownloads {
   // its part file and holds both as being written; refused once the program
   // is ending.
   Result<PartialDownload> create(const std::string& target);
-  // The body is whole: closes the part file, which then takes the name the
-  // download reserved, or the next free name when that is no longer its own
-  // file (removed, or taken by another download meanwhile). Gives the path
-  // that now holds the body; nothing when the end came first and removed its
-  // files. A failed close or rename removes its files and gives the system's
-  // error text.
+  // The body is whole: the part file takes the name the download reserved,
+  // or the next free name when that is no longer its own empty file (removed,
+  // written into, or taken by another download meanwhile), and is closed.
+  // Gives the path that now holds the body; nothing when the end came first
+  // and removed its files. When the part file's name no longer holds the
+  // file this download wrote (removed or replaced meanwhile) it fails saying
+  // so and renames nothing. A failure removes the download's own files and
+  // gives the error text.
   Result<std::optional<std::string>> keep(PartialDownload& download);
   // Closes the part file and removes the files of a download that could not
-  // finish (unless the end already did); a name no longer its own is left
-  // alone.
+  // finish (unless the end already did); a name no longer its own, or a
+  // reserved file the user wrote into, is left alone.
   void discard(PartialDownload& download);
   // The program ends: every file still being written is removed, and no new
   // one is made. Call once the event loop has ended.
@@ -83,9 +85,15 @@ class OpenDownloads {
   // Whether `path` is still the file the entry made, not one another
   // download or the user put there after it was removed.
   static bool is_own(const std::string& path, const FileId& id);
+  // Whether the file's path still names it, and it is still empty.
+  static bool is_own_empty(const DownloadFile& file);
   static std::optional<FileId> id_of(int fd);
-  // Removes the part file and the reserved name, each while it is still its own.
+  // Removes the part file and the reserved name, each while it is still its
+  // own (the reserved one while it is also empty).
   static void remove_files(const Entry& entry);
+  // Renames the part file, held open as `part`, to the download's name; the
+  // path it now has.
+  static Result<std::string> finish(const Entry& entry, const DownloadFile& part);
 
   mutable std::mutex mutex_;
   bool ending_ = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -437,5 +440,151 @@ TEST(DownloadFile, EachDownloadKeepsItsOwnFilesWhenItsReservedNameIsRemovedMeanw
     std::set<std::string> expected{c.first_saved_as};
     if (c.meanwhile != Meanwhile::LeftFree) expected.insert("x.bin");
     EXPECT_EQ(d.files(), expected);
+  }
+}
+
+namespace {
+
+// Waits up to 30 s for the file to reach `size` bytes; its size then.
+std::uintmax_t wait_for_size(const fs::path& path, std::uintmax_t size) {
+  const auto size_now = [&] {
+    std::error_code ec;
+    const auto now = fs::file_size(path, ec);
+    return ec ? 0 : now;
+  };
+  for (const auto deadline = std::chrono::steady_clock::now() + 30s;
+       size_now() < size && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(20ms);
+  return size_now();
+}
+
+std::string last_saved(FakeApp& app) {
+  auto last = norv::last_download_state(app);
+  std::lock_guard lock(last->mutex);
+  return last->path.value_or("");
+}
+
+// What stands at each name in the folder: "pipe", "link to <target>", "body
+// <n>" for the server's body of n bytes, or the file's text.
+std::map<std::string, std::string> folder_holds(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const fs::path path = entry.path();
+    const auto status = fs::symlink_status(path);
+    std::string what;
+    if (fs::is_symlink(status)) {
+      what = "link to " + fs::read_symlink(path).string();
+    } else if (fs::is_fifo(status)) {
+      what = "pipe";
+    } else {
+      std::ifstream file(path, std::ios::binary);
+      what.assign(std::istreambuf_iterator<char>(file), {});
+      if (what.size() > 1000 && holds_body(path, what.size())) what = "body " + std::to_string(what.size());
+    }
+    out[path.filename().string()] = what;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(DownloadFile, APartFileTheUserRemovedFailsItsDownloadAndLeavesTheNextOfThatNameItsOwnFiles) {
+  // The user removes both files of a download whose body is held, and a
+  // second download of the same name makes its own; the first then finishes.
+  Downloads d;
+  const fs::path folder = d.home / "downloads";
+  auto first = d.start({{"url", d.server.url("/hold?size=100000&send=5000&gate=first")}, {"filename", "x.bin"}});
+  ASSERT_EQ(wait_for_size(folder / "x.bin.part", 5000), 5000u);
+  ASSERT_TRUE(fs::remove(folder / "x.bin"));
+  ASSERT_TRUE(fs::remove(folder / "x.bin.part"));
+  auto second = d.start({{"url", d.server.url("/hold?size=60000&send=7000&gate=second")}, {"filename", "x.bin"}});
+  ASSERT_EQ(wait_for_size(folder / "x.bin.part", 7000), 7000u);
+
+  d.server.release("first");
+  ASSERT_EQ(first.wait_for(120s), std::future_status::ready);
+  const auto answer = first.get();
+  EXPECT_EQ(answer.error, "Failed to finish writing file: the partial file " + (folder / "x.bin.part").string() +
+                              " was removed or replaced meanwhile");
+  EXPECT_EQ(last_saved(*d.app), "") << "nothing to reveal";
+  EXPECT_EQ(folder_holds(folder), (std::map<std::string, std::string>{{"x.bin", ""}, {"x.bin.part", "body 7000"}}))
+      << "the second's files are untouched";
+
+  d.server.release("second");
+  ASSERT_EQ(second.wait_for(120s), std::future_status::ready);
+  const auto other = second.get();
+  ASSERT_TRUE(other.ok) << other.error;
+  EXPECT_EQ(last_saved(*d.app), folder / "x.bin");
+  EXPECT_EQ(folder_holds(folder), (std::map<std::string, std::string>{{"x.bin", "body 60000"}}));
+  EXPECT_EQ(d.toasts(), (std::vector<std::string>{kStart, kStart, kCannotSave, kSaved}));
+}
+
+TEST(DownloadFile, AFinishRenamesOnlyItsOwnPartFileAndOnlyOverItsOwnEmptyName) {
+  // What the user does to report.pdf.part or report.pdf while the body is held.
+  enum class Meanwhile { RemovesThePart, PutsAFile, PutsALink, PutsAPipe, WritesIntoTheName, WritesAndTheBodyBreaks };
+  struct Case {
+    Meanwhile meanwhile;
+    std::string error;  // empty: saved; "replaced": the part file's own error
+    std::map<std::string, std::string> after;
+    std::vector<std::string> toasts;
+  };
+  const std::string replaced = "replaced";
+  const Case cases[] = {
+      {Meanwhile::RemovesThePart, replaced, {}, {kStart, kCannotSave}},
+      {Meanwhile::PutsAFile, replaced, {{"report.pdf.part", "user text"}}, {kStart, kCannotSave}},
+      {Meanwhile::PutsALink, replaced, {{"report.pdf.part", "link to ../mine.txt"}}, {kStart, kCannotSave}},
+      {Meanwhile::PutsAPipe, replaced, {{"report.pdf.part", "pipe"}}, {kStart, kCannotSave}},
+      {Meanwhile::WritesIntoTheName,
+       "",
+       {{"report.pdf", "user text"}, {"report-1.pdf", "body 100000"}},
+       {kStart, kSaved}},
+      {Meanwhile::WritesAndTheBodyBreaks,
+       "Failed to get chunk: transfer closed with 95000 bytes remaining to read",
+       {{"report.pdf", "user text"}},
+       {kStart}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.meanwhile));
+    Downloads d;
+    const fs::path folder = d.home / "downloads";
+    const fs::path part = folder / "report.pdf.part";
+    std::ofstream(d.home / "mine.txt") << "user text";
+    const bool breaks = c.meanwhile == Meanwhile::WritesAndTheBodyBreaks;
+    auto download =
+        d.start({{"url", d.server.url(breaks ? "/stall?size=100000&send=5000" : "/hold?size=100000&send=5000")},
+                 {"filename", "report.pdf"}});
+    ASSERT_EQ(wait_for_size(part, 5000), 5000u);
+    switch (c.meanwhile) {
+      case Meanwhile::RemovesThePart: fs::remove(part); break;
+      case Meanwhile::PutsAFile:
+        fs::remove(part);
+        std::ofstream(part) << "user text";
+        break;
+      case Meanwhile::PutsALink:
+        fs::remove(part);
+        fs::create_symlink("../mine.txt", part);
+        break;
+      case Meanwhile::PutsAPipe:
+        fs::remove(part);
+        ASSERT_EQ(::mkfifo(part.c_str(), 0600), 0);
+        break;
+      case Meanwhile::WritesIntoTheName:
+      case Meanwhile::WritesAndTheBodyBreaks: std::ofstream(folder / "report.pdf", std::ios::app) << "user text"; break;
+    }
+    d.server.release();
+    ASSERT_EQ(download.wait_for(120s), std::future_status::ready);
+    const auto answer = download.get();
+    if (c.error.empty()) {
+      ASSERT_TRUE(answer.ok) << answer.error;
+      EXPECT_EQ(last_saved(*d.app), folder / "report-1.pdf");
+    } else {
+      EXPECT_EQ(answer.error, c.error == replaced ? "Failed to finish writing file: the partial file " + part.string() +
+                                                        " was removed or replaced meanwhile"
+                                                  : c.error);
+      EXPECT_EQ(last_saved(*d.app), "");
+    }
+    EXPECT_EQ(folder_holds(folder), c.after);
+    EXPECT_EQ(d.toasts(), c.toasts);
+    std::ifstream mine(d.home / "mine.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "user text");
   }
 }

@@ -138,6 +138,12 @@ void HttpTestServer::release() {
   released_cv_.notify_all();
 }
 
+void HttpTestServer::release(const std::string& gate) {
+  std::lock_guard lock(mutex_);
+  released_gates_.insert(gate);
+  released_cv_.notify_all();
+}
+
 std::vector<SeenRequest> HttpTestServer::requests() {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -229,7 +235,8 @@ void HttpTestServer::serve(int fd) {
     if (!send_text(fd, head(200, size)) || !send_body(fd, 0, send)) return;
     if (path != "/cut") {
       std::unique_lock lock(mutex_);
-      released_cv_.wait(lock, [&] { return released_; });
+      const std::string gate = param("gate", "");
+      released_cv_.wait(lock, [&] { return released_ || (!gate.empty() && released_gates_.contains(gate)); });
     }
     if (path == "/hold" && !send_body(fd, send, size - send)) return;
   } else if (path == "/echo") {

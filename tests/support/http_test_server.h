@@ -8,7 +8,7 @@
 //   /empty                       204, no body
 //   /cut?size=N&send=M           claims N bytes, sends M, closes
 //   /stall?size=N&send=M         claims N bytes, sends M, waits until release()
-//   /hold?size=N&send=M          sends M of N bytes, waits until release(), sends the rest
+//   /hold?size=N&send=M[&gate=G] sends M of N bytes, waits until release() (or release(G)), sends the rest
 //   /echo                        200, the request's headers as a JSON object (lower-case names)
 //   /set-cookie?name=value...    200, an HTML page that sets each cookie (Path=/)
 //   /page                        200, an HTML page
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,8 @@ class HttpTestServer {
   // Lets every stalled response go on (they then close, short of their
   // length) and every held one finish.
   void release();
+  // Lets the held responses of that gate go on.
+  void release(const std::string& gate);
   std::vector<SeenRequest> requests();
 
  private:
@@ -54,6 +57,7 @@ class HttpTestServer {
   std::mutex mutex_;
   std::condition_variable released_cv_;
   bool released_ = false;
+  std::set<std::string> released_gates_;
   int open_connections_ = 0;
   std::condition_variable connections_cv_;
   std::vector<SeenRequest> requests_;
