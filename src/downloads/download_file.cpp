@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -201,6 +203,9 @@ CURLcode send_request(CURL* easy, Client& client, const address::Url& hop, const
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+  // One connection kept at a time: a redirect to another host closes the
+  // last, so a download's descriptors stay within its share.
+  curl_easy_setopt(easy, CURLOPT_MAXCONNECTS, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, Exchange::on_header);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
@@ -347,9 +352,35 @@ void OpenDownloads::discard(PartialDownload& download) {
   download.part.close();
 }
 
+std::size_t OpenDownloads::turns_for_descriptor_limit() {
+  rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
+  const rlim_t soft = std::min<rlim_t>(limit.rlim_cur, 1 << 20);
+  if (soft <= kDescriptorReserve + kDescriptorsPerDownload) return 1;
+  return (soft - kDescriptorReserve) / kDescriptorsPerDownload;
+}
+
+std::optional<OpenDownloads::Turn> OpenDownloads::wait_turn() {
+  std::unique_lock lock(mutex_);
+  turn_free_.wait(lock, [&] { return ending_ || running_ < turns_; });
+  if (ending_) return std::nullopt;
+  ++running_;
+  return Turn(*this);
+}
+
+OpenDownloads::Turn::~Turn() {
+  if (!open_) return;
+  {
+    std::lock_guard lock(open_->mutex_);
+    --open_->running_;
+  }
+  open_->turn_free_.notify_one();
+}
+
 void OpenDownloads::end() {
   std::lock_guard lock(mutex_);
   ending_ = true;
+  turn_free_.notify_all();
   for (const auto& [id, entry] : writing_) remove_files(entry);
   writing_.clear();
 }
@@ -476,6 +507,11 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
 
   const auto& client = download_client();
   if (!client) return failed(DownloadMessage::Failed, client.error());
+
+  // Beyond what the descriptor limit leaves room for, a download waits its
+  // turn; the transfer and its files go before the turn is given back.
+  const auto turn = call.open_downloads->wait_turn();
+  if (!turn) return CommandResult::failure("Download cancelled: the program is ending");
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
   if (!easy) return failed(DownloadMessage::Failed, "Failed to build download HTTP client: no transfer handle");

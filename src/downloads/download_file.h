@@ -5,12 +5,15 @@
 // folder, telling the user through the page's toasts.
 #include <sys/types.h>
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "downloads/download_helpers.h"
@@ -46,8 +49,40 @@ struct PartialDownload {
 // meanwhile) never finish or remove each other's files. When the program ends
 // with downloads still running, their transfers stop and their files go: no
 // partial file stays behind, as none does when a transfer breaks off.
+//
+// It also gives downloads their turns: only as many run at once as the
+// limit on open descriptors leaves room for, beside a reserve for the rest
+// of the program (its windows, saving its state, a second launch handing
+// over); the others wait.
 class OpenDownloads {
  public:
+  // Descriptors one running download holds at most: its reserved and part
+  // files, its connection and one more while a redirect opens the next, and
+  // the transfer's wake-up pair (or, while a name is looked up, the lookup's).
+  static constexpr std::size_t kDescriptorsPerDownload = 6;
+  // Descriptors kept for the rest of the program.
+  static constexpr std::size_t kDescriptorReserve = 256;
+  // How many downloads may run at once under the process's present limit
+  // (at least one).
+  static std::size_t turns_for_descriptor_limit();
+
+  explicit OpenDownloads(std::size_t turns = turns_for_descriptor_limit()) : turns_(turns) {}
+
+  // A running download's turn, given back when it goes.
+  class Turn {
+   public:
+    explicit Turn(OpenDownloads& open) : open_(&open) {}
+    Turn(Turn&& other) noexcept : open_(std::exchange(other.open_, nullptr)) {}
+    Turn& operator=(Turn&&) = delete;
+    ~Turn();
+
+   private:
+    OpenDownloads* open_;
+  };
+  // Waits until fewer downloads run than may; nothing once the program is
+  // ending.
+  std::optional<Turn> wait_turn();
+
   // Reserves a free name from `target` as create_download_file does, creates
   // its part file and holds both as being written; refused once the program
   // is ending.
@@ -96,6 +131,9 @@ class OpenDownloads {
   static Result<std::string> finish(const Entry& entry, const DownloadFile& part);
 
   mutable std::mutex mutex_;
+  std::condition_variable turn_free_;
+  std::size_t turns_;
+  std::size_t running_ = 0;
   bool ending_ = false;
   std::uint64_t next_id_ = 0;
   std::map<std::uint64_t, Entry> writing_;

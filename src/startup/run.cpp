@@ -9,6 +9,7 @@
 #include "shell/async_runtime.h"
 #include "shell/window_state.h"
 #include "startup/app_context.h"
+#include "startup/descriptor_limit.h"
 #include "startup/handlers.h"
 #include "startup/remote_origins.h"
 #include "startup/setup_app.h"
@@ -54,6 +55,7 @@ shell::ShellContext shell_context(const AppConfig& app_config, AppContext app_co
 }  // namespace
 
 int run_startup(const StartupDocuments& documents, const shell::Backend& backend) {
+  raise_descriptor_limit();
   auto config = read_norv_config(documents.norv_json);
   if (!config) return fatal("Failed to parse norv config: " + config.error(), 101);
   auto app_config = read_app_config(documents.app_config);
@@ -83,6 +85,7 @@ int run_startup(const StartupDocuments& documents, const shell::Backend& backend
 
   auto runtime = std::make_shared<shell::AsyncRuntime>();
   builder.on_page_load(handle_page_load(visibility_handled, values.start_in_tray, runtime));
+  // Sized by the descriptor limit as raised above.
   auto open_downloads = std::make_shared<downloads::OpenDownloads>();
   builder.on_command(dispatch_command(runtime, open_downloads));
   builder.on_setup(setup_app(app_config.value(), clone_norv_config(config.value()),

@@ -588,3 +588,37 @@ TEST(DownloadFile, AFinishRenamesOnlyItsOwnPartFileAndOnlyOverItsOwnEmptyName) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "user text");
   }
 }
+
+TEST(DownloadFile, DownloadsBeyondTheirTurnsWaitAndTheProgramsEndLetsTheWaitingGo) {
+  Downloads d;
+  // Descriptors for one download at a time.
+  d.open_downloads = std::make_shared<norv::downloads::OpenDownloads>(1);
+  d.hook = norv::dispatch_command(d.runtime, d.open_downloads);
+  const fs::path folder = d.home / "downloads";
+
+  auto first = d.start({{"url", d.server.url("/hold?size=100000&send=5000&gate=first")}, {"filename", "a.bin"}});
+  ASSERT_EQ(wait_for_size(folder / "a.bin.part", 5000), 5000u);
+  auto next = d.start({{"url", d.server.url("/file/b?size=3000")}, {"filename", "b.bin"}});
+  EXPECT_EQ(next.wait_for(500ms), std::future_status::timeout) << "the second waits its turn";
+  EXPECT_EQ(d.server.requests().size(), 1u);
+  d.server.release("first");
+  for (auto* answer : {&first, &next}) {
+    ASSERT_EQ(answer->wait_for(120s), std::future_status::ready);
+    const auto r = answer->get();
+    EXPECT_TRUE(r.ok) << r.error;
+  }
+  EXPECT_EQ(folder_holds(folder),
+            (std::map<std::string, std::string>{{"a.bin", "body 100000"}, {"b.bin", "body 3000"}}));
+
+  // Ending, the program stops the running one and lets the waiting one go unfetched.
+  auto running = d.start({{"url", d.server.url("/stall?size=100000&send=5000")}, {"filename", "c.bin"}});
+  ASSERT_EQ(wait_for_size(folder / "c.bin.part", 5000), 5000u);
+  auto waiting = d.start({{"url", d.server.url("/file/w?size=3000")}, {"filename", "w.bin"}});
+  d.open_downloads->end();
+  ASSERT_EQ(waiting.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(waiting.get().error, "Download cancelled: the program is ending");
+  ASSERT_EQ(running.wait_for(30s), std::future_status::ready);
+  EXPECT_EQ(running.get().error.rfind("Failed to get chunk: ", 0), 0u);
+  EXPECT_EQ(d.server.requests().size(), 3u) << "the waiting one never asked";
+  EXPECT_EQ(d.files(), (std::set<std::string>{"a.bin", "b.bin"}));
+}

@@ -1,6 +1,7 @@
 // Downloads in the real window, both kinds: the page's download command and
-// the web view's own download. Names too long for the disk, and a web view
-// download that fails once it has begun.
+// the web view's own download. Names too long for the disk, a web view
+// download that fails once it has begun, and 500 downloads at once under a
+// limit of 1,024 open files.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
@@ -8,6 +9,7 @@ import { chmodSync, existsSync, readdirSync, readFileSync, writeFileSync } from 
 import { join, resolve } from 'node:path';
 import { startShell, downloadHome, probeShell, pageResults as results, reportScript } from '../support/shell.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
+import { configFile } from '../support/desktop.mjs';
 
 const REPORT = reportScript + String.raw`
   const call = (command, args) => window.__NORV_NATIVE__.core.invoke(command, args)
@@ -130,4 +132,83 @@ test('a web view download that fails once begun is told in a toast and a log lin
   } finally {
     server.close();
   }
+});
+
+test('under a limit of 1,024 open files, 500 downloads at once are all saved whole; a second launch hands over and the end saves the state', async () => {
+  // 500 files, each of its own size and bytes, held after their first
+  // thousand bytes until the test lets them go; "/held/" ones are held for
+  // good. "/app.html" is the page of the window.
+  const body = (i) => Buffer.from(Array.from({ length: 20000 + i }, (_, j) => (i * 131 + j * 7) & 0xff));
+  const waiting = { file: [], held: [] };
+  let released = false;
+  const server = http.createServer((req, res) => {
+    const [, kind, index] = req.url.split('/');
+    if (kind === 'app.html') {
+      res.writeHead(200, { 'content-type': 'text/html' });
+      res.end('<!doctype html><title>App</title><body><p>app</p></body>');
+      return;
+    }
+    const bytes = body(Number(index));
+    res.writeHead(200, { 'content-length': String(bytes.length), 'content-type': 'application/octet-stream' });
+    res.write(bytes.subarray(0, 1000));
+    const rest = () => res.end(bytes.subarray(1000));
+    if (kind === 'held') waiting.held.push(res);
+    else if (released) rest();
+    else waiting.file.push(rest);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const home = downloadHome();
+  const folder = join(home, 'dl');
+  const config = configFile(home, (doc, entry) => { entry.url = `${base}/app.html`; entry.url_type = 'web'; });
+  const probe = `(() => {${REPORT}
+    if (location.pathname !== '/app.html' || window.top !== window || window.__started) return 'skip';
+    window.__started = true;
+    const all = (kind) => Promise.all(Array.from({ length: 500 }, (_, i) =>
+      call('download_file', { params: { url: '${base}/' + kind + '/' + i, filename: kind + i + '.bin' } })));
+    (async () => {
+      const answers = await all('file');
+      report('not saved', answers.map((answer, i) => [i, answer]).filter(([, answer]) => answer.ok !== null));
+      all('held');
+      report('held', true);
+    })();
+    return 'started';
+  })()`;
+  // Hard as well as soft: raising the limit cannot help here.
+  const limited = { executable: 'prlimit', args: ['--nofile=1024:1024', '--', probeShell] };
+  const env = { NORV_PROBE_CONFIG: config, LANG: 'C.UTF-8' };
+  const shell = startShell({ home, probe, env, ...limited });
+  try {
+    // Under this limit about 130 run at once and the others wait their turn.
+    await until(() => waiting.file.length >= 100, 'a hundred downloads under way', SLOW);
+    const second = startShell({ home, probe: '1', env, ...limited });
+    assert.equal((await second.exitedWithin(60000).finally(() => second.stop())).code, 0, 'the second launch ended');
+    assert.deepEqual(second.lines.filter((l) => /^(load |\[Norv\] )/.test(l.text)).map((l) => l.text), [],
+      'it handed over and opened no window');
+
+    released = true;
+    for (const rest of waiting.file.splice(0)) rest();
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"not saved"/, SLOW);
+    assert.deepEqual(results(shell)['not saved'], []);
+    const saved = readdirSync(folder).filter((name) => name.startsWith('file'));
+    assert.equal(saved.length, 500, saved.filter((name) => !/^file\d+\.bin$/.test(name)).join(' '));
+    for (let i = 0; i < 500; i += 1) {
+      assert.ok(readFileSync(join(folder, `file${i}.bin`)).equals(body(i)), `file${i}.bin is whole`);
+    }
+
+    // The end, asked for while downloads fill every turn the limit leaves.
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"held"/, SLOW);
+    await until(() => waiting.held.length >= 100, 'a hundred held downloads under way', SLOW);
+    shell.child.kill('SIGTERM');
+    assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null });
+  } finally {
+    await shell.stop();
+    for (const res of waiting.held) res.destroy();
+    server.close();
+  }
+  assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
+  const data = join(home, 'config', 'com.norv.a1b4b90');
+  assert.equal(JSON.parse(readFileSync(join(data, '.window-state.json'), 'utf8')).norv.visible, true, 'the state saved');
+  assert.equal(readFileSync(join(data, 'last-url.txt'), 'utf8').trim(), `${base}/app.html`, 'the last address saved');
+  assert.equal(readdirSync(folder).filter((name) => !name.startsWith('file')).length, 0, 'no held download left a file');
 });
