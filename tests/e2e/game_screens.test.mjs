@@ -171,16 +171,12 @@ test("the profile's flag drop-down is drawn in the theme's field colours in ever
   }
 });
 
-// On the game page: walks through the stages below, one a press of F8, and
-// reports each once painted; after every key a player releases it reports
-// what shows, the cog's look, the run's clock, the focused control and its
-// outline, and whether the page has the keyboard at all. The stages: Run
-// Settings and Themes opened by the cog over a first start's welcome dialog;
-// the welcome answered, the theme Windows 10 (Light) chosen and Run Settings
-// opened on the title; Themes; Settings.
-const KEYS_STAGES = [['bT', 'bRS'], ['bRSB', 'bTh'], ['bThB', 'bSB', 'NAME', 'bT', 'bTh', 'thW', 'bThB', 'bRS'],
-  ['bRSB', 'bTh'], ['bThB']];
-const KEYS_PROBE = String.raw`(() => {
+// On the game page: walks through `stages`, one a press of F8 (each a list of
+// controls clicked, "NAME" answering the welcome dialog, with the focus then
+// dropped), and reports each once painted; after every key a player releases
+// (Shift aside) it reports what shows, the cog's look, the run's clock, the
+// focused control and its outline, and whether the page has the keyboard at all.
+const keysProbe = (stages) => String.raw`(() => {
   if (location.pathname !== '/game.html') return 'not the game';
   const byId = (id) => document.getElementById(id);
   const wait = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -201,6 +197,7 @@ const KEYS_PROBE = String.raw`(() => {
     };
   };
   addEventListener('keyup', (e) => {
+    if (e.key === 'Shift') return;
     if (e.key === 'F8') {
       next();
       return;
@@ -210,7 +207,7 @@ const KEYS_PROBE = String.raw`(() => {
   }, true);
   (async () => {
     while (byId('fadeIn')) await wait(100);
-    for (const [stage, ids] of ${JSON.stringify(KEYS_STAGES)}.entries()) {
+    for (const [stage, ids] of ${JSON.stringify(stages)}.entries()) {
       for (const id of ids) {
         if (id === 'NAME') {
           byId('wnm').value = 'Ann';
@@ -227,28 +224,43 @@ const KEYS_PROBE = String.raw`(() => {
   return 'driving';
 })()`;
 
+// The shell run with `keysProbe(stages)`: its window, a real key press into
+// it and the page's report after it, and each stage's report once the
+// window has the size asked for and the keyboard.
+function keysShell(stages) {
+  const shell = startShell({ probe: keysProbe(stages) });
+  let id;
+  const window = () => (id ??= findWindow('Murlo Varnek'));
+  const reportOf = (line) => JSON.parse(line.slice(line.indexOf('{')));
+  let pressed = 0;
+  const press = async (key) => {
+    execFileSync('xdotool', ['key', key], { timeout: 15000 });
+    pressed += 1;
+    return reportOf(await shell.waitForLine(new RegExp(`keys \\{"keys":${pressed},`), 15000));
+  };
+  const stage = async (n, size) => {
+    if (n > 0) execFileSync('xdotool', ['key', 'F8'], { timeout: 15000 });
+    const line = await shell.waitForLine(new RegExp(`stage \\{"stage":${n},`), 120000);
+    await placeWindow(window(), { x: 0, y: 0, ...size });
+    execFileSync('xdotool', ['windowfocus', '--sync', window()], { timeout: 15000 });
+    return reportOf(line);
+  };
+  return { shell, window, press, stage };
+}
+
+// Run Settings and Themes opened by the cog over a first start's welcome
+// dialog; the welcome answered, the theme Windows 10 (Light) chosen and Run
+// Settings opened on the title; Themes; Settings.
+const KEYS_STAGES = [['bT', 'bRS'], ['bRSB', 'bTh'], ['bThB', 'bSB', 'NAME', 'bT', 'bTh', 'thW', 'bThB', 'bRS'],
+  ['bRSB', 'bTh'], ['bThB']];
+
 test('keys under Run Settings and Themes start no run, Enter presses the focused button alone, Tab stays on the page',
   { timeout: 300000 }, async () => {
     const dir = resolve('build/artifacts/real-window');
     mkdirSync(dir, { recursive: true });
-    const shell = startShell({ probe: KEYS_PROBE });
+    const { shell, window, press, stage } = keysShell(KEYS_STAGES);
     try {
-      const id = findWindow('Murlo Varnek');
-      const reportOf = (line) => JSON.parse(line.slice(line.indexOf('{')));
-      let pressed = 0;
-      // A real key press into the window; the page's report after it.
-      const press = async (key) => {
-        execFileSync('xdotool', ['key', key], { timeout: 15000 });
-        pressed += 1;
-        return reportOf(await shell.waitForLine(new RegExp(`keys \\{"keys":${pressed},`), 15000));
-      };
-      const stage = async (n, size) => {
-        if (n > 0) execFileSync('xdotool', ['key', 'F8'], { timeout: 15000 });
-        const line = await shell.waitForLine(new RegExp(`stage \\{"stage":${n},`), 120000);
-        await placeWindow(id, { x: 0, y: 0, ...size });
-        execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
-        return reportOf(line);
-      };
+      const id = window();
       // Space, Enter and Down leave the panel open over the title and no clock running.
       const noStart = async (where, panel) => {
         for (const key of ['space', 'Return', 'Down']) {
@@ -297,6 +309,33 @@ test('keys under Run Settings and Themes start no run, Enter presses the focused
         if (now.focus === 'bM') windowPicture(id, join(dir, 'keys-settings-focus.png'));
       }
       assert.equal(stops[stops.indexOf('bM') + 1], 'bPr', 'from Sound straight to Switch profile');
+      assert.deepEqual(pageErrors(shell), []);
+    } finally {
+      await shell.stop();
+    }
+  });
+
+// A first start's welcome dialog in GNOME (Gray); the welcome answered, the
+// theme Classic chosen and Settings open.
+const SHIFT_TAB_STAGES = [[], ['NAME', 'bT', 'bTh', 'thC', 'bThB']];
+
+test("Shift+Tab from the first control goes round to the last in the theme's focus, the page keeping the keyboard",
+  { timeout: 300000 }, async () => {
+    const { shell, press, stage } = keysShell(SHIFT_TAB_STAGES);
+    try {
+      for (const [n, where, first, outline] of [[0, 'the welcome dialog', 'wnm', 'solid 2px'],
+        [1, 'Settings', 'bPr', 'dashed 2px']]) {
+        await stage(n, { width: 1280, height: 800 });
+        // Tab to the first control; Shift+Tab (which the window hands over
+        // as no key the engine names) to the last, Sound, and back one
+        // more; Tab forth again and over the end to the first.
+        const walk = [['Tab', first], ['shift+Tab', 'bM'], ['shift+Tab', 'bF'], ['Tab', 'bM'], ['Tab', first]];
+        for (const [step, [key, focus]] of walk.entries()) {
+          const now = await press(key);
+          assert.deepEqual([now.focus, now.focusVisible, now.outline, now.pageHasKeys], [focus, true, outline, true],
+            `${where}: key ${step + 1}, ${key}: ${JSON.stringify(now)}`);
+        }
+      }
       assert.deepEqual(pageErrors(shell), []);
     } finally {
       await shell.stop();

@@ -91,8 +91,11 @@ function tabStops() {
   return [...document.querySelectorAll(FOCUSABLE)].filter((el) => el.tabIndex >= 0 && !el.disabled
     && el.getClientRects().length > 0 && getComputedStyle(el).visibility === 'visible');
 }
+// The real window hands Shift+Tab over as key "Unidentified" with code "Tab"
+// (X11's ISO_Left_Tab); shiftKey alone tells the direction.
+const isTab = (e) => e.key === 'Tab' || e.code === 'Tab';
 function onTab(e) {
-  if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return;
+  if (!isTab(e) || e.ctrlKey || e.altKey || e.metaKey) return;
   const stops = tabStops();
   if (!stops.length) return;
   const at = stops.indexOf(document.activeElement);
