@@ -200,7 +200,7 @@ test('no key or pad button starts a run behind an open panel or the welcome dial
   await context.close();
 });
 
-test('Enter on a focused button presses that button alone; with no button focused it starts', async () => {
+test('Enter on a focused button presses it alone under a panel; on the title and result it goes on to start', async () => {
   const { context, page, errors, read, shown } = await open();
   const label = (id) => read((k) => document.getElementById(k).textContent, id);
   const press = async (id) => {
@@ -236,15 +236,30 @@ test('Enter on a focused button presses that button alone; with no button focuse
   await press('bSB');
   assert.equal(await shown('col'), true);
 
-  // On the title: a choice of the start dialog is pressed alone, the Start
-  // button starts, and so does Enter with nothing focused.
+  // On the title, then the result: a click on a difficulty leaves its
+  // button focused, and Enter starts the run in it; Enter on a focused
+  // choice chooses it and starts; Enter on the cog opens Settings alone.
+  const started = () => read(() => [window.__murloTest.run.mode, window.__murloTest.run.diff]);
+  const crash = async () => {
+    await page.clock.runFor(500);
+    await read(() => window.__murloTest.over('crash'));
+  };
+  for (const [id, diff] of [['dP', 'pro'], ['dB', 'normal']]) {
+    await page.click('#' + id);
+    assert.equal(await read(() => document.activeElement.id), id, `a click leaves ${id} focused`);
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await started(), ['play', diff], `a click on ${id}, then Enter`);
+    await crash();
+  }
   await press('dP');
-  assert.equal(await read(() => window.__murloTest.diff), 'pro');
-  assert.equal((await runOf(read)).mode, 'idle', 'Professional chosen, no run');
+  assert.deepEqual(await started(), ['play', 'pro'], 'Enter on a focused Professional');
+  await crash();
+  await press('bT');
+  assert.deepEqual([await shown('stp'), (await runOf(read)).mode], [true, 'over'], 'Enter on the cog');
+  await page.click('#bSB');
   await press('go');
   assert.equal((await runOf(read)).mode, 'play', 'the Start button starts');
-  await page.clock.runFor(500);
-  await read(() => window.__murloTest.over('crash'));
+  await crash();
   await read(() => document.activeElement?.blur());
   await page.keyboard.press('Enter');
   assert.equal((await runOf(read)).mode, 'play', 'Enter with no button focused restarts');

@@ -173,9 +173,11 @@ test("the profile's flag drop-down is drawn in the theme's field colours in ever
 
 // On the game page: walks through `stages`, one a press of F8 (each a list of
 // controls clicked, "NAME" answering the welcome dialog, with the focus then
-// dropped), and reports each once painted; after every key a player releases
-// (Shift aside) it reports what shows, the cog's look, the run's clock, the
-// focused control and its outline, and whether the page has the keyboard at all.
+// dropped), and reports each once painted, with where the difficulty buttons
+// are, and each click of the mouse; after every key a player releases (Shift
+// aside) it reports what shows, the cog's look, the run's clock, the focused
+// control and its outline, whether the page has the keyboard at all and the
+// difficulty chosen.
 const keysProbe = (stages) => String.raw`(() => {
   if (location.pathname !== '/game.html') return 'not the game';
   const byId = (id) => document.getElementById(id);
@@ -194,8 +196,16 @@ const keysProbe = (stages) => String.raw`(() => {
       clock: byId('hT').textContent, theme: document.body.className, fog: byId('tF').textContent,
       focus: active === document.body ? '' : active.id, focusVisible: active.matches(':focus-visible'),
       outline: style.outlineStyle + ' ' + style.outlineWidth, pageHasKeys: document.hasFocus(),
+      difficulty: ['dB', 'dP'].filter((id) => byId(id).classList.contains('sel')).join(),
     };
   };
+  // Where the difficulty buttons are drawn, in the window.
+  const boxes = () => Object.fromEntries(['dB', 'dP'].map((id) => {
+    const r = byId(id).getBoundingClientRect();
+    return [id, [r.left, r.top, r.width, r.height].map(Math.round)];
+  }));
+  // A click of the mouse, once the page has it.
+  addEventListener('click', (e) => { if (e.detail > 0) console.log('clicked ' + e.target.id); }, true);
   addEventListener('keyup', (e) => {
     if (e.key === 'Shift') return;
     if (e.key === 'F8') {
@@ -217,7 +227,7 @@ const keysProbe = (stages) => String.raw`(() => {
       document.activeElement.blur();
       await painted();
       await wait(500);
-      console.log('stage ' + JSON.stringify({ stage, ...state() }));
+      console.log('stage ' + JSON.stringify({ stage, ...state(), boxes: boxes() }));
       await asked();
     }
   })();
@@ -336,6 +346,33 @@ test("Shift+Tab from the first control goes round to the last in the theme's foc
             `${where}: key ${step + 1}, ${key}: ${JSON.stringify(now)}`);
         }
       }
+      assert.deepEqual(pageErrors(shell), []);
+    } finally {
+      await shell.stop();
+    }
+  });
+
+test('on the title Enter after a click on a difficulty starts the run in it; Enter on the cog opens Settings alone',
+  { timeout: 300000 }, async () => {
+    const { shell, window, press, stage } = keysShell([['NAME'], ['bSB']]);
+    try {
+      const title = await stage(0, { width: 1280, height: 800 });
+      assert.deepEqual([title.shown, title.difficulty], [['col'], 'dB']);
+      // Back round the page's controls to the cog.
+      let now;
+      for (const key of ['shift+Tab', 'shift+Tab', 'shift+Tab']) now = await press(key);
+      assert.equal(now.focus, 'bT');
+      now = await press('Return');
+      assert.deepEqual([now.shown, now.clock], [['stp'], '0:00.00'], 'Enter on the cog');
+
+      const { boxes } = await stage(1, { width: 1280, height: 800 });
+      const [x, y, w, h] = boxes.dP;
+      execFileSync('xdotool', ['mousemove', '--window', window(), Math.round(x + w / 2), Math.round(y + h / 2), 'click', '1'],
+        { timeout: 15000 });
+      await shell.waitForLine(/ clicked dP$/, 15000);
+      now = await press('Return');
+      assert.equal(now.difficulty, 'dP', 'Professional chosen');
+      assert.equal(now.overlay, false, `Enter after the click starts the run: ${JSON.stringify(now)}`);
       assert.deepEqual(pageErrors(shell), []);
     } finally {
       await shell.stop();

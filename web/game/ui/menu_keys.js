@@ -56,13 +56,25 @@ function onMenuKey(e) {
   const space = e.key === ' ' || e.code === 'Space';
   if (arrow || space) e.preventDefault();
   if (currentRun.mode === 'play') return;
+  // Under a panel or the welcome dialog a focused button takes Enter as its
+  // own press alone (the engine clicks it).
   if (startHeldBack()) return;
-  // A focused button takes Enter as its own press (the engine clicks it) and
-  // no other key but Space, whose press the prevented default holds back.
-  if (document.activeElement instanceof HTMLButtonElement && !space) return;
   const enter = e.key === 'Enter';
+  const button = document.activeElement instanceof HTMLButtonElement ? document.activeElement : null;
+  // A focused button lets no other key on but Space, whose press the
+  // prevented default holds back, and Enter.
+  if (button && !space && !enter) return;
   if (e.repeat || currentRun.mode === 'crashing') return;
-  if (space || enter || (arrow && currentRun.mode === 'idle')) goP(0);
+  if (!space && !enter && !(arrow && currentRun.mode === 'idle')) return;
+  if (button && enter) {
+    // The button is pressed first, so the run starts with the choice just
+    // made; a press that opened a panel (the cog) or started the run itself
+    // (the start button) leaves nothing more to do.
+    e.preventDefault();
+    button.click();
+    if (startHeldBack() || currentRun.mode === 'play') return;
+  }
+  goP(0);
 }
 
 // Options, or X while the pad's run is not in play, of gamepad `pad`.
