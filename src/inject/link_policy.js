@@ -197,6 +197,78 @@
   }
 
   const engineOpen = window.open;
+  // Windows this document opened under a name: a later call with that name
+  // goes to them while they stand.
+  const opened = new Map();
+
+  // The names this tab's documents gave the windows they opened, kept in the
+  // tab's session storage: a sign-in popup outlives a reload of its opener,
+  // and the next document's call under its name must reach it. A store that
+  // fails is ignored; only the windows the page can see count then.
+  const NAMES_KEY = 'norvWindowNames';
+  function storedNames() {
+    try {
+      const names = JSON.parse(window.sessionStorage.getItem(NAMES_KEY));
+      return Array.isArray(names) ? names.filter((n) => typeof n === 'string') : [];
+    } catch (e) {
+      return [];
+    }
+  }
+  function storeNames(names) {
+    try {
+      window.sessionStorage.setItem(NAMES_KEY, JSON.stringify(names));
+    } catch (e) { /* no store: the names last as long as this document */ }
+  }
+  function rememberName(name) {
+    const names = storedNames();
+    if (!names.includes(name)) storeNames([...names, name]);
+  }
+
+  // Whether a window or frame this document can see holds `name`: this
+  // window, its ancestors, its opener and the frames of its page. A window
+  // whose name cannot be read (another origin's) may be the one.
+  function nameSeen(name) {
+    const named = (w) => {
+      try {
+        return w.name === name;
+      } catch (e) {
+        return true;
+      }
+    };
+    const inFrames = (w, depth) => {
+      try {
+        const frames = w.frames;
+        for (let i = 0; i < frames.length; i++) {
+          if (named(frames[i]) || (depth < 16 && inFrames(frames[i], depth + 1))) return true;
+        }
+      } catch (e) {
+        return true;
+      }
+      return false;
+    };
+    try {
+      for (let w = window; ; w = w.parent) {
+        if (named(w)) return true;
+        if (w === w.parent) break;
+      }
+      if (window.opener && named(window.opener)) return true;
+      return inFrames(window.top, 0);
+    } catch (e) {
+      return true;
+    }
+  }
+
+  // Whether a call under `name` may reach a window that stands, and so
+  // makes none: "_self", "_top" and "_parent"; a window this document opened
+  // under the name that is still open; one the page can see; or one an
+  // earlier document of this tab opened under it, which may still stand
+  // after a reload though no document of the page can see it.
+  function mayNameExistingWindow(name) {
+    const target = asciiLower(name);
+    if (target === '_self' || target === '_top' || target === '_parent') return true;
+    const known = opened.get(name);
+    return (known && !known.closed) || nameSeen(name) || storedNames().includes(name);
+  }
 
   function admitsNewWindow(url, features) {
     if (pageConfig().new_window === true) return true;
@@ -214,16 +286,27 @@
     return !address || (address.protocol === 'about:' && address.pathname === 'blank');
   }
 
-  // Only a call without a name or with "_blank" is sure to make a new
-  // window. Any other name may be held by a window this frame cannot see (a
-  // popup an earlier document of the page opened, or another frame did): the
-  // engine sends the call there, and the shell decides on a new window once
-  // its features are known.
+  // A window of its own, not this tab nor one of its frames.
+  function isOtherWindow(w) {
+    try {
+      return w !== window.top && w.top === w;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // A call without a name, with "_blank" or with a name no window holds
+  // makes a new window; one the shell would refuse gets none here.
   function open(url, target, features) {
     const name = target === undefined ? '' : String(target);
-    const makesNewWindow = name === '' || asciiLower(name) === '_blank';
-    if (makesNewWindow && !admitsNewWindow(url, features)) return null;
-    return engineOpen.apply(this, arguments);
+    const anyName = name === '' || asciiLower(name) === '_blank';
+    if (!admitsNewWindow(url, features) && (anyName || !mayNameExistingWindow(name))) return null;
+    const popup = engineOpen.apply(this, arguments);
+    if (popup && !anyName && isOtherWindow(popup)) {
+      opened.set(name, popup);
+      rememberName(name);
+    }
+    return popup;
   }
   try {
     window.open = open;

@@ -267,11 +267,13 @@ test('a window.open the shell refuses gets no window, so a sign-in address opens
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const port = server.address().port;
   const app = `http://127.0.0.1:${port}/app.html`;
-  // Unsized sign-in windows (the shell opens only sized ones, or about:blank)
-  // and, kept in the program, an unsized window of another site. Each case
-  // reports what window.open gave; the next starts from the app page again.
+  // Unsized sign-in windows (the shell opens only sized ones, or about:blank),
+  // also under a name no window holds yet, and, kept in the program, an
+  // unsized window of another site. Each case reports what window.open gave;
+  // the next starts from the app page again.
   const cases = [
     { url: '/oauth/authorize?client_id=murlo', name: undefined },
+    { url: '/login?client_id=murlo', name: 'signin', specs: 'scrollbars=yes' },
     { url: '/login?client_id=murlo', name: '_Blank', specs: 'scrollbars=yes' },
     { url: `http://localhost:${port}/elsewhere.html`, name: '_blank', force: true },
   ];
@@ -305,7 +307,8 @@ test('a window.open the shell refuses gets no window, so a sign-in address opens
       });
       const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
       try {
-        const expected = force ? ['this window', 'this window', 'none'] : ['this window', 'this window'];
+        const expected = force ? ['this window', 'this window', 'this window', 'none']
+          : ['this window', 'this window', 'this window'];
         for (const [n, got] of expected.entries()) {
           await shell.waitForLine(new RegExp(`CONSOLE LOG result \\{"name":"case ${n}"`));
           assert.equal(results(shell)[`case ${n}`], got, `case ${n}, force_internal_navigation ${force}`);
@@ -314,7 +317,7 @@ test('a window.open the shell refuses gets no window, so a sign-in address opens
         const loads = shell.lines.filter((l) => /^load finished /.test(l.text)).map((l) => l.text.split(' ').slice(2, 4));
         assert.deepEqual(loads.filter(([label]) => label !== 'norv'), [], 'no popup opened');
         assert.deepEqual(loads.map(([, url]) => new URL(url, 'about:blank').pathname).filter((p) => p !== 'blank'),
-          ['/app.html', '/oauth/authorize', '/app.html', '/login', ...(force ? ['/app.html'] : [])],
+          ['/app.html', '/oauth/authorize', '/app.html', '/login', '/app.html', '/login', ...(force ? ['/app.html'] : [])],
           'each sign-in address opened in the window itself');
         assert.deepEqual(pageErrors(shell), []);
       } finally {

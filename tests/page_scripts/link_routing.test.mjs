@@ -134,9 +134,9 @@ test('window.open by address, name, features, configuration and platform', async
   const APP = app.origin;
   // "open ..." is a call that reached the engine's window.open; the shell
   // opens a new window only with new_window, for a width and a height, or
-  // for about:blank, and a call sure to make any other (no name, or
-  // "_blank") gets no window. Any other name may be held by a window the
-  // page cannot see, and goes to the engine.
+  // for about:blank, and a call that makes any other (no name, "_blank", or
+  // a name no window holds) gets no window. A name a window holds goes to
+  // the engine, which sends the call there.
   const cases = [
     { args: [], expect: ['null', 'open about:blank null'] },
     { args: ['   '], expect: ['null', 'open about:blank null'] },
@@ -151,7 +151,7 @@ test('window.open by address, name, features, configuration and platform', async
     { args: [`${APP}/next.html`, '', 'width=500'], answers: { 'window.open': {} },
       expect: ['self', `navigate ${APP}/next.html`] },
     { args: [`${APP}/next.html`, 'x', 'width=500'], answers: { 'window.open': {} },
-      expect: ['window', `open ${APP}/next.html x width=500`] },
+      expect: ['self', `navigate ${APP}/next.html`] },
     { args: [`${APP}/next.html`], config: { new_window: true }, expect: ['null', `open ${APP}/next.html null`] },
     { args: ['https://example.org/'], expect: ['null', 'shell https://example.org/'] },
     { args: ['https://example.org/'], config: { force_internal_navigation: true }, expect: ['null'] },
@@ -163,11 +163,11 @@ test('window.open by address, name, features, configuration and platform', async
     { args: ['https://example.org/'], config: { force_internal_navigation: true, new_window: true },
       expect: ['null', 'open https://example.org/ null'] },
     // A name that a frame of the page holds goes to that frame; the window's own name to itself; a name
-    // no window in reach holds (a popup an earlier document opened may) to the engine too.
+    // no window holds makes a new window.
     { args: ['https://example.org/', 'side'], frame: 'side', config: { force_internal_navigation: true },
       expect: ['null', 'open https://example.org/ side'] },
     { args: ['https://example.org/', 'other'], frame: 'side', config: { force_internal_navigation: true },
-      expect: ['null', 'open https://example.org/ other'] },
+      expect: ['null'] },
     { args: ['https://example.org/', 'me'], name: 'me', config: { force_internal_navigation: true },
       expect: ['null', 'open https://example.org/ me'] },
     // Sign-in popups open as popups; a refused one falls back to the current window, and on macOS a sign-in
@@ -175,18 +175,34 @@ test('window.open by address, name, features, configuration and platform', async
     { args: ['https://accounts.google.com/x', 'g', 'width=500,height=600'],
       answers: { 'window.open': {} }, expect: ['window', 'open https://accounts.google.com/x g width=500,height=600'] },
     { args: ['https://example.org/cb', 'oauth'], answers: { 'window.open': {} },
-      expect: ['window', 'open https://example.org/cb oauth'] },
-    { args: ['https://accounts.google.com/x', 'g'],
-      expect: ['self', 'open https://accounts.google.com/x g', 'navigate https://accounts.google.com/x'] },
+      expect: ['self', 'navigate https://example.org/cb'] },
+    { args: ['https://accounts.google.com/x', 'g'], expect: ['self', 'navigate https://accounts.google.com/x'] },
     { args: ['https://accounts.google.com/x', 'g'], config: { force_internal_navigation: true },
-      expect: ['self', 'open https://accounts.google.com/x g', 'navigate https://accounts.google.com/x'] },
+      expect: ['self', 'navigate https://accounts.google.com/x'] },
+    // A name this document gave a window reaches it again while it stands.
+    { args: ['https://accounts.google.com/x', 'signin'], before: ['https://accounts.google.com/x', 'signin', 'width=500,height=600'],
+      answers: { 'window.open': {} },
+      expect: ['window', 'open https://accounts.google.com/x signin width=500,height=600', 'open https://accounts.google.com/x signin'] },
+    // A session store that fails is no reason to fail: only the windows the page can see count then.
+    { args: ['https://accounts.google.com/x', 'signin', 'scrollbars=yes'], failingStore: true,
+      expect: ['self', 'navigate https://accounts.google.com/x'] },
+    { args: ['https://accounts.google.com/x', 'signin', 'width=500,height=600'], failingStore: true, answers: { 'window.open': {} },
+      expect: ['window', 'open https://accounts.google.com/x signin width=500,height=600'] },
     { args: ['https://accounts.google.com/x', '_blank'], expect: ['self', 'navigate https://accounts.google.com/x'] },
     { args: ['https://accounts.google.com/signin'], platform: 'mac', expect: ['self', 'navigate https://accounts.google.com/signin'] },
     { args: ['http://[broken'], expect: ['null', 'open http://[broken null'] },
   ];
   assert.deepEqual(await runCases(cases, async (s, c) => {
     await s.goto(`${APP}/start.html`, options(c));
-    const result = await s.page.evaluate(({ args, frame, name }) => {
+    const result = await s.page.evaluate(({ args, frame, name, before, failingStore }) => {
+      // The tab's session store outlives the cases' documents.
+      sessionStorage.clear();
+      if (failingStore) {
+        for (const method of ['getItem', 'setItem']) {
+          Storage.prototype[method] = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
+        }
+      }
+      if (before) window.open(...before);
       if (frame) {
         const f = document.createElement('iframe');
         f.name = frame;

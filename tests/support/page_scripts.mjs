@@ -65,7 +65,8 @@ export function caseUrl(url, options = {}) {
 // { reject: text } or { resolve: value }; anything else resolves with null.
 // The page's own window.open is recorded as the command "window.open" and
 // opens nothing (window.__realOpen still can); with an answer for
-// "window.open" it gives a stand-in window object instead of null.
+// "window.open" it gives a stand-in for a new top-level window instead of
+// null (its `closed` the test may set).
 function preludeScript(base, stub) {
   return `(() => {
   const base = ${JSON.stringify(base)};
@@ -99,7 +100,10 @@ function preludeScript(base, stub) {
     window.open = function (url, name, specs) {
       record('window.open', { url: url === undefined ? null : String(url), name: name === undefined ? null : name,
         specs: specs === undefined ? null : specs });
-      return answers['window.open'] ? {} : null;
+      if (!answers['window.open']) return null;
+      const standIn = { closed: false };
+      standIn.top = standIn;
+      return standIn;
     };
   }
   // A new page's first empty document is no test page: it gets no settings,
