@@ -223,6 +223,19 @@
     const names = storedNames();
     if (!names.includes(name)) storeNames([...names, name]);
   }
+  function forgetName(name) {
+    const names = storedNames();
+    if (names.includes(name)) storeNames(names.filter((n) => n !== name));
+  }
+  // A window this document saw close holds its name no more.
+  function forgetClosed() {
+    for (const [name, w] of opened) {
+      if (!w.closed) continue;
+      opened.delete(name);
+      forgetName(name);
+    }
+  }
+  window.addEventListener('pagehide', forgetClosed);
 
   // Whether a window or frame this document can see holds `name`: this
   // window, its ancestors, its opener and the frames of its page. A window
@@ -266,8 +279,8 @@
   function mayNameExistingWindow(name) {
     const target = asciiLower(name);
     if (target === '_self' || target === '_top' || target === '_parent') return true;
-    const known = opened.get(name);
-    return (known && !known.closed) || nameSeen(name) || storedNames().includes(name);
+    forgetClosed();
+    return opened.has(name) || nameSeen(name) || storedNames().includes(name);
   }
 
   function admitsNewWindow(url, features) {

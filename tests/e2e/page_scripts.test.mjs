@@ -1,7 +1,7 @@
 // The page scripts in the real window: links to the system's handler (a
 // stand-in registered for mailto: and tel: in the test's own XDG folders),
-// sign-in popups that answer their opener and are reached again by name, a
-// popup flood held to its bound,
+// sign-in popups that answer their opener and are reached again by name (and,
+// once closed, are not sought again), a popup flood held to its bound,
 // Ctrl+= zooming the web view, the game's light theme reaching the window,
 // and page notifications and download links reaching a private session bus
 // and a loopback server.
@@ -185,6 +185,81 @@ test('a named sign-in window is reached again after the page reloads: the third 
     const loads = (label) => shell.lines.filter((l) => l.text.startsWith(`load finished ${label} `)).map((l) => l.text.split(' ')[3]);
     assert.deepEqual(loads('norv-popup-1').filter((u) => u !== 'about:blank'), [step(1), step(2), step(3)]);
     assert.deepEqual(loads('norv'), ['about:blank', app, app], 'the page stays where it was');
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+    server.close();
+  }
+});
+
+test('a sign-in window that was closed is not sought again by its name: the next unsized call loads in the window itself, in the same document and after a reload', async () => {
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html' });
+    res.end(req.url.startsWith('/oauth/') ? '<!doctype html><title>Sign in</title><p>sign in</p>'
+      : '<!doctype html><title>App</title><p>app</p>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  const app = `http://127.0.0.1:${port}/app.html`;
+  const step = (n) => `http://127.0.0.1:${port}/oauth/authorize?step=${n}`;
+  const home = freshHome();
+  const config = configFile(home, (doc, entry) => { entry.url = app; entry.url_type = 'web'; });
+  // Step 1 opens the sized popup "signin", which is closed; step 2 asks for
+  // "signin" unsized in the same document. Back on the page, step 3 opens
+  // the popup again and it is closed; the page reloads and step 4 asks for
+  // "signin" unsized.
+  const probe = report + String.raw`(() => {
+    if (window.opener || location.protocol !== 'http:') return location.href;
+    const what = (got) => (got === null ? 'none' : got === window ? 'this window' : 'a window');
+    const state = sessionStorage.getItem('closing');
+    const openAndClose = (n, then) => {
+      const popup = window.open('/oauth/authorize?step=' + n, 'signin', 'width=500,height=600');
+      report('step ' + n, what(popup));
+      const wait = setInterval(() => {
+        try {
+          if (popup.location.search !== '?step=' + n || popup.document.readyState !== 'complete') return;
+        } catch (e) {
+          return;
+        }
+        clearInterval(wait);
+        popup.close();
+        const closed = setInterval(() => {
+          if (!popup.closed) return;
+          clearInterval(closed);
+          then();
+        }, 50);
+      }, 50);
+    };
+    if (location.href === '${app}' && !state) {
+      sessionStorage.setItem('closing', 'first');
+      openAndClose(1, () => report('step 2', what(window.open('/oauth/authorize?step=2', 'signin'))));
+    } else if (location.href === '${step(2)}' && state === 'first') {
+      sessionStorage.setItem('closing', 'back');
+      location.href = '${app}';
+    } else if (location.href === '${app}' && state === 'back') {
+      sessionStorage.setItem('closing', 'reloading');
+      openAndClose(3, () => location.reload());
+    } else if (location.href === '${app}' && state === 'reloading') {
+      sessionStorage.setItem('closing', 'done');
+      report('step 4', what(window.open('/oauth/authorize?step=4', 'signin')));
+    }
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"step 2"/);
+    assert.deepEqual([results(shell)['step 1'], results(shell)['step 2']], ['a window', 'this window'],
+      'closed in the same document');
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"step 4"/);
+    const r = results(shell);
+    assert.deepEqual([r['step 3'], r['step 4']], ['a window', 'this window'], 'closed, then reloaded');
+    await shell.waitForLine(new RegExp(`^load finished norv ${step(4).replace(/[.?]/g, '\\$&')} `));
+    const loads = shell.lines.filter((l) => /^load finished /.test(l.text)).map((l) => l.text.split(' ').slice(2, 4))
+      .filter(([, url]) => url !== 'about:blank');
+    assert.deepEqual(loads.filter(([label]) => label !== 'norv'), [['norv-popup-1', step(1)], ['norv-popup-2', step(3)]],
+      'a popup for steps 1 and 3 alone');
+    assert.deepEqual(loads.filter(([label]) => label === 'norv').map(([, url]) => url), [app, step(2), app, app, step(4)],
+      'steps 2 and 4 loaded in the window itself');
     assert.deepEqual(pageErrors(shell), []);
   } finally {
     await shell.stop();

@@ -183,6 +183,9 @@ test('window.open by address, name, features, configuration and platform', async
     { args: ['https://accounts.google.com/x', 'signin'], before: ['https://accounts.google.com/x', 'signin', 'width=500,height=600'],
       answers: { 'window.open': {} },
       expect: ['window', 'open https://accounts.google.com/x signin width=500,height=600', 'open https://accounts.google.com/x signin'] },
+    { args: ['https://accounts.google.com/x', 'signin'], before: ['https://accounts.google.com/x', 'signin', 'width=500,height=600'],
+      closeBefore: true, answers: { 'window.open': {} },
+      expect: ['self', 'open https://accounts.google.com/x signin width=500,height=600', 'navigate https://accounts.google.com/x'] },
     // A session store that fails is no reason to fail: only the windows the page can see count then.
     { args: ['https://accounts.google.com/x', 'signin', 'scrollbars=yes'], failingStore: true,
       expect: ['self', 'navigate https://accounts.google.com/x'] },
@@ -194,7 +197,7 @@ test('window.open by address, name, features, configuration and platform', async
   ];
   assert.deepEqual(await runCases(cases, async (s, c) => {
     await s.goto(`${APP}/start.html`, options(c));
-    const result = await s.page.evaluate(({ args, frame, name, before, failingStore }) => {
+    const result = await s.page.evaluate(({ args, frame, name, before, closeBefore, failingStore }) => {
       // The tab's session store outlives the cases' documents.
       sessionStorage.clear();
       if (failingStore) {
@@ -202,7 +205,10 @@ test('window.open by address, name, features, configuration and platform', async
           Storage.prototype[method] = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
         }
       }
-      if (before) window.open(...before);
+      if (before) {
+        const first = window.open(...before);
+        if (closeBefore) first.closed = true;
+      }
       if (frame) {
         const f = document.createElement('iframe');
         f.name = frame;

@@ -14,7 +14,7 @@ function scriptWindow({ href = 'https://app.example.com/home', config = {}, plat
   const logged = [];
   const record = (level) => (...args) => logged.push([level, ...args.map(String)]);
   const win = vm.createContext({
-    URL, location: { href }, navigator: { platform, userAgent: '' }, norvConfig: config,
+    URL, location: { href }, navigator: { platform, userAgent: '' }, norvConfig: config, addEventListener() {},
     console: { log: record('log'), warn: record('warn'), error: record('error') },
   });
   vm.runInContext('window = this', win);
