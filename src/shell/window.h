@@ -164,7 +164,8 @@ class Window {
   // Shows the print dialog for the page, which runs a loop of its own until
   // it closes. `answer` is told first, before that loop: a window has one
   // print dialog at a time, and a call while it is open (or its printing
-  // runs) is refused at once and shows nothing.
+  // runs), or once the program is ending, is refused at once and shows
+  // nothing.
   virtual void print(const std::function<void(Status)>& answer) = 0;
 };
 

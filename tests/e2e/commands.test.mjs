@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { startShell, downloadHome, pageErrors, findWindow, pageResults as results, reportScript } from '../support/shell.mjs';
+import { startShell, freshHome, downloadHome, pageErrors, findWindow, pageResults as results, reportScript } from '../support/shell.mjs';
 import { windowRegion, savePicture } from '../support/screen.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
@@ -303,5 +303,32 @@ test('ten print calls in a row, by command and by the page\'s own print, show on
     assert.deepEqual(windowsTitled('Print'), now, 'and no other');
   } finally {
     await shell.stop();
+  }
+});
+
+test('prints asked for in the same moment as a quit open no dialog: the program ends with 0, the window state saved', async () => {
+  // The quit and the prints reach the shell's loop in one turn or in
+  // several, as they happen to fall: a few rounds.
+  for (let round = 1; round <= 3; round += 1) {
+    const home = freshHome();
+    const probe = `(() => {
+      if (location.pathname !== '/index.html' || window.__quit) return 'skip';
+      window.__quit = true;
+      const call = (command) => window.__NORV_NATIVE__.core.invoke(command, {}).catch(() => {});
+      setTimeout(() => {
+        call('quit_app');
+        for (let i = 0; i < 40; i += 1) call('webview.print');
+      }, 0);
+      return 'asked';
+    })()`;
+    const shell = startShell({ home, probe, env: { LANG: 'C.UTF-8' } });
+    try {
+      assert.deepEqual(await shell.exitedWithin(30000).catch(() => 'still running'), { code: 0, signal: null },
+        `round ${round}: ${windowsTitled('Print').length} print dialogs`);
+    } finally {
+      await shell.stop();
+    }
+    const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
+    assert.equal(saved.norv.visible, true, 'saved as Quit saves');
   }
 });

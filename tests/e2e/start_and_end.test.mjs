@@ -1,13 +1,13 @@
 // Starting, ending and starting again, as a user meets them: the window's
 // place, size and frame across a restart, a setup that fails, the system
-// asking the program to end while it downloads, during start-up and before
-// the window ever showed, a display that cannot be opened, and the
+// asking the program to end while it downloads, while a print dialog or its
+// question is open, during start-up and before the window ever showed, a display that cannot be opened, and the
 // single-instance guard against peers that connect and never speak.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startShell, shellExecutable, probeShell, freshHome, downloadHome, findWindow, windowGeometry,
@@ -178,6 +178,57 @@ test('asked to end by the system while a page\'s print dialog is open, the progr
   }
   const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
   assert.equal(saved.norv.visible, true, 'saved as Quit saves');
+});
+
+// The shell's windows on screen (those of its process).
+function windowsOf(pid) {
+  for (;;) {
+    try {
+      return execFileSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)],
+        { encoding: 'utf8', timeout: 15000, stdio: ['ignore', 'pipe', 'pipe'] }).trim().split('\n');
+    } catch (error) {
+      if (/BadWindow/.test(String(error.stderr))) continue;  // one went away during the search
+      if (error.status === 1) return [];
+      throw error;
+    }
+  }
+}
+
+test('asked to end by the system while the print dialog asks whether to replace the file printed to, the program ends as its Quit: 0, the window state saved, the file kept', async () => {
+  const home = freshHome();
+  // The file printer prints to Documents/output.pdf, here a file of the user's.
+  mkdirSync(join(home, 'config'), { recursive: true });
+  mkdirSync(join(home, 'docs'));
+  writeFileSync(join(home, 'config', 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${join(home, 'docs')}"\n`);
+  writeFileSync(join(home, 'docs', 'output.pdf'), "the user's own");
+  const probe = `if (location.pathname === '/game.html' && window.top === window && !window.__printed) {
+    window.__printed = true;
+    setTimeout(() => window.print(), 0);
+  } 1`;
+  const shell = startShell({ home, probe, env: { LANG: 'C.UTF-8' } });
+  try {
+    const dialog = findWindow('Print', 180);
+    const shown = windowsOf(shell.child.pid);
+    // Print to File (the dialog's one printer, once it has listed it), then
+    // Print: the question comes up over the dialog.
+    const question = () => windowsOf(shell.child.pid).filter((id) => !shown.includes(id));
+    for (const deadline = Date.now() + 60000; question().length === 0;) {
+      assert.ok(Date.now() < deadline, 'the dialog asks whether to replace output.pdf within 60 s');
+      execFileSync('xdotool', ['mousemove', '--window', dialog, '83', '86', 'click', '1'], { timeout: 15000 });
+      execFileSync('xdotool', ['windowfocus', '--sync', dialog], { timeout: 15000 });
+      execFileSync('xdotool', ['key', 'alt+p'], { timeout: 15000 });
+      for (const soon = Date.now() + 2000; question().length === 0 && Date.now() < soon;) {
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
+    shell.child.kill('SIGTERM');
+    assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null });
+  } finally {
+    await shell.stop();
+  }
+  const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
+  assert.equal(saved.norv.visible, true, 'saved as Quit saves');
+  assert.equal(readFileSync(join(home, 'docs', 'output.pdf'), 'utf8'), "the user's own", 'nothing replaced it');
 });
 
 // A server that promises a million bytes, sends a thousand and stalls, and a

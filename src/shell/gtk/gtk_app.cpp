@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "shell/exit_signals.h"
 #include "shell/gtk/desktop_bus.h"
@@ -432,17 +433,23 @@ void GtkApp::exit(int code) {
   close_print_dialogs();
 }
 
-// A print dialog runs a loop of its own inside the program's: until it
-// closes, the program's loop cannot end.
+// A print dialog runs a loop of its own inside the program's, and so does a
+// question it asks (whether to replace the file printed to), inside the
+// dialog's: until each has closed, the program's loop cannot end.
 void GtkApp::close_print_dialogs() {
-  const GType dialog_type = g_type_from_name("GtkPrintUnixDialog");
-  if (!dialog_type) return;  // none was ever made
+  const GType print_dialog = g_type_from_name("GtkPrintUnixDialog");
+  if (!print_dialog) return;  // none was ever made
+  auto in_print_flow = [print_dialog](GtkWindow* window) {
+    for (; window; window = gtk_window_get_transient_for(window))
+      if (G_TYPE_CHECK_INSTANCE_TYPE(window, print_dialog)) return true;
+    return false;
+  };
+  std::vector<Owned<GtkWidget>> dialogs;
   GList* toplevels = gtk_window_list_toplevels();
-  g_list_foreach(
-      toplevels, [](gpointer w, gpointer) { g_object_ref(w); }, nullptr);
   for (GList* l = toplevels; l; l = l->next)
-    if (G_TYPE_CHECK_INSTANCE_TYPE(l->data, dialog_type)) gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_CANCEL);
-  g_list_free_full(toplevels, g_object_unref);
+    if (GTK_IS_DIALOG(l->data) && in_print_flow(GTK_WINDOW(l->data))) dialogs.push_back(take_ref(GTK_WIDGET(l->data)));
+  g_list_free(toplevels);
+  for (const auto& dialog : dialogs) gtk_dialog_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_CANCEL);
 }
 
 gboolean GtkApp::on_exit_signal(gpointer self) {

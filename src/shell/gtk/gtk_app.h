@@ -52,6 +52,9 @@ class GtkApp final : public App {
   const AppHooks& hooks() const { return setup_.hooks; }
   bool console_to_stdout() const { return setup_.console_to_stdout; }
   bool software_gl() const { return software_gl_; }
+  // Whether the program has been asked to end (its loop ends at the end of
+  // this turn).
+  bool ending() const { return exit_requested_; }
   // The decoded asset entries the local asset origin serves.
   SharedAssets& shared_assets() { return *shared_assets_; }
   LargeReads& large_reads() { return large_reads_; }
@@ -65,7 +68,7 @@ class GtkApp final : public App {
  private:
   WebKitWebContext* web_context_for(const WindowSpec& spec);
   static gboolean on_exit_signal(gpointer self);
-  // Cancels every open print dialog, ending the loop each runs.
+  // Cancels every open dialog of the print flow, ending the loop each runs.
   void close_print_dialogs();
 
   AppSetup setup_;

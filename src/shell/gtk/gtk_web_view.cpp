@@ -278,19 +278,20 @@ void GtkWebWindow::hold_print_dialog(WebKitPrintOperation* operation) {
 
 // A page's window.print(): the engine shows the dialog (for the frame that
 // asked) once this returns FALSE. Each dialog runs a loop of its own, so a
-// page that printed while one was open stacked dialogs without end.
+// page that printed while one was open stacked dialogs without end, and one
+// opened once the program was ending (a print right after a quit, in the
+// same turn of the loop) kept it running.
 gboolean GtkWebWindow::on_page_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
-  if (*window->print_dialog_open_) return TRUE;
+  if (*window->print_dialog_open_ || window->app_.ending()) return TRUE;
   window->hold_print_dialog(operation);
   return FALSE;
 }
 
 void GtkWebWindow::print(const std::function<void(Status)>& answer) {
-  if (*print_dialog_open_ || !window_) {
-    answer(Status::failure(window_ ? "A print dialog is already open" : "the window is closed"));
-    return;
-  }
+  if (!window_) return answer(Status::failure("the window is closed"));
+  if (app_.ending()) return answer(Status::failure("The program is ending"));
+  if (*print_dialog_open_) return answer(Status::failure("A print dialog is already open"));
   answer({});
   g_autoptr(WebKitPrintOperation) operation = webkit_print_operation_new(web_view_);
   hold_print_dialog(operation);
