@@ -120,7 +120,8 @@ class Window {
   virtual void set_fullscreen(bool on) = 0;
   virtual void set_resizable(bool on) = 0;
   virtual void start_dragging() = 0;
-  // Asks the window to close, as the user's close button does.
+  // Asks the window to close, as the user's close button does; while a
+  // dialog of the window's own is open, once it has closed.
   virtual void close() = 0;
 
   virtual bool is_visible() const = 0;

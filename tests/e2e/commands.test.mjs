@@ -258,6 +258,12 @@ function windowsTitled(title) {
   }
 }
 
+// Escape cancels the print dialog `dialog`, as its Cancel button does.
+function cancelDialog(dialog) {
+  execFileSync('xdotool', ['windowfocus', '--sync', dialog], { timeout: 15000 });
+  execFileSync('xdotool', ['key', 'Escape'], { timeout: 15000 });
+}
+
 test('ten print calls in a row, by command and by the page\'s own print, show one print dialog; once it is closed the next call shows one again', async () => {
   const probe = `(() => {${REPORT}
     if (location.pathname !== '/game.html' || window.top !== window || window.__printing) return 'skip';
@@ -288,9 +294,7 @@ test('ten print calls in a row, by command and by the page\'s own print, show on
     const refused = { error: 'A print dialog is already open' };
     assert.deepEqual(results(shell).commands, [{ ok: null }, refused, refused, refused, refused]);
 
-    // Escape cancels the dialog, as its Cancel button does.
-    execFileSync('xdotool', ['windowfocus', '--sync', dialog], { timeout: 15000 });
-    execFileSync('xdotool', ['key', 'Escape'], { timeout: 15000 });
+    cancelDialog(dialog);
     await shell.waitForLine(/CONSOLE LOG result \{"name":"again"/, 30000);
     assert.deepEqual(results(shell).again, { ok: null });
     // The closed dialog goes, a new one comes, and no other.
@@ -330,5 +334,64 @@ test('prints asked for in the same moment as a quit open no dialog: the program 
     }
     const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
     assert.equal(saved.norv.visible, true, 'saved as Quit saves');
+  }
+});
+
+test('the game\'s Quit asked for while its window\'s print dialog is open is kept: once the dialog is gone the window closes and the program ends with 0', async () => {
+  const probe = `(() => {${REPORT}
+    if (location.pathname !== '/game.html' || window.top !== window || window.__quitting) return 'skip';
+    window.__quitting = true;
+    setTimeout(async () => {
+      report('print', await call('webview.print', {}));
+      // As the game's Quit asks, by its handle and by the command.
+      const shell = window.__NORV_SHELL__;
+      report('quit', [await shell.window.getCurrentWindow().close().then(() => 'ok', String),
+        await call('window.close', {})]);
+    }, 0);
+    return 'asked';
+  })()`;
+  const shell = startShell({ probe, env: { LANG: 'C.UTF-8' } });
+  try {
+    const dialog = findWindow('Print', 180);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"quit"/, 60000);
+    assert.deepEqual(results(shell).print, { ok: null });
+    assert.deepEqual(results(shell).quit, ['ok', { ok: null }]);
+    cancelDialog(dialog);
+    assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null });
+  } finally {
+    await shell.stop();
+  }
+});
+
+test('a popup that closes itself while its opener\'s print dialog is open goes from the screen and frees its place among the 20', async () => {
+  const probe = `(() => {${REPORT}
+    if (location.pathname !== '/game.html' || window.top !== window || window.__popups) return 'skip';
+    window.__popups = [];
+    const popups = window.__popups;
+    for (let i = 0; i < 20; i += 1) popups.push(window.open('about:blank'));
+    report('opened', popups.filter(Boolean).length);
+    setTimeout(async () => {
+      popups[7].document.title = 'Popup seven';
+      report('print', await call('webview.print', {}));
+      popups[7].eval('close()');
+      // Once the shell has closed its window, its place is free again.
+      let again = null;
+      for (const deadline = Date.now() + 30000; !again && Date.now() < deadline; await pause(100)) {
+        again = window.open('about:blank');
+      }
+      report('again', { closed: popups[7].closed, opened: !!again });
+    }, 0);
+    return 'asked';
+  })()`;
+  const shell = startShell({ probe, env: { LANG: 'C.UTF-8' } });
+  try {
+    findWindow('Print', 180);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"again"/, 90000);
+    const r = results(shell);
+    assert.deepEqual([r.opened, r.print, r.again], [20, { ok: null }, { closed: true, opened: true }]);
+    assert.deepEqual(windowsTitled('Popup seven'), [], 'its window is gone');
+    assert.equal(windowsTitled('Print').length, 1, 'and the dialog still open');
+  } finally {
+    await shell.stop();
   }
 });

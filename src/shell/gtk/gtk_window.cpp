@@ -52,6 +52,7 @@ void GtkWebWindow::make_window(const WindowSpec& spec) {
 
 void GtkWebWindow::connect_window_signals() {
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "grab-notify", G_CALLBACK(on_grab_notify), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -72,6 +73,7 @@ void GtkWebWindow::start(const WindowSpec& spec) {
 GtkWebWindow::~GtkWebWindow() {
   if (settle_source_) g_source_remove(settle_source_);
   if (compositing_source_) g_source_remove(compositing_source_);
+  if (close_source_) g_source_remove(close_source_);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(web_view_, this);
@@ -87,7 +89,6 @@ GtkWebWindow* GtkWebWindow::from_web_view(WebKitWebView* view) {
 
 gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
-  window->close_pending_ = false;
   WindowEvent event(WindowEvent::Kind::CloseRequested);
   window->app_.window_event(*window, event);
   return event.close_prevented();
@@ -99,6 +100,9 @@ void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
   window->settle_source_ = 0;
   if (window->compositing_source_) g_source_remove(window->compositing_source_);
   window->compositing_source_ = 0;
+  if (window->close_source_) g_source_remove(window->close_source_);
+  window->close_source_ = 0;
+  window->close_pending_ = false;
   WindowEvent event(WindowEvent::Kind::Destroyed);
   window->app_.window_event(*window, event);
   g_signal_handlers_disconnect_by_data(window->window_, window);
@@ -205,12 +209,65 @@ void GtkWebWindow::start_dragging() {
 }
 
 void GtkWebWindow::close() {
-  // GTK queues a delete event for each call but keeps only the last one's
-  // source: a second call before the first is delivered would be sent to a
-  // window the first has destroyed (a page's Quit asks twice).
+  // Calls before the close is acted on are one close (a page's Quit asks twice).
   if (!window_ || close_pending_ || !gtk_widget_get_realized(GTK_WIDGET(window_))) return;
   close_pending_ = true;
-  gtk_window_close(window_);
+  close_later();
+}
+
+void GtkWebWindow::close_later() {
+  if (close_source_) return;
+  close_source_ = g_idle_add(
+      [](gpointer self) {
+        auto* window = static_cast<GtkWebWindow*>(self);
+        window->close_source_ = 0;
+        window->deliver_close();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+// GTK drops a delete event while any modal dialog is open (the print dialog
+// of any window), so a close asked for then was lost. The program's own close
+// waits only for a dialog standing over its window, and is then delivered as
+// GTK delivers the window manager's.
+void GtkWebWindow::deliver_close() {
+  if (!window_ || !close_pending_ || under_own_dialog()) return;
+  close_pending_ = false;
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!gdk_window) return;
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(gdk_window));
+  event->any.send_event = TRUE;
+  g_autoptr(GtkWidget) widget = GTK_WIDGET(g_object_ref(window_));
+  if (!gtk_widget_event(widget, event)) gtk_widget_destroy(widget);
+  gdk_event_free(event);
+}
+
+bool GtkWebWindow::under_own_dialog() const {
+  GtkWindowGroup* group = gtk_window_get_group(window_);
+  if (!gtk_window_group_get_current_grab(group)) return false;
+  // Every window of the group (its own list leaves out those of the default
+  // group, which is every window here).
+  GList* windows = gtk_window_list_toplevels();
+  bool own = false;
+  for (GList* l = windows; l && !own; l = l->next) {
+    auto* dialog = GTK_WINDOW(l->data);
+    if (dialog == window_ || gtk_window_get_group(dialog) != group || !gtk_window_get_modal(dialog) ||
+        !gtk_widget_get_visible(GTK_WIDGET(dialog)))
+      continue;
+    for (GtkWindow* w = gtk_window_get_transient_for(dialog); w && !own; w = gtk_window_get_transient_for(w))
+      own = w == window_;
+  }
+  g_list_free(windows);
+  return own;
+}
+
+// A modal dialog keeps this window from GTK's events while it is open; the
+// window hears of its end as a change of GTK's grab.
+void GtkWebWindow::on_grab_notify(GtkWidget*, gboolean, gpointer self) {
+  auto* window = static_cast<GtkWebWindow*>(self);
+  if (window->close_pending_) window->close_later();
 }
 
 bool GtkWebWindow::is_visible() const { return window_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }

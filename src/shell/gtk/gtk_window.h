@@ -87,6 +87,14 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   void connect_web_view_signals();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_grab_notify(GtkWidget*, gboolean, gpointer self);
+  // Acts on the close asked for, once no dialog of this window's own stands
+  // over it; a later turn of the loop, as the window manager's close is.
+  void close_later();
+  void deliver_close();
+  // Whether a modal dialog stands over this window (its print dialog, or a
+  // question that dialog asks).
+  bool under_own_dialog() const;
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
@@ -131,8 +139,9 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   // Whether the window's print dialog is open; shared with the print
   // operation, which may outlive the window.
   std::shared_ptr<bool> print_dialog_open_ = std::make_shared<bool>(false);
-  // A close asked for and not yet delivered as a delete event.
+  // A close asked for and not yet acted on, and the idle that acts on it.
   bool close_pending_ = false;
+  guint close_source_ = 0;
   NewWindowHook new_window_hook_;
   PopupGate popup_gate_;
   // The popups open or waiting for the hook, counted for the window that is
