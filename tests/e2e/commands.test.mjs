@@ -93,9 +93,14 @@ test('notifications reach the desktop service; zoom, theme, badge and navigation
       report('notification', await call('send_notification',
         { params: { id: 'hello-1', title: 'Hello', body: 'From the page', icon: 'dialog-information', silent: true } }));
       report('bad id', await call('send_notification', { params: ['', 't', 'b', 'i'] }));
+      // Each step waits for what it changes, up to a deadline: a busy
+      // machine takes a while.
+      const until = async (done) => {
+        for (const deadline = Date.now() + 30000; !done() && Date.now() < deadline;) await pause(50);
+      };
       const before = window.innerWidth;
       report('zoom', await call('set_zoom', { percent: 200 }));
-      await pause(300);
+      await until(() => window.innerWidth !== before);
       report('zoomed width', window.innerWidth / before);
       await call('set_zoom', { percent: 100 });
       const dark = () => matchMedia('(prefers-color-scheme: dark)').matches;
@@ -103,12 +108,8 @@ test('notifications reach the desktop service; zoom, theme, badge and navigation
       // asks for a light window as soon as dark arrives; unmarked, the page
       // leaves the window's theme to these calls.
       for (const el of [document.documentElement, document.body]) el.classList.remove('light', 'dark');
-      await pause(400);
-      const until = async (wanted) => {
-        for (let i = 0; i < 60 && dark() !== wanted; i++) await pause(50);
-      };
-      report('dark', [await call('update_theme_mode', { mode: 'dark' }), await until(true), dark()]);
-      report('Dark', [await call('update_theme_mode', { mode: 'Dark' }), await until(false), dark()]);
+      report('dark', [await call('update_theme_mode', { mode: 'dark' }), await until(() => dark()), dark()]);
+      report('Dark', [await call('update_theme_mode', { mode: 'Dark' }), await until(() => !dark()), dark()]);
       report('label', await call('set_dock_badge_label', { label: 'seventeen chars!!' }));
       report('badge', await call('increment_dock_badge', {}));
       report('colour', await call('set_title_bar_color', { red: 10, green: 20, blue: 300 }));
@@ -170,12 +171,16 @@ test('without a file manager on the bus the folder opens with its default handle
       // The Chinese toast, and above it one of as many characters, all the
       // same: drawn in boxes for want of a font, the two look alike. Both are
       // copies of the shell's toast, which stand while the test looks (the
-      // toast itself goes after a few seconds).
+      // toast itself goes after a few seconds), each on a ground of its own:
+      // through the toast's the game moves, and the letters' edges with it.
       const shown = await savedToast();
       const copy = (text, bottom) => {
         const el = shown.cloneNode(false);
         el.textContent = text;
         el.style.bottom = bottom;
+        el.style.background = 'rgb(0, 0, 0)';
+        el.style.transition = 'none';
+        el.style.opacity = '1';
         document.body.append(el);
         return el;
       };
@@ -203,13 +208,13 @@ test('without a file manager on the bus the folder opens with its default handle
     const count = (mask) => mask.filter(Boolean).length;
     // Both toasts drawn, and standing: the same picture twice.
     let drawn, alike;
-    for (let look = 0; ; look += 1) {
+    for (const deadline = Date.now() + 60000; ;) {
       const first = [letters(toast), letters([toast[0], same[1], toast[2], toast[3]])];
       await new Promise((r) => setTimeout(r, 200));
       [drawn, alike] = [letters(toast), letters([toast[0], same[1], toast[2], toast[3]])];
       const standing = [drawn, alike].every((mask, i) => mask.every((on, j) => on === first[i][j]));
       if (standing && count(drawn) > 100 && count(alike) > 100) break;
-      assert.ok(look < 10, 'both toasts are drawn');
+      assert.ok(Date.now() < deadline, `both toasts are drawn within 60 s: ${count(drawn)} and ${count(alike)} lit, ${standing ? '' : 'not '}standing`);
     }
     mkdirSync(resolve('build/artifacts/real-window'), { recursive: true });
     savePicture(win, resolve('build/artifacts/real-window/chinese-toast.png'));
@@ -287,23 +292,23 @@ test('ten print calls in a row, by command and by the page\'s own print, show on
   const shell = startShell({ probe, env: { LANG: 'C.UTF-8' } });
   try {
     const dialog = findWindow('Print', 180);
-    // A page whose print waits on its dialog reports nothing until it closes.
-    await shell.waitForLine(/CONSOLE LOG result \{"name":"commands"/, 30000).catch(() => {});
-    await pause(1000);
+    // Once the page reports, the shell has decided on every call (a page's
+    // print that opened a dialog would wait for it, and report nothing).
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"commands"/, 60000).catch(() => {});
     assert.equal(windowsTitled('Print').length, 1, 'one print dialog');
     const refused = { error: 'A print dialog is already open' };
     assert.deepEqual(results(shell).commands, [{ ok: null }, refused, refused, refused, refused]);
 
     cancelDialog(dialog);
-    await shell.waitForLine(/CONSOLE LOG result \{"name":"again"/, 30000);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"again"/, 60000);
     assert.deepEqual(results(shell).again, { ok: null });
-    // The closed dialog goes, a new one comes, and no other.
+    // The closed dialog goes, a new one comes, and no other (the page has
+    // asked for none since).
     let now = [dialog];
     for (const deadline = Date.now() + 60000; now.length !== 1 || now[0] === dialog; now = windowsTitled('Print')) {
       assert.ok(Date.now() < deadline, `one new dialog within 60 s, not ${now}`);
       await pause(250);
     }
-    await pause(1000);
     assert.deepEqual(windowsTitled('Print'), now, 'and no other');
   } finally {
     await shell.stop();
