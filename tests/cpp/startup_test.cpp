@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -407,14 +408,17 @@ TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLea
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
   // A listener on the path; `ends` makes it end as it takes the first
-  // connection, leaving its socket behind as a crashed instance does.
+  // connection, leaving its socket behind as a crashed instance does; else
+  // it holds the connection, silent, until `released`.
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
   auto listen_on = [&](bool ends) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(::listen(fd, 8), 0);
-    return std::thread([fd, ends] {
+    return std::thread([fd, ends, released] {
       const int peer = ::accept(fd, nullptr, nullptr);
-      if (!ends) ::sleep(5);
+      if (!ends) released.wait();
       ::close(peer);
       ::close(fd);
     });
@@ -437,6 +441,7 @@ TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLea
       launch.on_exit(app);
       EXPECT_TRUE(std::filesystem::exists(socket));
       std::filesystem::remove(socket);
+      release.set_value();
     }
     instance.join();
   }
