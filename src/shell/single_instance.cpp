@@ -1,7 +1,9 @@
 #include "shell/single_instance.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -81,6 +83,82 @@ std::string current_dir() {
   return ec ? std::string() : dir.string();
 }
 
+std::string error_text(int error) { return std::strerror(error); }
+
+// The lock on the file beside the socket, held while a launch decides that
+// the path is stale and replaces it, and while an ending instance removes
+// its socket: one at a time. The file stays (removing it would let two hold
+// locks on two files of one name); the lock goes with the process, however
+// it ends.
+class PathLock {
+ public:
+  PathLock(const std::string& socket_path, Clock::time_point deadline) : path_(socket_path + ".lock") {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd_ < 0) {
+      error_ = path_ + ": " + error_text(errno);
+      return;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+      error_ = path_ + " is not a file of this user";
+      return;
+    }
+    // Held only for a few system calls: a short wait suffices.
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
+        error_ = path_ + ": " + error_text(errno);
+        return;
+      }
+      if (Clock::now() >= deadline) {
+        error_ = path_ + " stays locked by another launch";
+        return;
+      }
+      ::usleep(2000);
+    }
+    held_ = true;
+  }
+  ~PathLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PathLock(const PathLock&) = delete;
+  PathLock& operator=(const PathLock&) = delete;
+
+  bool held() const { return held_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool held_ = false;
+  std::string error_;
+};
+
+// What stands on the path in place of a socket, as the log says it.
+std::string kind_of(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISREG(info.st_mode)) return "a file";
+  if (S_ISLNK(info.st_mode)) return "a symbolic link";
+  if (S_ISFIFO(info.st_mode)) return "a named pipe";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+  return "something other than a socket";
+}
+
+// Whether an instance of this user listens on the socket at `address`: a
+// connection it takes, or one its full queue holds back.
+bool instance_listens(const sockaddr_un& address) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  int result;
+  do {
+    result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (result != 0 && errno == EINTR);
+  // The instance takes a peer that leaves without a word as nothing.
+  const bool listens = (result == 0 && peer_is_this_user(fd)) || (result != 0 && errno == EAGAIN);
+  ::close(fd);
+  return listens;
+}
+
 }  // namespace
 
 HandOver hand_over_to_running_instance(const std::string& socket_path, const std::vector<std::string>& args,
@@ -156,49 +234,62 @@ std::optional<int> SingleInstanceGuard::on_start(App& app) {
       log_line("The running instance did not answer; this launch starts anew");
       return std::nullopt;
     }
-    // Nobody listens: a socket left by an ended instance is stale.
-    if (listen_on_path()) {
-      wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-      if (wake_ < 0) {
-        log_line("Single-instance guard unavailable: " + std::string(std::strerror(errno)));
-        ::close(listener_);
-        listener_ = -1;
-        return std::nullopt;
-      }
-      thread_ = std::thread([this, &app] { serve(app); });
+    const TakeOver taken = take_over_path();
+    if (taken == TakeOver::Unavailable) return std::nullopt;  // logged
+    if (taken == TakeOver::InstanceFound) continue;           // another launch bound it a moment ago: hand over to it
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) {
+      log_line("Single-instance guard unavailable: " + error_text(errno));
+      ::close(listener_);
+      listener_ = -1;
       return std::nullopt;
     }
-    if (listener_ == -2) return std::nullopt;  // logged: the path cannot hold a socket
-    // Another instance won the race: hand over to it.
+    thread_ = std::thread([this, &app] { serve(app); });
+    return std::nullopt;
   }
-  log_line("Single-instance guard unavailable: " + std::string(std::strerror(errno)));
+  log_line("Single-instance guard unavailable: the instance on " + socket_path_ + " could not be reached");
   return std::nullopt;
 }
 
-bool SingleInstanceGuard::listen_on_path() {
+SingleInstanceGuard::TakeOver SingleInstanceGuard::take_over_path() {
+  const auto unavailable = [](const std::string& why) {
+    log_line("Single-instance guard unavailable: " + why);
+    return TakeOver::Unavailable;
+  };
   sockaddr_un address;
-  if (!fill_address(socket_path_, address)) {
-    log_line("Single-instance socket path too long: " + socket_path_);
-    listener_ = -2;
-    return false;
+  if (!fill_address(socket_path_, address)) return unavailable("the socket path is too long: " + socket_path_);
+  PathLock lock(socket_path_, Clock::now() + kHandOverDeadline);
+  if (!lock.held()) return unavailable(lock.error());
+  struct stat there {};
+  if (::lstat(socket_path_.c_str(), &there) == 0) {
+    // Only a socket is ever replaced: whatever else stands there is someone's.
+    if (!S_ISSOCK(there.st_mode)) return unavailable(socket_path_ + " is " + kind_of(there) + ", not a socket");
+    if (instance_listens(address)) return TakeOver::InstanceFound;
+    // Left by an instance that ended without removing it (or ends now).
+    if (take_over_pause_) take_over_pause_();
+    if (::unlink(socket_path_.c_str()) != 0 && errno != ENOENT)
+      return unavailable("the stale socket " + socket_path_ + " cannot be removed: " + error_text(errno));
+  } else if (errno != ENOENT) {
+    return unavailable(socket_path_ + ": " + error_text(errno));
   }
   listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listener_ < 0) return false;
-  ::unlink(socket_path_.c_str());
+  if (listener_ < 0) return unavailable(error_text(errno));
   const mode_t old_mask = ::umask(0077);
-  const bool bound =
+  bool bound =
       ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listener_, 8) == 0;
+  const int error = errno;
   ::umask(old_mask);
   struct stat info {};
-  if (bound && ::stat(socket_path_.c_str(), &info) == 0) {
-    // Remembered so that ending removes this socket only, never a later instance's.
-    bound_device_ = info.st_dev;
-    bound_inode_ = info.st_ino;
-    return true;
+  bound = bound && ::stat(socket_path_.c_str(), &info) == 0;
+  if (!bound) {
+    ::close(listener_);
+    listener_ = -1;
+    return unavailable("cannot listen on " + socket_path_ + ": " + error_text(error));
   }
-  ::close(listener_);
-  listener_ = -1;
-  return false;
+  // Remembered so that ending removes this socket only, never a later instance's.
+  bound_device_ = info.st_dev;
+  bound_inode_ = info.st_ino;
+  return TakeOver::Listening;
 }
 
 namespace {
@@ -235,22 +326,29 @@ void SingleInstanceGuard::serve(App& app) {
   constexpr std::size_t kMaxPeers = 16;
   std::vector<Peer> peers;
   std::vector<pollfd> watched;
-  // A peer that has sent all is answered and heard; any other that leaves is closed.
+  // A peer that has sent all is answered and heard; one that left without a
+  // word (a launch looking whether anyone listens) and any other that
+  // leaves is closed.
   const auto leave = [&](Peer& peer, Heard heard) {
-    if (heard == Heard::All) ::send(peer.fd, "k", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const bool heard_out = heard == Heard::All && !peer.text.empty();
+    if (heard_out) ::send(peer.fd, "k", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(peer.fd);
-    if (heard == Heard::All) deliver(app, peer.text);
+    if (heard_out) deliver(app, peer.text);
   };
   for (;;) {
+    const auto now = Clock::now();
     watched.assign({{wake_, POLLIN, 0}, {listener_, POLLIN, 0}});
-    auto next_deadline = Clock::now() + std::chrono::hours(1);
+    auto next_deadline = now + std::chrono::hours(1);
     for (const Peer& peer : peers) {
       watched.push_back({peer.fd, POLLIN, 0});
       next_deadline = std::min(next_deadline, peer.deadline);
     }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_deadline - Clock::now()).count();
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_deadline - now).count();
     const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(std::clamp<long long>(wait, 0, 60000)));
-    if (ready < 0 && errno != EINTR) break;
+    if (ready < 0 && errno != EINTR) {
+      log_line("Single-instance guard stopped: " + error_text(errno));
+      break;
+    }
     if (watched[0].revents) break;  // stopping
 
     std::vector<Peer> still_open;
@@ -290,6 +388,7 @@ void SingleInstanceGuard::serve(App& app) {
       }
     }
   }
+  ::close(listener_);
   for (const Peer& peer : peers) ::close(peer.fd);
 }
 
@@ -309,20 +408,25 @@ void SingleInstanceGuard::deliver(App& app, const std::string& text) {
 }
 
 void SingleInstanceGuard::stop() {
-  if (listener_ < 0) return;
-  // The listening thread waits on nothing but its poll, which this wakes.
+  if (!thread_.joinable()) return;
+  // The listening thread waits on nothing but its poll, which this wakes;
+  // it closes the listener as it leaves.
   const std::uint64_t one = 1;
   if (::write(wake_, &one, sizeof one) < 0) {
-    // the thread is woken by the close below all the same
+    // an eventfd write fails only when its count is full: the thread is awake
   }
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
   ::close(wake_);
-  ::close(listener_);
-  struct stat info {};
-  if (::stat(socket_path_.c_str(), &info) == 0 && info.st_dev == bound_device_ && info.st_ino == bound_inode_)
-    ::unlink(socket_path_.c_str());
-  listener_ = -1;
   wake_ = -1;
+  listener_ = -1;
+  // The path is removed only while it holds the socket this instance bound,
+  // and under the lock, so never just after a launch has put its own there.
+  PathLock lock(socket_path_, Clock::now() + kHandOverDeadline);
+  if (!lock.held()) log_line("The single-instance socket is left in place: " + lock.error());
+  struct stat info {};
+  if (lock.held() && ::lstat(socket_path_.c_str(), &info) == 0 && info.st_dev == bound_device_ &&
+      info.st_ino == bound_inode_)
+    ::unlink(socket_path_.c_str());
 }
 
 void SingleInstanceGuard::on_exit(App&) { stop(); }

@@ -6,7 +6,8 @@
 // and stays silent, or an instance that no longer answers, holds nobody up:
 // when every place for a peer is taken, the one silent longest gives way,
 // and a launch that gets no answer runs on its own, leaving the socket to
-// the instance that bound it. Only that instance removes it.
+// the instance that bound it. A launch takes the path over only under a lock
+// on a file beside it, so that two launches never both find it stale.
 #include <sys/types.h>
 
 #include <atomic>
@@ -38,15 +39,21 @@ class SingleInstanceGuard final : public Plugin {
   // The arguments and folder of this process, as a second launch sends them.
   static std::vector<std::string> own_arguments();
 
+  // For tests: called while this launch holds the lock and has found a stale
+  // socket on the path, just before it replaces it.
+  void set_take_over_pause(std::function<void()> pause) { take_over_pause_ = std::move(pause); }
+
  private:
-  bool listen_on_path();
+  enum class TakeOver { Listening, InstanceFound, Unavailable };
+  TakeOver take_over_path();
   void serve(App& app);
   void deliver(App& app, const std::string& text);
   void stop();
 
   SecondInstanceHandler handler_;
   std::string socket_path_;
-  int listener_ = -1;  // -2: the path cannot hold a socket
+  std::function<void()> take_over_pause_;
+  int listener_ = -1;  // owned by the listening thread once it runs
   int wake_ = -1;      // written to stop the listening thread
   dev_t bound_device_ = 0;
   ino_t bound_inode_ = 0;

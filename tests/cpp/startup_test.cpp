@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "startup/startup_values.h"
 #include "state/shared_state.h"
 #include "state/window_state_flags.h"
+#include "temp_dir.h"
 #include "windows/last_url.h"
 
 using norv::fakes::FakeApp;
@@ -444,6 +446,88 @@ TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLea
       release.set_value();
     }
     instance.join();
+  }
+}
+
+namespace {
+
+sockaddr_un unix_address(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+// A socket left on `path` by an instance that ended without removing it.
+void leave_stale_socket(const std::string& path) {
+  std::filesystem::remove(path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const sockaddr_un address = unix_address(path);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+}  // namespace
+
+TEST(SingleInstance, TwoLaunchesThatFindTheSocketStaleAtOnceLeaveOneInstance) {
+  const std::string socket = ::testing::TempDir() + "norv-instance-race.sock";
+  leave_stale_socket(socket);
+  // Each launch that finds the socket stale waits there for the other (at
+  // most half a second), so that both would replace it together.
+  std::mutex lock;
+  std::condition_variable changed;
+  int pausing = 0;
+  const auto pause = [&] {
+    std::unique_lock<std::mutex> hold(lock);
+    ++pausing;
+    changed.notify_all();
+    changed.wait_for(hold, std::chrono::milliseconds(500), [&] { return pausing == 2; });
+  };
+  std::atomic<int> heard{0};
+  std::vector<std::unique_ptr<FakeApp>> apps;
+  std::vector<std::unique_ptr<norv::shell::SingleInstanceGuard>> launches;
+  for (int i = 0; i < 2; ++i) {
+    norv::shell::AppSetup setup;
+    apps.push_back(std::make_unique<FakeApp>(std::move(setup)));
+    launches.push_back(std::make_unique<norv::shell::SingleInstanceGuard>(
+        [&](norv::shell::App&, const std::vector<std::string>&, const std::string&) { ++heard; }, socket));
+    launches.back()->set_take_over_pause(pause);
+  }
+  std::optional<int> ends[2];
+  std::thread first([&] { ends[0] = launches[0]->on_start(*apps[0]); });
+  ends[1] = launches[1]->on_start(*apps[1]);
+  first.join();
+  EXPECT_EQ(std::count(std::begin(ends), std::end(ends), std::optional<int>(0)), 1) << "one hands over to the other";
+  EXPECT_EQ(heard, 1);
+  for (int i = 0; i < 2; ++i) launches[i]->on_exit(*apps[i]);
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(SingleInstance, WhatStandsOnTheSocketPathInPlaceOfASocketIsNamedAndLeftAlone) {
+  norv::testing::TempDir dir;
+  const std::string path = dir / "instance";
+  const struct {
+    const char* kind;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(path); }},
+      {"a file", [&] { std::ofstream(path) << "someone's"; }},
+      {"a symbolic link", [&] { std::filesystem::create_symlink(dir.path(), path); }},
+      {"a named pipe", [&] { ::mkfifo(path.c_str(), 0600); }},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    norv::shell::AppSetup setup;
+    FakeApp app(std::move(setup));
+    norv::shell::SingleInstanceGuard launch(nullptr, path);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(launch.on_start(app).has_value()) << c.kind;
+    launch.on_exit(app);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[Norv] Single-instance guard unavailable: " + path + " is " + c.kind + ", not a socket\n");
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path, ec))) << c.kind << " is left";
+    std::filesystem::remove(path, ec);
   }
 }
 
