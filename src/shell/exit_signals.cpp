@@ -8,8 +8,28 @@ namespace norv::shell {
 namespace {
 
 volatile sig_atomic_t held = 0;
+volatile sig_atomic_t received = 0;
 
-void note(int) { held = 1; }
+void note(int) {
+  held = 1;
+  received = 1;
+}
+
+// The loop's own handlers, which the note passes each signal on to.
+struct sigaction loop_handlers[NSIG];
+
+void note_and_pass_on(int signal, siginfo_t* info, void* context) {
+  received = 1;
+  const struct sigaction& next = loop_handlers[signal];
+  if (next.sa_flags & SA_SIGINFO) {
+    next.sa_sigaction(signal, info, context);
+  } else if (next.sa_handler == SIG_DFL) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  } else if (next.sa_handler != SIG_IGN) {
+    next.sa_handler(signal);
+  }
+}
 
 }  // namespace
 
@@ -26,5 +46,19 @@ void hold_exit_signals() {
 }
 
 bool exit_signal_held() { return held != 0; }
+
+void note_exit_signals_before_the_loop_handles_them() {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_sigaction == note_and_pass_on) continue;
+    loop_handlers[signal] = current;
+    struct sigaction action = current;
+    action.sa_sigaction = note_and_pass_on;
+    action.sa_flags = (current.sa_flags | SA_SIGINFO) & ~SA_RESETHAND;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+bool exit_signal_received() { return received != 0; }
 
 }  // namespace norv::shell

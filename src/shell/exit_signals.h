@@ -13,4 +13,12 @@ void hold_exit_signals();
 // Whether one came while they were held.
 bool exit_signal_held();
 
+// Once the loop's own handlers of the three stand, has each noted before it
+// reaches them, so that threads beside the loop know at once, not only once
+// the loop has answered it, that the program is ending.
+void note_exit_signals_before_the_loop_handles_them();
+
+// Whether one has come since the process started, held or not.
+bool exit_signal_received();
+
 }  // namespace norv::shell

@@ -1,6 +1,7 @@
 #pragma once
 // A plug-in of the application: told when the event loop starts, when a
-// window is created, of every window event, and when the loop ends.
+// window is created, of every window event, when the program is asked to end
+// and when the loop ends.
 #include <optional>
 #include <string>
 
@@ -26,6 +27,9 @@ class Plugin {
   // The window is going away: it is already hidden, and its size and place
   // are no longer known.
   virtual void on_window_destroyed(App&, Window&) {}
+  // The program has been asked to end (its own quit, the system's request,
+  // its last window closed): nothing started from now on will run.
+  virtual void on_exit_requested(App&) {}
   virtual void on_exit(App&) {}
 
  private:

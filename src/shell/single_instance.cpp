@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/exit_signals.h"
 #include "util/log.h"
 
 namespace norv::shell {
@@ -222,8 +223,9 @@ std::optional<int> SingleInstanceGuard::on_start(App& app) {
     if (handed == HandOver::Done) return 0;
     if (handed == HandOver::NoAnswer && !asked_again) {
       // The instance may have ended as it was reached (a crash, a kill, a
-      // Quit that closed its listener with this launch still queued): asked
-      // again, a path it left behind refuses, and is taken over below.
+      // Quit or a request to end that closed its listener with this launch
+      // still queued): asked again, a path it left behind refuses, and is
+      // taken over below.
       asked_again = true;
       continue;
     }
@@ -321,16 +323,20 @@ Heard read_from(Peer& peer) {
 
 }  // namespace
 
+// The program is ending once it has been asked to (its own quit, or the
+// system's request as soon as the signal comes, before the loop sees it).
+bool SingleInstanceGuard::ending() const { return ending_.load() || exit_signal_received(); }
+
 void SingleInstanceGuard::serve(App& app) {
   // Peers are read side by side, each within its deadline: a silent one holds up nobody.
   constexpr std::size_t kMaxPeers = 16;
   std::vector<Peer> peers;
   std::vector<pollfd> watched;
-  // A peer that has sent all is answered and heard; one that left without a
-  // word (a launch looking whether anyone listens) and any other that
-  // leaves is closed.
+  // A peer that has sent all is answered and heard, unless the program is
+  // ending: unanswered, the launch asks again, finds the path refusing and
+  // takes it over. Any other peer that leaves is closed.
   const auto leave = [&](Peer& peer, Heard heard) {
-    const bool heard_out = heard == Heard::All && !peer.text.empty();
+    const bool heard_out = heard == Heard::All && !peer.text.empty() && !ending();
     if (heard_out) ::send(peer.fd, "k", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(peer.fd);
     if (heard_out) deliver(app, peer.text);
@@ -349,7 +355,7 @@ void SingleInstanceGuard::serve(App& app) {
       log_line("Single-instance guard stopped: " + error_text(errno));
       break;
     }
-    if (watched[0].revents) break;  // stopping
+    if (watched[0].revents || ending()) break;  // stopping, or the program ends
 
     std::vector<Peer> still_open;
     for (std::size_t i = 0; i < peers.size(); ++i) {
@@ -388,6 +394,8 @@ void SingleInstanceGuard::serve(App& app) {
       }
     }
   }
+  // Closed at once, so that a launch now finds the path refusing and takes
+  // it over; those queued or half heard get no answer and ask again.
   ::close(listener_);
   for (const Peer& peer : peers) ::close(peer.fd);
 }
@@ -408,6 +416,7 @@ void SingleInstanceGuard::deliver(App& app, const std::string& text) {
 }
 
 void SingleInstanceGuard::stop() {
+  ending_ = true;
   if (!thread_.joinable()) return;
   // The listening thread waits on nothing but its poll, which this wakes;
   // it closes the listener as it leaves.
@@ -428,6 +437,8 @@ void SingleInstanceGuard::stop() {
       info.st_ino == bound_inode_)
     ::unlink(socket_path_.c_str());
 }
+
+void SingleInstanceGuard::on_exit_requested(App&) { stop(); }
 
 void SingleInstanceGuard::on_exit(App&) { stop(); }
 

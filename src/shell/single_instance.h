@@ -7,7 +7,9 @@
 // when every place for a peer is taken, the one silent longest gives way,
 // and a launch that gets no answer runs on its own, leaving the socket to
 // the instance that bound it. A launch takes the path over only under a lock
-// on a file beside it, so that two launches never both find it stale.
+// on a file beside it, so that two launches never both find it stale; once
+// the instance is ending it answers no launch, so that a launch then takes
+// the path over rather than handing over to a program about to go.
 #include <sys/types.h>
 
 #include <atomic>
@@ -34,6 +36,7 @@ class SingleInstanceGuard final : public Plugin {
   ~SingleInstanceGuard() override;
 
   std::optional<int> on_start(App& app) override;
+  void on_exit_requested(App& app) override;
   void on_exit(App& app) override;
 
   // The arguments and folder of this process, as a second launch sends them.
@@ -47,6 +50,7 @@ class SingleInstanceGuard final : public Plugin {
   enum class TakeOver { Listening, InstanceFound, Unavailable };
   TakeOver take_over_path();
   void serve(App& app);
+  bool ending() const;
   void deliver(App& app, const std::string& text);
   void stop();
 
@@ -55,6 +59,7 @@ class SingleInstanceGuard final : public Plugin {
   std::function<void()> take_over_pause_;
   int listener_ = -1;  // owned by the listening thread once it runs
   int wake_ = -1;      // written to stop the listening thread
+  std::atomic<bool> ending_{false};
   dev_t bound_device_ = 0;
   ino_t bound_inode_ = 0;
   std::thread thread_;

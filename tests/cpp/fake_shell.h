@@ -240,6 +240,8 @@ class FakeApp final : public shell::App {
   void exit(int code) override {
     loop_exit_code = code;
     exits.push_back(code);
+    if (exits.size() == 1)
+      for (auto& plugin : setup.plugins) plugin->on_exit_requested(*this);
   }
   std::vector<int> exits;
 

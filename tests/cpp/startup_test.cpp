@@ -531,6 +531,32 @@ TEST(SingleInstance, WhatStandsOnTheSocketPathInPlaceOfASocketIsNamedAndLeftAlon
   }
 }
 
+TEST(SingleInstance, AnInstanceAskedToEndAnswersNoLaunchWhichTakesThePathOver) {
+  const std::string socket = ::testing::TempDir() + "norv-instance-ending-own.sock";
+  std::filesystem::remove(socket);
+  std::atomic<int> heard_by_ending{0}, heard_by_next{0};
+  norv::shell::AppSetup ending_setup, next_setup;
+  FakeApp ending_app(std::move(ending_setup)), next_app(std::move(next_setup));
+  norv::shell::SingleInstanceGuard ending(
+      [&](norv::shell::App&, const std::vector<std::string>&, const std::string&) { ++heard_by_ending; }, socket);
+  ASSERT_FALSE(ending.on_start(ending_app).has_value());
+  ending.on_exit_requested(ending_app);
+  // It still runs (saving its state, ending its downloads); a launch now
+  // becomes the instance, and the one after hands over to that.
+  norv::shell::SingleInstanceGuard next(
+      [&](norv::shell::App&, const std::vector<std::string>&, const std::string&) { ++heard_by_next; }, socket);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(next.on_start(next_app).has_value());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done);
+  ending.on_exit(ending_app);
+  EXPECT_TRUE(std::filesystem::exists(socket)) << "the ending instance leaves the socket of the next";
+  next.on_exit(next_app);
+  EXPECT_EQ(heard_by_ending, 0);
+  EXPECT_EQ(heard_by_next, 1);
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
 TEST(StartupHooks, ASecondLaunchRaisesTheMainWindowUnlessItCarriesExtensionSettings) {
   norv::shell::AppSetup setup;
   FakeApp app(std::move(setup));

@@ -10,6 +10,7 @@ import net from 'node:net';
 import { execFileSync, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import os from 'node:os';
 import { startShell, shellExecutable, probeShell, freshHome, downloadHome, findWindow, windowGeometry,
   windowFrameless, placeWindow, instanceSocket, reportScript, pageResults } from '../support/shell.mjs';
 import { configFile } from '../support/desktop.mjs';
@@ -387,10 +388,10 @@ test('a display that cannot be opened is named in the one line the program ends 
   }
 });
 
-async function waitUntil(check, what, timeoutMs) {
+async function waitUntil(check, what, timeoutMs, everyMs = 100) {
   for (const deadline = Date.now() + timeoutMs; !check();) {
     if (Date.now() > deadline) throw new Error(`${what} did not happen within ${timeoutMs} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await new Promise((resolve) => setTimeout(resolve, everyMs));
   }
 }
 
@@ -494,6 +495,55 @@ test('an instance that ends as a launch reaches it leaves one instance: that lau
   } finally {
     crashing.kill('SIGKILL');
     for (const shell of launches) await shell.stop();
+  }
+});
+
+// Whether the process has taken `signal` in: it is no longer pending for it.
+function signalTaken(pid, signal) {
+  const pending = /^ShdPnd:\s*([0-9a-f]+)$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+  return !pending || (BigInt(`0x${pending[1]}`) & (1n << BigInt(os.constants.signals[signal] - 1))) === 0n;
+}
+
+test('a launch that reaches the instance just after the system asked it to end opens its own window instead of being handed to the ending one', async () => {
+  const home = freshHome();
+  const first = startShell({ home, probe: '1' });
+  // The launch looks for the instance in a runtime folder of its own, where
+  // the test passes its connection on to the instance the moment the
+  // instance has taken the request to end in.
+  const runtime = join(home, 'launch-runtime');
+  mkdirSync(runtime);
+  const relay = net.createServer({ allowHalfOpen: true }, async (launch) => {
+    relay.close();  // a launch that asks again finds nobody here and takes this path over
+    launch.pause();
+    first.child.kill('SIGTERM');
+    await waitUntil(() => signalTaken(first.child.pid, 'SIGTERM'), 'the instance taking SIGTERM in', 10000, 1);
+    const instance = net.createConnection({ path: instanceSocket(home), allowHalfOpen: true });
+    instance.on('error', () => launch.destroy());
+    launch.on('error', () => instance.destroy());
+    launch.pipe(instance);
+    instance.pipe(launch);
+    launch.resume();
+  });
+  const outcome = (shell) => Promise.race([shell.exitedWithin(60000).then(({ code }) => `ended ${code}`),
+    shell.waitForLine(LOADED).then(() => 'runs')]);
+  let launch;
+  let later;
+  try {
+    await first.waitForLine(LOADED);
+    await new Promise((resolve) => relay.listen(instanceSocket(runtime), resolve));
+    launch = startShell({ home, probe: '1', env: { XDG_RUNTIME_DIR: runtime } });
+    assert.equal(await outcome(launch), 'runs', 'the launch opened its window');
+    assert.deepEqual(await first.exitedWithin(30000), { code: 0, signal: null }, 'the instance ended as asked');
+    assert.deepEqual(launch.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
+    // It holds the path now: the next launch hands over to it.
+    later = startShell({ home, probe: '1', env: { XDG_RUNTIME_DIR: runtime } });
+    assert.equal(await outcome(later), 'ended 0', 'the next launch handed over');
+    assert.equal(launch.child.exitCode, null, 'one instance runs');
+  } finally {
+    relay.close();
+    await first.stop();
+    await launch?.stop();
+    await later?.stop();
   }
 });
 

@@ -429,8 +429,15 @@ void GtkApp::dispatch(std::function<void()> fn) {
 void GtkApp::exit(int code) {
   exit_code_ = code;
   exit_requested_ = true;
+  tell_exit_requested();
   g_main_loop_quit(loop_.get());
   close_print_dialogs();
+}
+
+void GtkApp::tell_exit_requested() {
+  if (told_exit_requested_) return;
+  told_exit_requested_ = true;
+  for (auto& plugin : setup_.plugins) plugin->on_exit_requested(*this);
 }
 
 // A print dialog runs a loop of its own inside the program's, and so does a
@@ -455,6 +462,9 @@ void GtkApp::close_print_dialogs() {
 gboolean GtkApp::on_exit_signal(gpointer self) {
   auto* app = static_cast<GtkApp*>(self);
   if (app->loop_ended_) return G_SOURCE_CONTINUE;  // already ending
+  // Before the hook saves anything: from now on no plug-in starts what the
+  // end would cut off (a second launch handed over to a program about to go).
+  app->tell_exit_requested();
   if (app->on_run_event_) app->on_run_event_(*app, RunEvent::ExitRequested);
   if (!app->exit_requested_) app->exit(0);
   return G_SOURCE_CONTINUE;
@@ -495,6 +505,8 @@ int GtkApp::run(RunEventHook on_run_event) {
   on_run_event_ = on_run_event;
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
     signal_sources_.push_back(g_unix_signal_add(signal, on_exit_signal, this));
+  // The loop answers them in its turn; threads beside it know at once.
+  note_exit_signals_before_the_loop_handles_them();
   // One that came during start-up, while it was only held, is answered once
   // setup has run (setup's idle is of a higher priority).
   if (exit_signal_held()) {

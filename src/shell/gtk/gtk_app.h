@@ -68,6 +68,8 @@ class GtkApp final : public App {
  private:
   WebKitWebContext* web_context_for(const WindowSpec& spec);
   static gboolean on_exit_signal(gpointer self);
+  // Tells the plug-ins, once, that the program is ending.
+  void tell_exit_requested();
   // Cancels every open dialog of the print flow, ending the loop each runs.
   void close_print_dialogs();
 
@@ -89,6 +91,7 @@ class GtkApp final : public App {
   int exit_code_ = 0;
   // An exit asked for before the loop runs must not be lost.
   bool exit_requested_ = false;
+  bool told_exit_requested_ = false;
   RunEventHook on_run_event_;
   // The ending signals' sources: kept until the App is gone, so that a
   // request to end while the program cleans up after its loop waits for it.
