@@ -321,6 +321,12 @@ Heard read_from(Peer& peer) {
   }
 }
 
+// While accepting fails for want of descriptors or memory, the listener is
+// left alone for a while, longer each time, so that its thread waits instead
+// of polling a socket that stays ready.
+constexpr std::chrono::milliseconds kFirstAcceptPause{10};
+constexpr std::chrono::milliseconds kLongestAcceptPause{250};
+
 }  // namespace
 
 // The program is ending once it has been asked to (its own quit, or the
@@ -341,10 +347,14 @@ void SingleInstanceGuard::serve(App& app) {
     ::close(peer.fd);
     if (heard_out) deliver(app, peer.text);
   };
+  Clock::time_point accept_again{};
+  std::chrono::milliseconds accept_pause{0};
   for (;;) {
     const auto now = Clock::now();
-    watched.assign({{wake_, POLLIN, 0}, {listener_, POLLIN, 0}});
-    auto next_deadline = now + std::chrono::hours(1);
+    const bool accepting = now >= accept_again;
+    // poll skips an entry whose descriptor is negative.
+    watched.assign({{wake_, POLLIN, 0}, {accepting ? listener_ : -1, POLLIN, 0}});
+    auto next_deadline = accepting ? now + std::chrono::hours(1) : accept_again;
     for (const Peer& peer : peers) {
       watched.push_back({peer.fd, POLLIN, 0});
       next_deadline = std::min(next_deadline, peer.deadline);
@@ -370,7 +380,17 @@ void SingleInstanceGuard::serve(App& app) {
     if (watched[1].revents) {
       for (;;) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) break;
+        if (fd < 0) {
+          if (errno == EINTR || errno == ECONNABORTED) continue;
+          if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+          // Out of descriptors, say: the launch stays queued until some are free.
+          if (accept_pause.count() == 0)
+            log_line("Single-instance guard cannot take a launch in for now: " + error_text(errno));
+          accept_pause = std::clamp(accept_pause * 2, kFirstAcceptPause, kLongestAcceptPause);
+          accept_again = Clock::now() + accept_pause;
+          break;
+        }
+        accept_pause = std::chrono::milliseconds{0};
         if (!peer_is_this_user(fd)) {
           ::close(fd);
           continue;

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -467,6 +472,14 @@ void leave_stale_socket(const std::string& path) {
   ::close(fd);
 }
 
+// The byte `fd` gives within `within`, or -1.
+int byte_within(int fd, std::chrono::milliseconds within) {
+  pollfd entry{fd, POLLIN, 0};
+  char byte = 0;
+  if (::poll(&entry, 1, static_cast<int>(within.count())) != 1 || ::read(fd, &byte, 1) != 1) return -1;
+  return byte;
+}
+
 }  // namespace
 
 TEST(SingleInstance, TwoLaunchesThatFindTheSocketStaleAtOnceLeaveOneInstance) {
@@ -555,6 +568,84 @@ TEST(SingleInstance, AnInstanceAskedToEndAnswersNoLaunchWhichTakesThePathOver) {
   EXPECT_EQ(heard_by_ending, 0);
   EXPECT_EQ(heard_by_next, 1);
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(SingleInstance, AListenerOutOfDescriptorsWaitsIdleAndTakesTheQueuedLaunchOnceSomeAreFree) {
+  using namespace std::chrono;
+  const std::string socket = ::testing::TempDir() + "norv-instance-full.sock";
+  std::filesystem::remove(socket);
+  int to_child[2], from_child[2], errors[2];
+  ASSERT_EQ(::pipe2(to_child, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(from_child, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
+  // The instance runs in a child of its own, whose descriptors it uses up.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(errors[1], 2);
+    norv::shell::AppSetup setup;
+    FakeApp app(std::move(setup));
+    norv::shell::SingleInstanceGuard running(
+        [&](norv::shell::App&, const std::vector<std::string>&, const std::string&) {
+          [[maybe_unused]] ssize_t n = ::write(from_child[1], "h", 1);
+        },
+        socket);
+    if (running.on_start(app).has_value()) ::_exit(2);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(to_child[0])) >= 0;) taken.push_back(fd);
+    char step = 0;
+    [[maybe_unused]] ssize_t n = ::write(from_child[1], "f", 1);
+    if (::read(to_child[0], &step, 1) != 1) ::_exit(3);  // until the test frees them
+    for (int fd : taken) ::close(fd);
+    if (::read(to_child[0], &step, 1) != 1) ::_exit(3);  // until the test ends it
+    running.on_exit(app);
+    ::_exit(0);
+  }
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  ::close(errors[1]);
+  ASSERT_EQ(byte_within(from_child[0], seconds(30)), 'f');
+
+  // A launch comes: it is queued, and the instance has no descriptor to take it with.
+  const int launch = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = unix_address(socket);
+  ASSERT_EQ(::connect(launch, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string message = R"({"args":["a"],"cwd":"/"})";
+  ASSERT_EQ(::send(launch, message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
+  ::shutdown(launch, SHUT_WR);
+  // The child's CPU time over a second, in clock ticks.
+  const auto cpu_ticks = [&] {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i >= 14) ticks += std::stol(field);  // utime, stime
+    return ticks;
+  };
+  const long before = cpu_ticks();
+  std::this_thread::sleep_for(seconds(1));
+  const double cpu = static_cast<double>(cpu_ticks() - before) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  EXPECT_LT(cpu, 0.2) << "the listener spun on a failing accept";
+
+  // Once descriptors are free, the queued launch is heard and answered.
+  ASSERT_EQ(::write(to_child[1], "g", 1), 1);
+  EXPECT_EQ(byte_within(launch, seconds(30)), 'k');
+  EXPECT_EQ(byte_within(from_child[0], seconds(30)), 'h');
+  ::close(launch);
+  ASSERT_EQ(::write(to_child[1], "e", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(said, "[Norv] Single-instance guard cannot take a launch in for now: Too many open files\n");
+  for (int fd : {to_child[1], from_child[0], errors[0]}) ::close(fd);
 }
 
 TEST(StartupHooks, ASecondLaunchRaisesTheMainWindowUnlessItCarriesExtensionSettings) {
