@@ -194,9 +194,11 @@ HandOver hand_over_to_running_instance(const std::string& socket_path, const std
     while (wait_until(fd, POLLIN, deadline)) {
       const ssize_t n = ::recv(fd, &ack, 1, MSG_DONTWAIT);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      if (n == 1) result = HandOver::Done;
+      result = n == 1 ? HandOver::Done : HandOver::Closed;
       break;
     }
+  } else if (errno == EPIPE || errno == ECONNRESET) {
+    result = HandOver::Closed;
   }
   ::close(fd);
   return result;
@@ -217,28 +219,41 @@ std::vector<std::string> SingleInstanceGuard::own_arguments() {
 
 std::optional<int> SingleInstanceGuard::on_start(App& app) {
   if (socket_path_.empty()) socket_path_ = default_socket_path(app.context().identifier);
-  bool asked_again = false;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // An instance that ends closes its listener and its peers, not always the
+  // listener first (a crash closes them in any order): for a moment a launch
+  // asked again can still be queued there, and is closed unanswered. Such a
+  // close is asked again for a while; only silence counts against it.
+  const auto closing_deadline = Clock::now() + kHandOverDeadline;
+  int unanswered = 0;
+  int found = 0;
+  for (;;) {
     const HandOver handed = hand_over_to_running_instance(socket_path_, own_arguments(), current_dir());
     if (handed == HandOver::Done) return 0;
-    if (handed == HandOver::NoAnswer && !asked_again) {
-      // The instance may have ended as it was reached (a crash, a kill, a
-      // Quit or a request to end that closed its listener with this launch
-      // still queued): asked again, a path it left behind refuses, and is
-      // taken over below.
-      asked_again = true;
+    if (handed == HandOver::Closed && Clock::now() < closing_deadline) {
+      // The instance ended as it was reached (a crash, a kill, its quit or
+      // a request to end with this launch still queued): asked again, the
+      // path it left refuses or is gone, and is taken over below.
+      ::usleep(10000);
       continue;
     }
-    if (handed == HandOver::NoAnswer) {
-      // Something listens but does not answer (a hung instance): this launch
-      // runs on its own and leaves the path to whoever bound it, so that
-      // later launches still reach that instance once it answers again.
+    if (handed != HandOver::NoInstance) {
+      // The first time, the instance may have ended as it was reached
+      // without a word. The second, something listens but does not answer
+      // (a hung instance): this launch runs on its own and leaves the path
+      // to whoever bound it, so that later launches still reach that
+      // instance once it answers again.
+      if (++unanswered < 2) continue;
       log_line("The running instance did not answer; this launch starts anew");
       return std::nullopt;
     }
     const TakeOver taken = take_over_path();
     if (taken == TakeOver::Unavailable) return std::nullopt;  // logged
-    if (taken == TakeOver::InstanceFound) continue;           // another launch bound it a moment ago: hand over to it
+    if (taken == TakeOver::InstanceFound) {
+      // Another launch bound it a moment ago: hand over to it.
+      if (++found < 3) continue;
+      log_line("Single-instance guard unavailable: the instance on " + socket_path_ + " could not be reached");
+      return std::nullopt;
+    }
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) {
       log_line("Single-instance guard unavailable: " + error_text(errno));
@@ -249,8 +264,6 @@ std::optional<int> SingleInstanceGuard::on_start(App& app) {
     thread_ = std::thread([this, &app] { serve(app); });
     return std::nullopt;
   }
-  log_line("Single-instance guard unavailable: the instance on " + socket_path_ + " could not be reached");
-  return std::nullopt;
 }
 
 SingleInstanceGuard::TakeOver SingleInstanceGuard::take_over_path() {
@@ -338,11 +351,20 @@ void SingleInstanceGuard::serve(App& app) {
   constexpr std::size_t kMaxPeers = 16;
   std::vector<Peer> peers;
   std::vector<pollfd> watched;
+  // Closed once the program ends, before any peer is closed unanswered for
+  // that: a launch asked again then finds the path refusing.
+  bool listening = true;
+  const auto stop_listening = [&] {
+    if (listening) ::close(listener_);
+    listening = false;
+  };
   // A peer that has sent all is answered and heard, unless the program is
   // ending: unanswered, the launch asks again, finds the path refusing and
   // takes it over. Any other peer that leaves is closed.
   const auto leave = [&](Peer& peer, Heard heard) {
-    const bool heard_out = heard == Heard::All && !peer.text.empty() && !ending();
+    const bool ends = ending();
+    if (ends) stop_listening();
+    const bool heard_out = heard == Heard::All && !peer.text.empty() && !ends;
     if (heard_out) ::send(peer.fd, "k", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(peer.fd);
     if (heard_out) deliver(app, peer.text);
@@ -416,7 +438,7 @@ void SingleInstanceGuard::serve(App& app) {
   }
   // Closed at once, so that a launch now finds the path refusing and takes
   // it over; those queued or half heard get no answer and ask again.
-  ::close(listener_);
+  stop_listening();
   for (const Peer& peer : peers) ::close(peer.fd);
 }
 

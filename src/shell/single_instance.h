@@ -69,6 +69,7 @@ enum class HandOver {
   Done,        // a running instance took the arguments
   NoInstance,  // nobody listens on the path
   NoAnswer,    // something listens but did not take them in time
+  Closed,      // the connection was closed unanswered: the instance ends, or has just ended
 };
 
 // Sends the arguments to an instance listening on `socket_path`.

@@ -414,31 +414,35 @@ TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLea
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-  // A listener on the path; `ends` makes it end as it takes the first
-  // connection, leaving its socket behind as a crashed instance does; else
-  // it holds the connection, silent, until `released`.
+  // A listener on the path that closes the first `closes` connections
+  // unanswered and then itself, leaving its socket behind as a crashed
+  // instance does (which closes its sockets in any order, its listener
+  // maybe last); with none, it holds the first, silent, until `released`.
   std::promise<void> release;
   const std::shared_future<void> released = release.get_future().share();
-  auto listen_on = [&](bool ends) {
+  auto listen_on = [&](int closes) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(::listen(fd, 8), 0);
-    return std::thread([fd, ends, released] {
-      const int peer = ::accept(fd, nullptr, nullptr);
-      if (!ends) released.wait();
-      ::close(peer);
+    return std::thread([fd, closes, released] {
+      for (int i = 0; i < std::max(closes, 1); ++i) {
+        const int peer = ::accept(fd, nullptr, nullptr);
+        if (closes == 0) released.wait();
+        ::close(peer);
+      }
       ::close(fd);
     });
   };
-  for (const bool ends : {true, false}) {
-    std::thread instance = listen_on(ends);
+  for (const int closes : {1, 2, 0}) {
+    std::thread instance = listen_on(closes);
     norv::shell::AppSetup setup;
     FakeApp app(std::move(setup));
     norv::shell::SingleInstanceGuard launch(nullptr, socket);
-    EXPECT_FALSE(launch.on_start(app).has_value()) << "it runs on: ends " << ends;
-    if (ends) {
+    EXPECT_FALSE(launch.on_start(app).has_value()) << "it runs on: closes " << closes;
+    if (closes > 0) {
       // This launch is now the instance: the next one hands over to it.
-      EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done);
+      EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done)
+          << "closes " << closes;
       launch.on_exit(app);
       EXPECT_FALSE(std::filesystem::exists(socket));
     } else {
