@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shell/exit_signals.h"
@@ -417,13 +418,18 @@ void GtkApp::run_after(std::chrono::milliseconds delay, std::function<void()> fn
 
 void GtkApp::dispatch(std::function<void()> fn) {
   auto* task = new std::function<void()>(std::move(fn));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer p) {
-        (*static_cast<std::function<void()>*>(p))();
-        return G_SOURCE_REMOVE;
-      },
-      task, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+  auto run = [](gpointer p) {
+    (*static_cast<std::function<void()>*>(p))();
+    return G_SOURCE_REMOVE;
+  };
+  auto drop = [](gpointer p) { delete static_cast<std::function<void()>*>(p); };
+  // Other threads always queue: before the loop runs nobody owns the main
+  // context, and invoking would take it and run the work on their thread.
+  if (std::this_thread::get_id() == loop_thread_) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run, task, drop);
+  } else {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run, task, drop);
+  }
 }
 
 void GtkApp::exit(int code) {

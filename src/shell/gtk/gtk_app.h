@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "shell/app.h"
@@ -88,6 +89,8 @@ class GtkApp final : public App {
   std::unique_ptr<X11Shortcuts> shortcuts_;
   std::set<guint> timers_;
   Owned<GMainLoop, g_main_loop_unref> loop_;
+  // The thread that made the App runs its loop and owns every widget.
+  const std::thread::id loop_thread_ = std::this_thread::get_id();
   int exit_code_ = 0;
   // An exit asked for before the loop runs must not be lost.
   bool exit_requested_ = false;
