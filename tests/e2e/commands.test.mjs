@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { startShell, freshHome, downloadHome, pageErrors, findWindow, pageResults as results, reportScript } from '../support/shell.mjs';
+import { startShell, freshHome, downloadHome, savedWindowState, pageErrors, findWindow, pageResults as results, reportScript } from '../support/shell.mjs';
 import { windowRegion, savePicture } from '../support/screen.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
@@ -337,7 +337,7 @@ test('prints asked for in the same moment as a quit open no dialog: the program 
     } finally {
       await shell.stop();
     }
-    const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
+    const saved = savedWindowState(home);
     assert.equal(saved.norv.visible, true, 'saved as Quit saves');
   }
 });

@@ -43,6 +43,32 @@ async function until(probe, what, timeoutMs = 30000) {
 
 const click = (x, y) => execFileSync('xdotool', ['mousemove', String(x), String(y), 'click', '1'], { timeout: 15000 });
 
+// The application's site on loopback, each path answered with the page
+// `pageFor(path)` gives.
+async function appSite(pageFor) {
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html' });
+    res.end(pageFor(req.url));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = server.address().port;
+  return { server, port, app: `http://127.0.0.1:${port}/app.html` };
+}
+
+// The application's site with a sign-in page of its own, and the address of
+// that page's step `n`.
+async function signInSite() {
+  const site = await appSite((url) => (url.startsWith('/oauth/') ? '<!doctype html><title>Sign in</title><p>sign in</p>'
+    : '<!doctype html><title>App</title><p>app</p>'));
+  return { ...site, step: (n) => `http://127.0.0.1:${site.port}/oauth/authorize?step=${n}` };
+}
+
+// A fresh home whose configuration opens the shell on `app`.
+function appHome(app) {
+  const home = freshHome();
+  return { home, config: configFile(home, (doc, entry) => { entry.url = app; entry.url_type = 'web'; }) };
+}
+
 test('a mailto link and a tel link in a subframe reach the system handler', async () => {
   const { home, opened } = homeWithHandlerStandIn();
   // On the game page: a mail link at the top left and, below it, a frame
@@ -81,18 +107,11 @@ test('a sign-in popup answers its opener and closes itself; a sized window.open 
   // The application's site, and a sign-in page of another site, as a
   // provider's would be: it hands its answer to the page that opened it
   // and closes.
-  const server = http.createServer((req, res) => {
-    res.writeHead(200, { 'content-type': 'text/html' });
-    res.end(req.url.startsWith('/oauth/') ? '<!doctype html><title>Sign in</title><script>'
-      + 'window.opener.postMessage({ signedIn: location.href }, "*"); window.close();</script>'
-      : '<!doctype html><title>App</title><p>app</p>');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const port = server.address().port;
-  const app = `http://127.0.0.1:${port}/app.html`;
+  const { server, port, app } = await appSite((url) => url.startsWith('/oauth/') ? '<!doctype html><title>Sign in</title><script>'
+    + 'window.opener.postMessage({ signedIn: location.href }, "*"); window.close();</script>'
+    : '<!doctype html><title>App</title><p>app</p>');
   const signIn = `http://localhost:${port}/oauth/authorize?client_id=murlo`;
-  const home = freshHome();
-  const config = configFile(home, (doc, entry) => { entry.url = app; entry.url_type = 'web'; });
+  const { home, config } = appHome(app);
   const probe = report + String.raw`(() => {
     if (location.href !== '${app}' || window.opener || window.__opened) return location.href;
     window.__opened = true;
@@ -129,17 +148,8 @@ test('a sign-in popup answers its opener and closes itself; a sized window.open 
 });
 
 test('a named sign-in window is reached again after the page reloads: the third step loads in the popup, the page stays', async () => {
-  const server = http.createServer((req, res) => {
-    res.writeHead(200, { 'content-type': 'text/html' });
-    res.end(req.url.startsWith('/oauth/') ? '<!doctype html><title>Sign in</title><p>sign in</p>'
-      : '<!doctype html><title>App</title><p>app</p>');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const port = server.address().port;
-  const app = `http://127.0.0.1:${port}/app.html`;
-  const step = (n) => `http://127.0.0.1:${port}/oauth/authorize?step=${n}`;
-  const home = freshHome();
-  const config = configFile(home, (doc, entry) => { entry.url = app; entry.url_type = 'web'; });
+  const { server, app, step } = await signInSite();
+  const { home, config } = appHome(app);
   // Steps 1 and 2 in the first document; the page then reloads and asks for
   // step 3 under the same name, which only an earlier document gave.
   const probe = report + String.raw`(() => {
@@ -193,17 +203,8 @@ test('a named sign-in window is reached again after the page reloads: the third 
 });
 
 test('a sign-in window that was closed is not sought again by its name: the next unsized call loads in the window itself, in the same document and after a reload', async () => {
-  const server = http.createServer((req, res) => {
-    res.writeHead(200, { 'content-type': 'text/html' });
-    res.end(req.url.startsWith('/oauth/') ? '<!doctype html><title>Sign in</title><p>sign in</p>'
-      : '<!doctype html><title>App</title><p>app</p>');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const port = server.address().port;
-  const app = `http://127.0.0.1:${port}/app.html`;
-  const step = (n) => `http://127.0.0.1:${port}/oauth/authorize?step=${n}`;
-  const home = freshHome();
-  const config = configFile(home, (doc, entry) => { entry.url = app; entry.url_type = 'web'; });
+  const { server, app, step } = await signInSite();
+  const { home, config } = appHome(app);
   // Step 1 opens the sized popup "signin", which is closed; step 2 asks for
   // "signin" unsized in the same document. Back on the page, step 3 opens
   // the popup again and it is closed; the page reloads and step 4 asks for
@@ -268,18 +269,11 @@ test('a sign-in window that was closed is not sought again by its name: the next
 });
 
 test('a page asking for 120 popups without a click gets at most 20, also from a frame of another origin; closing some frees places; the shell and its page live on', async () => {
-  const server = http.createServer((req, res) => {
-    res.writeHead(200, { 'content-type': 'text/html' });
-    res.end(req.url.startsWith('/flood-frame') ? '<!doctype html><script>let n = 0;'
-      + 'for (let i = 0; i < 20; i += 1) if (window.open("about:blank")) n += 1;'
-      + 'parent.postMessage({ framed: n }, "*");</script>'
-      : '<!doctype html><title>App</title><p>app</p>');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const port = server.address().port;
-  const app = `http://127.0.0.1:${port}/app.html`;
-  const home = freshHome();
-  const config = configFile(home, (doc, entry) => { entry.url = app; entry.url_type = 'web'; });
+  const { server, port, app } = await appSite((url) => url.startsWith('/flood-frame') ? '<!doctype html><script>let n = 0;'
+    + 'for (let i = 0; i < 20; i += 1) if (window.open("about:blank")) n += 1;'
+    + 'parent.postMessage({ framed: n }, "*");</script>'
+    : '<!doctype html><title>App</title><p>app</p>');
+  const { home, config } = appHome(app);
   const probe = report + String.raw`(() => {
     if (location.href !== '${app}' || window.opener || window.__flooded) return location.href;
     window.__flooded = true;
@@ -335,13 +329,7 @@ test('a page asking for 120 popups without a click gets at most 20, also from a 
 });
 
 test('a window.open the shell refuses gets no window, so a sign-in address opens in the window itself; also under force_internal_navigation', async () => {
-  const server = http.createServer((req, res) => {
-    res.writeHead(200, { 'content-type': 'text/html' });
-    res.end('<!doctype html><title>page</title><p>page</p>');
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const port = server.address().port;
-  const app = `http://127.0.0.1:${port}/app.html`;
+  const { server, port, app } = await appSite(() => '<!doctype html><title>page</title><p>page</p>');
   // Unsized sign-in windows (the shell opens only sized ones, or about:blank),
   // also under a name no window holds yet, and, kept in the program, an
   // unsized window of another site. Each case reports what window.open gave;

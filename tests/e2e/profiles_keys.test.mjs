@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startShell, findWindow, pageErrors } from '../support/shell.mjs';
+import { startShell, findWindow, pageErrors, keyPresser, reportOf } from '../support/shell.mjs';
 
 // On the game page: names the first profile Ann, makes Bo and Cy in the
 // Profiles panel, picks Ann again and leaves the focus nowhere; then, after
@@ -57,16 +57,10 @@ test('the Profiles panel keeps the keyboard: three Downs step the flag three tim
     const shell = startShell({ probe: PROBE });
     try {
       const id = findWindow('Murlo Varnek');
-      const reportOf = (line) => JSON.parse(line.slice(line.indexOf('{')));
       const ready = reportOf(await shell.waitForLine(/ready \{"keys"/, 180000));
       assert.deepEqual([ready.names, ready.flag], [['Ann', 'Bo', 'Cy'], 'none']);
       execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
-      let pressed = 0;
-      const press = async (key) => {
-        execFileSync('xdotool', ['key', key], { timeout: 15000 });
-        pressed += 1;
-        return reportOf(await shell.waitForLine(new RegExp(`keys \\{"keys":${pressed},`), 15000));
-      };
+      const press = keyPresser(shell);
       // Tab on to the control named `label` in `row`'s row; each stop on the
       // page in the theme's focus style (GNOME (Gray), the default), the date
       // field's parts too.

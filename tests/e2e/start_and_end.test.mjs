@@ -11,11 +11,16 @@ import { execFileSync, spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import os from 'node:os';
-import { startShell, shellExecutable, probeShell, freshHome, downloadHome, findWindow, windowGeometry,
+import { startShell, shellExecutable, probeShell, freshHome, downloadHome, savedWindowState, findWindow, windowGeometry,
   windowFrameless, placeWindow, instanceSocket, reportScript, pageResults } from '../support/shell.mjs';
 import { configFile } from '../support/desktop.mjs';
 
 const LOADED = /^load finished norv norv:\/\/localhost\/index\.html/;
+// The game page (which stays) prints once, as a page's own button would.
+const PRINT_ONCE = `if (location.pathname === '/game.html' && window.top === window && !window.__printed) {
+  window.__printed = true;
+  setTimeout(() => window.print(), 0);
+} 1`;
 
 test('a closed window opens again in the place, size and frame it had', async () => {
   const home = freshHome();
@@ -30,7 +35,7 @@ test('a closed window opens again in the place, size and frame it had', async ()
   } finally {
     await first.stop();
   }
-  const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
+  const saved = savedWindowState(home);
   assert.deepEqual(saved.norv, { width: 1000, height: 700, x: 120, y: 90, maximized: false, decorations: true });
 
   const second = startShell({ home, probe: '1' });
@@ -152,7 +157,7 @@ test('asked to end by the system while files download, the program ends as its Q
       // The web view's own download is the engine's: its network process
       // removes it once the program has gone.
       await waitUntil(() => readdirSync(folder).length === 0, `${signal}: the partial native download removed`, 10000);
-      const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
+      const saved = savedWindowState(home);
       assert.equal(saved.norv.visible, true, `${signal}: saved as Quit saves`);
       assert.equal(shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] ')).length, 0);
     }
@@ -164,11 +169,7 @@ test('asked to end by the system while files download, the program ends as its Q
 
 test('asked to end by the system while a page\'s print dialog is open, the program closes it and ends as its Quit: 0, the window state saved', async () => {
   const home = freshHome();
-  // The game page (which stays) prints once, as a page's own button would.
-  const probe = `if (location.pathname === '/game.html' && window.top === window && !window.__printed) {
-    window.__printed = true;
-    setTimeout(() => window.print(), 0);
-  } 1`;
+  const probe = PRINT_ONCE;
   const shell = startShell({ home, probe, env: { LANG: 'C.UTF-8' } });
   try {
     findWindow('Print', 180);
@@ -177,7 +178,7 @@ test('asked to end by the system while a page\'s print dialog is open, the progr
   } finally {
     await shell.stop();
   }
-  const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
+  const saved = savedWindowState(home);
   assert.equal(saved.norv.visible, true, 'saved as Quit saves');
 });
 
@@ -202,10 +203,7 @@ test('asked to end by the system while the print dialog asks whether to replace 
   mkdirSync(join(home, 'docs'));
   writeFileSync(join(home, 'config', 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${join(home, 'docs')}"\n`);
   writeFileSync(join(home, 'docs', 'output.pdf'), "the user's own");
-  const probe = `if (location.pathname === '/game.html' && window.top === window && !window.__printed) {
-    window.__printed = true;
-    setTimeout(() => window.print(), 0);
-  } 1`;
+  const probe = PRINT_ONCE;
   const shell = startShell({ home, probe, env: { LANG: 'C.UTF-8' } });
   try {
     const dialog = findWindow('Print', 180);
@@ -227,7 +225,7 @@ test('asked to end by the system while the print dialog asks whether to replace 
   } finally {
     await shell.stop();
   }
-  const saved = JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
+  const saved = savedWindowState(home);
   assert.equal(saved.norv.visible, true, 'saved as Quit saves');
   assert.equal(readFileSync(join(home, 'docs', 'output.pdf'), 'utf8'), "the user's own", 'nothing replaced it');
 });

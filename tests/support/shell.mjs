@@ -1,7 +1,7 @@
 // Harness for the real-window tests: runs the shell under the test's X
 // display with its own XDG folders and reads what it prints.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -10,6 +10,26 @@ export const probeShell = process.env.NORV_PROBE_SHELL ?? 'build/tests/e2e/norv_
 
 export function freshHome() {
   return mkdtempSync(join(tmpdir(), 'norv-e2e-'));
+}
+
+// A page report's JSON: the text after the label of its console line.
+export const reportOf = (line) => JSON.parse(line.slice(line.indexOf('{')));
+
+// Presses keys in the focused window as a user would (xdotool), each answered
+// by the page's report of it: a probe that logs `keys {"keys":<count>,...}`
+// once it has seen the key.
+export function keyPresser(shell) {
+  let pressed = 0;
+  return async (key) => {
+    execFileSync('xdotool', ['key', key], { timeout: 15000 });
+    pressed += 1;
+    return reportOf(await shell.waitForLine(new RegExp(`keys \\{"keys":${pressed},`), 15000));
+  };
+}
+
+// The window state the program saved under `home` as it ended.
+export function savedWindowState(home) {
+  return JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
 }
 
 // A fresh home whose XDG download folder is its own "dl" folder.
