@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { startShell, findWindow, screenshotSpread, pageErrors, placeWindow } from '../support/shell.mjs';
+import { startShell, findWindow, screenshotSpread, pageErrors, placeWindow, keyPresser, reportOf } from '../support/shell.mjs';
 import { windowRegion, colourAt, sameColour } from '../support/screen.mjs';
 
 // On the game page: waits for the fade, reports the welcome dialog of a
@@ -241,13 +241,7 @@ function keysShell(stages) {
   const shell = startShell({ probe: keysProbe(stages) });
   let id;
   const window = () => (id ??= findWindow('Murlo Varnek'));
-  const reportOf = (line) => JSON.parse(line.slice(line.indexOf('{')));
-  let pressed = 0;
-  const press = async (key) => {
-    execFileSync('xdotool', ['key', key], { timeout: 15000 });
-    pressed += 1;
-    return reportOf(await shell.waitForLine(new RegExp(`keys \\{"keys":${pressed},`), 15000));
-  };
+  const press = keyPresser(shell);
   const stage = async (n, size) => {
     if (n > 0) execFileSync('xdotool', ['key', 'F8'], { timeout: 15000 });
     const line = await shell.waitForLine(new RegExp(`stage \\{"stage":${n},`), 120000);
@@ -352,7 +346,7 @@ test("Shift+Tab from the first control goes round to the last in the theme's foc
     }
   });
 
-test('on the title Enter after a click on a difficulty starts the run in it; Enter on the cog opens Settings alone',
+test('on the title Enter after a click on a difficulty starts the run in it, and Tab in its pause menu shows where it went; Enter on the cog opens Settings alone',
   { timeout: 300000 }, async () => {
     const { shell, window, press, stage } = keysShell([['NAME'], ['bSB']]);
     try {
@@ -373,6 +367,13 @@ test('on the title Enter after a click on a difficulty starts the run in it; Ent
       now = await press('Return');
       assert.equal(now.difficulty, 'dP', 'Professional chosen');
       assert.equal(now.overlay, false, `Enter after the click starts the run: ${JSON.stringify(now)}`);
+      // Paused, the clicked button gone with the title: Tab shows where it
+      // went, though the last focus came from the mouse.
+      now = await press('Escape');
+      assert.deepEqual(now.shown, ['stp'], 'paused');
+      now = await press('Tab');
+      assert.deepEqual([now.focus, now.focusVisible, now.outline, now.pageHasKeys], ['bPr', true, 'solid 2px', true],
+        `Tab in the pause menu: ${JSON.stringify(now)}`);
       assert.deepEqual(pageErrors(shell), []);
     } finally {
       await shell.stop();

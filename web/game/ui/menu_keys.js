@@ -120,7 +120,9 @@ function onTab(e) {
   else if (e.shiftKey && at === 0) next = stops[last];
   if (!next) return;
   e.preventDefault();
-  next.focus();
+  // A key moved it: shown as the engine shows its own Tab, even when the
+  // last focus came from a click (WebKit would hide a scripted one then).
+  next.focus({ focusVisible: true });
 }
 
 export function attachMenuKeys() {
