@@ -500,14 +500,19 @@ TEST(SingleInstance, TwoLaunchesThatFindTheSocketStaleAtOnceLeaveOneInstance) {
     changed.notify_all();
     changed.wait_for(hold, std::chrono::milliseconds(500), [&] { return pausing == 2; });
   };
-  std::atomic<int> heard{0};
+  int heard = 0;
   std::vector<std::unique_ptr<FakeApp>> apps;
   std::vector<std::unique_ptr<norv::shell::SingleInstanceGuard>> launches;
   for (int i = 0; i < 2; ++i) {
     norv::shell::AppSetup setup;
     apps.push_back(std::make_unique<FakeApp>(std::move(setup)));
     launches.push_back(std::make_unique<norv::shell::SingleInstanceGuard>(
-        [&](norv::shell::App&, const std::vector<std::string>&, const std::string&) { ++heard; }, socket));
+        [&](norv::shell::App&, const std::vector<std::string>&, const std::string&) {
+          std::lock_guard<std::mutex> hold(lock);
+          ++heard;
+          changed.notify_all();
+        },
+        socket));
     launches.back()->set_take_over_pause(pause);
   }
   std::optional<int> ends[2];
@@ -515,7 +520,11 @@ TEST(SingleInstance, TwoLaunchesThatFindTheSocketStaleAtOnceLeaveOneInstance) {
   ends[1] = launches[1]->on_start(*apps[1]);
   first.join();
   EXPECT_EQ(std::count(std::begin(ends), std::end(ends), std::optional<int>(0)), 1) << "one hands over to the other";
+  // The launch is answered before the instance's handler has run.
+  std::unique_lock<std::mutex> hold(lock);
+  changed.wait_for(hold, std::chrono::seconds(10), [&] { return heard > 0; });
   EXPECT_EQ(heard, 1);
+  hold.unlock();
   for (int i = 0; i < 2; ++i) launches[i]->on_exit(*apps[i]);
   EXPECT_FALSE(std::filesystem::exists(socket));
 }
