@@ -29,13 +29,26 @@ function run(cmd, args) {
 // Starts openbox and trayer (a tray at the top right; none with `tray`
 // false); stop() ends both.
 export async function startDesktop({ tray: withTray = true } = {}) {
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  // A window manager that ends before it has taken the screen (as one did
+  // once on a loaded machine, its words lost) is started again, and what it
+  // said is kept whole: its exit can come before the last of its output.
   let wmErrors = '';
-  wm.stderr.setEncoding('utf8').on('data', (text) => { wmErrors += text; });
-  await until(() => {
-    if (wm.exitCode !== null) throw new Error(`the window manager ended with ${wm.exitCode}: ${wmErrors}`);
-    return run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id');
-  }, 'the window manager', 90000);
+  let wmEnded;
+  const startWm = () => {
+    const child = spawn('openbox', ['--sm-disable'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    child.stderr.setEncoding('utf8').on('data', (text) => { wmErrors += text; });
+    wmEnded = new Promise((resolve) => child.on('close', (code, signal) => resolve(`${code ?? signal}`)));
+    return child;
+  };
+  let wm = startWm();
+  for (let starts = 1; ; starts += 1) {
+    await until(() => wm.exitCode !== null || wm.signalCode !== null
+      || run('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'), 'the window manager', 90000);
+    if (wm.exitCode === null && wm.signalCode === null) break;
+    const ended = await wmEnded;
+    if (starts === 3) throw new Error(`the window manager ended three times, last with ${ended}: ${wmErrors.trim() || 'nothing said'}`);
+    wm = startWm();
+  }
   if (!withTray) return { async stop() { if (wm.exitCode === null) wm.kill('SIGTERM'); } };
   // A tray host that ends before its panel shows (as it can on a loaded
   // machine, while the window manager settles) is started again.
