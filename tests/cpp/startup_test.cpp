@@ -337,6 +337,34 @@ TEST(StartupHooks, ClosingTheMainWindowRemembersItsWebAddress) {
   EXPECT_FALSE(main.visible);
 }
 
+namespace {
+
+sockaddr_un unix_address(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+// A socket left on `path` by an instance that ended without removing it.
+void leave_stale_socket(const std::string& path) {
+  std::filesystem::remove(path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const sockaddr_un address = unix_address(path);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+// The byte `fd` gives within `within`, or -1.
+int byte_within(int fd, std::chrono::milliseconds within) {
+  pollfd entry{fd, POLLIN, 0};
+  char byte = 0;
+  if (::poll(&entry, 1, static_cast<int>(within.count())) != 1 || ::read(fd, &byte, 1) != 1) return -1;
+  return byte;
+}
+
+}  // namespace
+
 TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
   const std::string socket = ::testing::TempDir() + "norv-instance-test.sock";
   std::mutex lock;
@@ -374,10 +402,8 @@ TEST(SingleInstance, NeitherASilentPeerNorAMuteListenerHoldsAnyoneUp) {
 
   auto connect_to = [](const std::string& path) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = unix_address(path);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     return fd;
   };
   const int silent = connect_to(socket);
@@ -393,10 +419,8 @@ TEST(SingleInstance, NeitherASilentPeerNorAMuteListenerHoldsAnyoneUp) {
 
   // A listener that takes the connection and never answers is given up at the deadline.
   const int mute = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const sockaddr_un address = unix_address(socket);
+  ASSERT_EQ(::bind(mute, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(mute, 8), 0);
   started = steady_clock::now();
   EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/", milliseconds(300)),
@@ -411,9 +435,7 @@ TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLea
   using namespace std::chrono;
   const std::string socket = ::testing::TempDir() + "norv-instance-ending.sock";
   std::filesystem::remove(socket);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  const sockaddr_un address = unix_address(socket);
   // A listener on the path that closes the first `closes` connections
   // unanswered and then itself, leaving its socket behind as a crashed
   // instance does (which closes its sockets in any order, its listener
@@ -422,7 +444,7 @@ TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLea
   const std::shared_future<void> released = release.get_future().share();
   auto listen_on = [&](int closes) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     EXPECT_EQ(::listen(fd, 8), 0);
     return std::thread([fd, closes, released] {
       for (int i = 0; i < std::max(closes, 1); ++i) {
@@ -457,34 +479,6 @@ TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLea
     instance.join();
   }
 }
-
-namespace {
-
-sockaddr_un unix_address(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  return address;
-}
-
-// A socket left on `path` by an instance that ended without removing it.
-void leave_stale_socket(const std::string& path) {
-  std::filesystem::remove(path);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  const sockaddr_un address = unix_address(path);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);
-}
-
-// The byte `fd` gives within `within`, or -1.
-int byte_within(int fd, std::chrono::milliseconds within) {
-  pollfd entry{fd, POLLIN, 0};
-  char byte = 0;
-  if (::poll(&entry, 1, static_cast<int>(within.count())) != 1 || ::read(fd, &byte, 1) != 1) return -1;
-  return byte;
-}
-
-}  // namespace
 
 TEST(SingleInstance, TwoLaunchesThatFindTheSocketStaleAtOnceLeaveOneInstance) {
   const std::string socket = ::testing::TempDir() + "norv-instance-race.sock";

@@ -10,6 +10,7 @@ import { join, resolve } from 'node:path';
 import { startShell, downloadHome, probeShell, pageResults as results, reportScript } from '../support/shell.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 import { configFile } from '../support/desktop.mjs';
+import { until } from '../support/wait.mjs';
 
 const REPORT = reportScript + String.raw`
   const call = (command, args) => window.__NORV_NATIVE__.core.invoke(command, args)
@@ -28,14 +29,6 @@ const REPORT = reportScript + String.raw`
 `;
 
 const SLOW = 240000;
-
-async function until(check, what, timeoutMs = 60000) {
-  for (const deadline = Date.now() + timeoutMs; Date.now() < deadline; await new Promise((r) => setTimeout(r, 100))) {
-    const value = check();
-    if (value) return value;
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 test('a name too long for the disk is cut to fit, keeping its extension and number, in both kinds of download', async () => {
   const server = await startHttpServer();
@@ -70,7 +63,7 @@ test('a name too long for the disk is cut to fit, keeping its extension and numb
     // (".wkdownload"): its names leave room for that.
     const native = snow(80) + '.txt';
     await until(() => existsSync(join(folder, native)) && readFileSync(join(folder, native), 'utf8') === 'made by the page',
-      'the web view\'s download');
+      'the web view\'s download', 60000);
     assert.deepEqual(readdirSync(folder).sort(), [snow(83) + '.txt', native, 'y'.repeat(249) + '-1.bin',
       'y'.repeat(250) + '.bin'].sort());
     assert.equal(readFileSync(join(folder, snow(83) + '.txt')).length, 1000);

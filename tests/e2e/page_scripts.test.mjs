@@ -15,6 +15,7 @@ import { startShell, freshHome, downloadHome, findWindow, windowGeometry, pageEr
 import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
 import { configFile } from '../support/desktop.mjs';
+import { until } from '../support/wait.mjs';
 
 // A home whose default handler for mailto: and tel: writes the address it is
 // given to opened.txt.
@@ -31,14 +32,6 @@ function homeWithHandlerStandIn() {
   writeFileSync(join(home, 'config', 'mimeapps.list'), ['[Default Applications]',
     'x-scheme-handler/mailto=norv-stand-in.desktop', 'x-scheme-handler/tel=norv-stand-in.desktop', ''].join('\n'));
   return { home, opened: () => (existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n') : []) };
-}
-
-async function until(probe, what, timeoutMs = 30000) {
-  for (const deadline = Date.now() + timeoutMs; Date.now() < deadline; await new Promise((r) => setTimeout(r, 100))) {
-    const value = probe();
-    if (value) return value;
-  }
-  throw new Error(`timed out waiting for ${what}`);
 }
 
 const click = (x, y) => execFileSync('xdotool', ['mousemove', String(x), String(y), 'click', '1'], { timeout: 15000 });

@@ -14,6 +14,7 @@ import os from 'node:os';
 import { startShell, shellExecutable, probeShell, freshHome, downloadHome, savedWindowState, findWindow, windowGeometry,
   windowFrameless, placeWindow, instanceSocket, reportScript, pageResults } from '../support/shell.mjs';
 import { configFile } from '../support/desktop.mjs';
+import { until } from '../support/wait.mjs';
 
 const LOADED = /^load finished norv norv:\/\/localhost\/index\.html/;
 // The game page (which stays) prints once, as a page's own button would.
@@ -147,7 +148,7 @@ test('asked to end by the system while files download, the program ends as its Q
         .filter((name) => statSync(join(folder, name)).size >= 1000);
       const shell = startShell({ home, probe });
       try {
-        await waitUntil(() => written().length === 2, 'both downloads writing', 60000);
+        await until(() => written().length === 2, 'both downloads writing', 60000);
         shell.child.kill(signal);
         assert.deepEqual(await shell.exitedWithin(30000), { code: 0, signal: null }, signal);
       } finally {
@@ -156,7 +157,7 @@ test('asked to end by the system while files download, the program ends as its Q
       assert.ok(!readdirSync(folder).includes('command.bin'), `${signal}: the command's partial file is gone`);
       // The web view's own download is the engine's: its network process
       // removes it once the program has gone.
-      await waitUntil(() => readdirSync(folder).length === 0, `${signal}: the partial native download removed`, 10000);
+      await until(() => readdirSync(folder).length === 0, `${signal}: the partial native download removed`, 10000);
       const saved = savedWindowState(home);
       assert.equal(saved.norv.visible, true, `${signal}: saved as Quit saves`);
       assert.equal(shell.lines.filter((l) => l.stream === 'stderr' && l.text.startsWith('[Norv] ')).length, 0);
@@ -246,7 +247,7 @@ async function stalledDownload() {
       { params: { url: 'http://127.0.0.1:${server.address().port}/stall', filename: 'command.bin' } }).catch(() => {});
   } 1`;
   // Once the thousand bytes are on the disk, under whatever name.
-  const writing = (folder) => waitUntil(() => existsSync(folder)
+  const writing = (folder) => until(() => existsSync(folder)
     && readdirSync(folder).some((name) => statSync(join(folder, name)).size >= 1000), 'the download writing', 60000);
   const close = () => {
     for (const res of held) res.destroy();
@@ -386,13 +387,6 @@ test('a display that cannot be opened is named in the one line the program ends 
   }
 });
 
-async function waitUntil(check, what, timeoutMs, everyMs = 100) {
-  for (const deadline = Date.now() + timeoutMs; !check();) {
-    if (Date.now() > deadline) throw new Error(`${what} did not happen within ${timeoutMs} ms`);
-    await new Promise((resolve) => setTimeout(resolve, everyMs));
-  }
-}
-
 test('a peer that connects and stays silent holds up neither a second launch nor the end of the first', async () => {
   const first = startShell({ probe: '1' });
   let silent;
@@ -514,7 +508,7 @@ test('a launch that reaches the instance just after the system asked it to end o
     relay.close();  // a launch that asks again finds nobody here and takes this path over
     launch.pause();
     first.child.kill('SIGTERM');
-    await waitUntil(() => signalTaken(first.child.pid, 'SIGTERM'), 'the instance taking SIGTERM in', 10000, 1);
+    await until(() => signalTaken(first.child.pid, 'SIGTERM'), 'the instance taking SIGTERM in', 10000, 1);
     const instance = net.createConnection({ path: instanceSocket(home), allowHalfOpen: true });
     instance.on('error', () => launch.destroy());
     launch.on('error', () => instance.destroy());

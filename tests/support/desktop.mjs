@@ -5,18 +5,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function until(check, what, timeoutMs = 30000) {
-  return (async () => {
-    for (const deadline = Date.now() + timeoutMs; ;) {
-      const value = check();
-      if (value) return value;
-      if (Date.now() > deadline) throw new Error(`${what} did not happen within ${timeoutMs} ms`);
-      await sleep(100);
-    }
-  })();
-}
+import { until } from './wait.mjs';
 
 function run(cmd, args) {
   try {

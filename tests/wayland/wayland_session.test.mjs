@@ -5,23 +5,17 @@
 // and one line for the tray icon it cannot show there.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startShell, shellExecutable, freshHome, instanceSocket, reportScript, pageResults, pageErrors }
+import { startShell, shellExecutable, freshHome, savedWindowState, instanceSocket, reportScript, pageResults, pageErrors }
   from '../support/shell.mjs';
 import { configFile } from '../support/desktop.mjs';
 import { startCompositor, criticalLines } from '../support/wayland.mjs';
+import { until } from '../support/wait.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const said = (shell) => shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text);
-
-async function waitUntil(check, what, timeoutMs = 30000) {
-  for (const deadline = Date.now() + timeoutMs; !check();) {
-    if (Date.now() > deadline) throw new Error(`${what} did not happen within ${timeoutMs} ms`);
-    await sleep(50);
-  }
-}
 
 const stateFile = (home) => join(home, 'config', 'com.norv.a1b4b90', '.window-state.json');
 
@@ -31,7 +25,7 @@ test('the shipped executable starts with no critical, hands a second launch over
   const shell = startShell({ executable: shellExecutable, home, env: compositor.env });
   let second;
   try {
-    await waitUntil(() => existsSync(instanceSocket(home)) || shell.child.exitCode !== null, 'the instance socket');
+    await until(() => existsSync(instanceSocket(home)) || shell.child.exitCode !== null, 'the instance socket');
     second = startShell({ executable: shellExecutable, home, env: compositor.env });
     assert.deepEqual(await second.exitedWithin(30000), { code: 0, signal: null });
     assert.equal(shell.child.exitCode, null, 'the first instance runs on');
@@ -47,7 +41,7 @@ test('the shipped executable starts with no critical, hands a second launch over
     assert.deepEqual(criticalLines(launch), []);
     assert.deepEqual(said(launch), [], 'a start with the embedded configuration has nothing to report');
   }
-  const saved = JSON.parse(readFileSync(stateFile(home), 'utf8')).norv;
+  const saved = savedWindowState(home).norv;
   assert.deepEqual([saved.width, saved.height, saved.maximized], [1280, 800, false]);
 });
 
