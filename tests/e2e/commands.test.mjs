@@ -8,6 +8,7 @@ import { startShell, freshHome, downloadHome, savedWindowState, pageErrors, find
 import { windowRegion, savePicture } from '../support/screen.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
+import { until } from '../support/wait.mjs';
 
 const REPORT = reportScript + String.raw`
   const call = (command, args) => window.__NORV_NATIVE__.core.invoke(command, args)
@@ -396,6 +397,37 @@ test('a popup that closes itself while its opener\'s print dialog is open goes f
     assert.deepEqual([r.opened, r.print, r.again], [20, { ok: null }, { closed: true, opened: true }]);
     assert.deepEqual(windowsTitled('Popup seven'), [], 'its window is gone');
     assert.equal(windowsTitled('Print').length, 1, 'and the dialog still open');
+  } finally {
+    await shell.stop();
+  }
+});
+
+test('a popup that closes itself under its own print dialog goes once that dialog is cancelled, while its opener\'s print dialog stays open', async () => {
+  const probe = `(() => {${REPORT}
+    if (location.pathname !== '/game.html' || window.top !== window || window.__popup) return 'skip';
+    const popup = window.__popup = window.open('about:blank');
+    popup.document.title = 'Printing popup';
+    setTimeout(async () => {
+      report('print', await call('webview.print', {}));
+      // From the popup's own page: its print, then its close, as a page's Quit asks.
+      const post = (command) => popup.fetch('norv-ipc://localhost/' + command, { method: 'POST' })
+        .then((r) => r.text().then((text) => ({ status: r.status, text })), (e) => ({ failed: String(e) }));
+      report('popup', [await post('webview.print'), await post('window.close')]);
+    }, 0);
+    return 'asked';
+  })()`;
+  const shell = startShell({ probe, env: { LANG: 'C.UTF-8' } });
+  try {
+    const openers = findWindow('Print', 180);
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"popup"/, 60000);
+    const answered = { status: 200, text: 'null' };
+    assert.deepEqual([results(shell).print, ...results(shell).popup], [{ ok: null }, answered, answered]);
+    const own = (await until(() => windowsTitled('Print').length === 2 && windowsTitled('Print'),
+      'the popup\'s print dialog', 60000)).find((dialog) => dialog !== openers);
+    assert.equal(windowsTitled('Printing popup').length, 1, 'the close waits for the popup\'s dialog');
+    cancelDialog(own);
+    await until(() => windowsTitled('Printing popup').length === 0, 'the popup\'s close', 30000);
+    assert.deepEqual(windowsTitled('Print'), [openers], 'the opener\'s dialog stays open');
   } finally {
     await shell.stop();
   }

@@ -31,6 +31,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
 
 void GtkWebWindow::make_window(const WindowSpec& spec) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  g_object_set_data(G_OBJECT(window_), kWindowKey, this);
   gtk_window_set_title(window_, spec.title.c_str());
   gtk_window_set_default_size(window_, whole(spec.inner_size.width), whole(spec.inner_size.height));
   gtk_window_set_resizable(window_, spec.resizable);
@@ -52,7 +53,6 @@ void GtkWebWindow::make_window(const WindowSpec& spec) {
 
 void GtkWebWindow::connect_window_signals() {
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(window_, "grab-notify", G_CALLBACK(on_grab_notify), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -79,6 +79,7 @@ GtkWebWindow::~GtkWebWindow() {
     g_signal_handlers_disconnect_by_data(web_view_, this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(web_view_), this);
     g_object_set_data(G_OBJECT(web_view_), kWindowKey, nullptr);
+    g_object_set_data(G_OBJECT(window_), kWindowKey, nullptr);
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
 }
@@ -109,6 +110,7 @@ void GtkWebWindow::on_destroy(GtkWidget*, gpointer self) {
   g_signal_handlers_disconnect_by_data(window->web_view_, window);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(window->web_view_), window);
   g_object_set_data(G_OBJECT(window->web_view_), kWindowKey, nullptr);
+  g_object_set_data(G_OBJECT(window->window_), kWindowKey, nullptr);
   window->window_ = nullptr;
   window->app_.window_destroyed(window);
 }
@@ -232,7 +234,12 @@ void GtkWebWindow::close_later() {
 // waits only for a dialog standing over its window, and is then delivered as
 // GTK delivers the window manager's.
 void GtkWebWindow::deliver_close() {
-  if (!window_ || !close_pending_ || under_own_dialog()) return;
+  if (!window_ || !close_pending_) return;
+  const std::vector<GtkWindow*> dialogs = own_dialogs();
+  if (!dialogs.empty()) {
+    for (GtkWindow* dialog : dialogs) close_after(dialog);
+    return;
+  }
   close_pending_ = false;
   GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
   if (!gdk_window) return;
@@ -244,30 +251,39 @@ void GtkWebWindow::deliver_close() {
   gdk_event_free(event);
 }
 
-bool GtkWebWindow::under_own_dialog() const {
+std::vector<GtkWindow*> GtkWebWindow::own_dialogs() const {
   GtkWindowGroup* group = gtk_window_get_group(window_);
-  if (!gtk_window_group_get_current_grab(group)) return false;
+  if (!gtk_window_group_get_current_grab(group)) return {};
   // Every window of the group (its own list leaves out those of the default
   // group, which is every window here).
   GList* windows = gtk_window_list_toplevels();
-  bool own = false;
-  for (GList* l = windows; l && !own; l = l->next) {
+  std::vector<GtkWindow*> own;
+  for (GList* l = windows; l; l = l->next) {
     auto* dialog = GTK_WINDOW(l->data);
     if (dialog == window_ || gtk_window_get_group(dialog) != group || !gtk_window_get_modal(dialog) ||
         !gtk_widget_get_visible(GTK_WIDGET(dialog)))
       continue;
-    for (GtkWindow* w = gtk_window_get_transient_for(dialog); w && !own; w = gtk_window_get_transient_for(w))
-      own = w == window_;
+    for (GtkWindow* w = gtk_window_get_transient_for(dialog); w; w = gtk_window_get_transient_for(w)) {
+      if (w != window_) continue;
+      own.push_back(dialog);
+      break;
+    }
   }
   g_list_free(windows);
   return own;
 }
 
-// A modal dialog keeps this window from GTK's events while it is open; the
-// window hears of its end as a change of GTK's grab.
-void GtkWebWindow::on_grab_notify(GtkWidget*, gboolean, gpointer self) {
-  auto* window = static_cast<GtkWebWindow*>(self);
-  if (window->close_pending_) window->close_later();
+// The close waits for the dialog itself to go, not for GTK's grab to leave
+// this window: while another window's dialog is open the grab stays with
+// that one, and this window hears of no change.
+void GtkWebWindow::close_after(GtkWindow* dialog) {
+  g_signal_handlers_disconnect_by_func(dialog, reinterpret_cast<gpointer>(on_own_dialog_hidden), window_);
+  g_signal_connect_object(dialog, "hide", G_CALLBACK(on_own_dialog_hidden), window_, GConnectFlags(0));
+}
+
+void GtkWebWindow::on_own_dialog_hidden(GtkWidget*, gpointer gtk_window) {
+  auto* window = static_cast<GtkWebWindow*>(g_object_get_data(G_OBJECT(gtk_window), kWindowKey));
+  if (window && window->close_pending_) window->close_later();
 }
 
 bool GtkWebWindow::is_visible() const { return window_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }

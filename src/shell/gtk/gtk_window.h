@@ -76,7 +76,7 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   void print(const std::function<void(Status)>& answer) override;
 
  private:
-  // The key of the window on its web view's object data.
+  // The key of the window on its web view's and its GtkWindow's object data.
   static constexpr const char* kWindowKey = "norv-window";
 
   // Construction, in this order: the web view, the window around it, then
@@ -87,14 +87,16 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   void connect_web_view_signals();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-  static void on_grab_notify(GtkWidget*, gboolean, gpointer self);
   // Acts on the close asked for, once no dialog of this window's own stands
   // over it; a later turn of the loop, as the window manager's close is.
   void close_later();
   void deliver_close();
-  // Whether a modal dialog stands over this window (its print dialog, or a
+  // The modal dialogs that stand over this window (its print dialog, or a
   // question that dialog asks).
-  bool under_own_dialog() const;
+  std::vector<GtkWindow*> own_dialogs() const;
+  // A close waiting for `dialog` is acted on once the dialog has gone.
+  void close_after(GtkWindow* dialog);
+  static void on_own_dialog_hidden(GtkWidget*, gpointer gtk_window);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
