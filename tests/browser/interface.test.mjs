@@ -540,6 +540,139 @@ test('paused under a pop-up message, a click on the part it covers presses the b
   }
 });
 
+// Every control and label of the windows `ids` whose middle is covered by
+// something outside its window, as the page draws it: the hit test with
+// every element taking the pointer (the pop-ups take none, so the engine's
+// own answer would look through them; the fade cover of the page's opening
+// aside).
+const coveredIn = (read, ids) => read((windows) => {
+  const style = document.createElement('style');
+  style.textContent = ':not(#fadeIn) { pointer-events: auto !important; }';
+  document.head.append(style);
+  const covered = [];
+  for (const id of windows) {
+    const win = document.getElementById(id);
+    const w = win.getBoundingClientRect();
+    for (const el of win.querySelectorAll('button, input, h2, h3, label, p, small')) {
+      const r = el.getBoundingClientRect();
+      if (r.width < 1 || r.height < 1 || (el.tagName !== 'INPUT' && !el.textContent.trim())) continue;
+      // Scrolled out of its window, or out of the page's, it is not drawn.
+      const [x, y] = [(r.left + r.right) / 2, (r.top + r.bottom) / 2];
+      if (x < Math.max(0, w.left) || x > Math.min(innerWidth, w.right) || y < Math.max(0, w.top) || y > Math.min(innerHeight, w.bottom)) continue;
+      const top = document.elementFromPoint(x, y);
+      if (!win.contains(top)) covered.push(`${el.textContent.trim() || el.id} under ${top?.id || top?.tagName}`);
+    }
+  }
+  style.remove();
+  return covered;
+}, ids);
+const rectOf = (read, id) => read((k) => {
+  const r = document.getElementById(k).getBoundingClientRect();
+  return { x: r.left, y: r.top, width: r.width, height: r.height };
+}, id);
+const meet = (a, b) => a.x < b.x + b.width - 2 && b.x < a.x + a.width - 2 && a.y < b.y + b.height - 2 && b.y < a.y + a.height - 2;
+
+test('paused under a message or a toast, the pause menu is on top: Quit and "Return to Desktop?" are seen, and the toast too', async () => {
+  const say = (read) => read(() => window.__murloTest.report.say('360 Spin! +100', 2));
+  const sayLow = (read) => read(() => window.__murloTest.report.say2('360 Spin! +100', 2, true));
+  const toast = (read) => read(() => window.__murloTest.report.toast('far', 'Far Out', 'Reach 10,000m'));
+  // [window size, what stands where Quit is, its element]
+  const cases = [
+    [{ width: 800, height: 600 }, say, 'msg'],
+    [{ width: 1280, height: 800 }, sayLow, 'msg2'],
+    [{ width: 800, height: 600 }, toast, 'toast'],
+    [{ width: 1280, height: 800 }, toast, 'toast'],
+  ];
+  for (const [viewport, show, id] of cases) {
+    const what = `${id} at ${viewport.width}x${viewport.height}`;
+    const g = await open({ viewport });
+    const { context, page, errors, read, text, shown } = g;
+    await page.keyboard.press('Space');
+    await page.clock.runFor(300);
+    // Where Quit is going to be, as the run goes on.
+    await show(read);
+    await page.keyboard.press('Escape');
+    await page.clock.runFor(200);
+    assert.equal(await shown('bQt'), true, what);
+    const quit = await rectOf(read, 'bQt');
+    if (id !== 'toast') assert.ok(meet(await rectOf(read, id), quit), `${what}: the message stands where Quit is`);
+    assert.deepEqual(await coveredIn(read, ['stp', 'qtw']), [], `${what}: nothing over the pause menu`);
+    await page.mouse.click(quit.x + quit.width / 2, quit.y + quit.height / 2);
+    assert.equal(await text('bQt'), 'Return to Desktop?', what);
+    assert.deepEqual(await coveredIn(read, ['stp', 'qtw']), [], `${what}: nothing over the confirmation`);
+    // What is drawn there is the button alone: the same with the pop-ups gone.
+    await read(() => document.getElementById('fadeIn')?.remove());
+    const clip = await rectOf(read, 'bQt');
+    const drawn = await page.screenshot({ clip });
+    const bare = await page.addStyleTag({ content: '#msg, #msg2, #toast { visibility: hidden !important; }' });
+    assert.ok(drawn.equals(await page.screenshot({ clip })), `${what}: "Return to Desktop?" is drawn uncovered`);
+    await bare.evaluate((tag) => tag.remove());
+    // The message stands still through the pause; the toast is still seen,
+    // clear of the menu, on top and inside the window.
+    if (id === 'toast') {
+      const seen = await read(() => {
+        const t = document.getElementById('toast');
+        const r = t.getBoundingClientRect();
+        const style = document.createElement('style');
+        style.textContent = ':not(#fadeIn) { pointer-events: auto !important; }';
+        document.head.append(style);
+        const top = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        style.remove();
+        return [getComputedStyle(t).visibility, t.contains(top), r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+          t.textContent];
+      });
+      assert.deepEqual(seen, ['visible', true, true, 'Achievement unlocked: Far Out \u2014 Reach 10,000m'], what);
+    } else {
+      assert.equal(await shown(id), true, `${what}: the message is kept`);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test('a message said under Run Settings lies beneath its windows; a toast with no room beside a panel waits, its time standing', async () => {
+  for (const viewport of [{ width: 800, height: 600 }, { width: 1280, height: 800 }]) {
+    const what = `${viewport.width}x${viewport.height}`;
+    const { context, page, errors, read, text, shown } = await open({ viewport });
+    await page.keyboard.press('Space');
+    await page.clock.runFor(300);
+    await page.keyboard.press('Escape');
+    await page.click('#bRS');
+    await page.click('#tAu');
+    assert.equal(await text('msg2'), 'Aurora on at night');
+    assert.deepEqual(await coveredIn(read, ['rsp']), [], `${what}: Run Settings`);
+    await page.click('#bRSB');
+    assert.deepEqual(await coveredIn(read, ['stp', 'qtw']), [], `${what}: Settings`);
+    assert.equal(await shown('msg2'), true, `${what}: the message stands through the pause`);
+
+    // The Flag panel fills the window at 800 x 600 and all but its top and
+    // bottom at 1280 x 800: wherever the toast cannot stand clear of it, it
+    // waits unseen, and its 3.2 s begin when it is seen.
+    await page.click('#bFl');
+    await read(() => window.__murloTest.report.toast('', 'Rocks earned', 'Right-click to throw'));
+    await page.clock.runFor(200);
+    assert.deepEqual(await coveredIn(read, ['flp']), [], `${what}: Flag`);
+    const seenOverFlags = await read(() => getComputedStyle(document.getElementById('toast')).visibility === 'visible');
+    await page.clock.runFor(5000);
+    await page.click('#bFB');
+    await page.clock.runFor(200);
+    assert.equal(await text('toast'), 'Rocks earned \u2014 Right-click to throw', what);
+    assert.equal(await read(() => getComputedStyle(document.getElementById('toast')).visibility), 'visible', what);
+    assert.deepEqual(await coveredIn(read, ['stp', 'qtw']), [], `${what}: Settings with the toast`);
+    if (seenOverFlags) {
+      await page.clock.runFor(3200);
+      assert.equal(await shown('toast'), false, `${what}: seen over the flags, its time ran there`);
+    } else {
+      await page.clock.runFor(2900);
+      assert.equal(await shown('toast'), true, `${what}: its time runs only once seen`);
+      await page.clock.runFor(400);
+      assert.equal(await shown('toast'), false, what);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
 test('the start dialog: difficulty and world choices with their texts, and a custom seed of digits', async () => {
   const { context, page, errors, read, text, shown } = await open({
     storage: { 'murloski-seedbest': JSON.stringify({ 'pro|Daily 2026-03-04': { dist: 12345, pts: 1, name: 'x' } }) },
