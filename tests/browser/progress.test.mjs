@@ -169,6 +169,45 @@ test('the Profiles panel keeps the keyboard as it is drawn afresh after each cha
   await g.context.close();
 });
 
+test('the Gear panel keeps the keyboard on an item, a tab and a sub-tab pressed by Enter', async () => {
+  const g = await open({ 'murloski-slots': '["Ann"]', 'murloski-name': 'Ann' });
+  const { page } = g;
+  await openPanel(page, '#bS');
+  // The focused control: its text and the tab row it sits in (none for an
+  // item), and whether it shows as the keyboard's focus.
+  const focused = () => page.evaluate(() => {
+    const el = document.activeElement;
+    if (el === document.body) return ['', '', false];
+    return [el.querySelector('b')?.textContent ?? el.textContent, el.parentElement.id === 'gll' ? '' : el.parentElement.id,
+      el.matches(':focus-visible')];
+  });
+  const tabTo = async (label, row) => {
+    for (let i = 0; i < 40; i += 1) {
+      await page.keyboard.press('Tab');
+      const [at, atRow] = await focused();
+      if (at === label && atRow === row) return;
+    }
+    assert.fail(`Tab never reached ${label}`);
+  };
+  // [control, its row, what Enter made of it, the control the next Tab reaches]
+  const cases = [
+    ['Camera', '', async () => assert.equal((await profileOf(page, 'ann')).scarf, 'camera'), 'Dog Tags'],
+    ['Skis', 'gtabs', async () => assert.equal(await page.textContent('#gtabs .on'), 'Skis'), 'Hat'],
+    ['Snowboards', 'gsub', async () => assert.equal(await page.textContent('#gsub .on'), 'Snowboards'), 'Blue'],
+    ['Hat', 'gtabs', async () => assert.equal(await page.isVisible('#gsub'), false), 'Power'],
+  ];
+  for (const [label, row, pressed, next] of cases) {
+    await tabTo(label, row);
+    await page.keyboard.press('Enter');
+    await pressed();
+    assert.deepEqual(await focused(), [label, row, true], `Enter on ${label} keeps the keyboard there`);
+    await page.keyboard.press('Tab');
+    assert.equal((await focused())[0], next, `the Tab after ${label}`);
+  }
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
 test('while a run is live only the current profile stays open to it', async () => {
   const g = await open({ 'murloski-slots': '["Ann","Bo"]', 'murloski-name': 'Ann' });
   const { page } = g;

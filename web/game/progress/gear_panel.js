@@ -18,6 +18,7 @@ import {
 } from './gear.js';
 import { unlock } from './achievements.js';
 import { switchPlayer, playerLabel } from './flag_panel.js';
+import { focusKeeper } from '../core/focus_keeper.js';
 
 const DEFAULT_HINT = 'Hover or tap an item to see how to unlock it.';
 const TABS = [['acc', 'Accessories'], ['ski', 'Skis'], ['hat', 'Hat'], ['power', 'Power']];
@@ -144,8 +145,13 @@ function hint(text) {
   if (el) el.hint.textContent = text;
 }
 
+// The item lists are drawn afresh on every change (an item worn, a tab or
+// the character switched): the card in use hands the keyboard on to the
+// new card of the same item.
+const keeper = focusKeeper();
+
 function card(row) {
-  const b = makeEl('button', null, row.usable ? '' : 'off');
+  const b = keeper.mark(makeEl('button', null, row.usable ? '' : 'off'), 'item', row.slot + ':' + row.id);
   if (worn(row)) b.classList.add('sel');
   const name = makeEl('b');
   name.textContent = row.short;
@@ -230,7 +236,7 @@ function render() {
   for (const b of el.subs.children) b.classList.toggle('on', b.dataset.sub === sub);
   let rows = lists[TABS.findIndex(([id]) => id === tab)];
   if (tab === 'ski') rows = rows.filter((r) => isBoard(r.id) === (sub === 'boards'));
-  el.list.replaceChildren(...rows.map(card));
+  keeper.redraw(() => el.list.replaceChildren(...rows.map(card)));
 }
 
 const open = () => byId('scp')?.style.display === 'block';

@@ -12,6 +12,7 @@ import {
 import { FLAG_ORDER, setFlag } from './flags.js';
 import { bdayOk, localDate } from './birthday.js';
 import { NAME_MAX } from '../core/keys.js';
+import { focusKeeper } from '../core/focus_keeper.js';
 
 const MESSAGE_MS = 3500;
 let messageTimer = 0;
@@ -37,15 +38,10 @@ export function freshProfilesPanel() {
 // Keys pressed in the panel's fields are the field's alone.
 const keepKeys = (field) => field.addEventListener('keydown', (e) => e.stopPropagation());
 
-// The controls of the list as last drawn, each with its role and its row's
-// slot. The list is drawn afresh after every change, which takes the focused
-// control away with it: its successor, the control of the same role in the
-// same row, gets the focus back, so the keyboard stays where it was.
-let controls = [];
-function control(el, role, slot) {
-  controls.push({ el, role, slot });
-  return el;
-}
+// The list is drawn afresh after every change; the control in use hands the
+// keyboard on to the one of the same role in the same row (the row's slot).
+const keeper = focusKeeper();
+const control = (el, role, slot) => keeper.mark(el, role, slot);
 
 function button(text, onClick, className) {
   const b = makeEl('button', null, className);
@@ -145,39 +141,20 @@ function namedRow(slot, name) {
   return row;
 }
 
-// The focused control of the list, as what to look for after the redraw.
-function focusHeld() {
-  const at = controls.find((c) => c.el === document.activeElement);
-  if (!at) return null;
-  const sameRole = controls.filter((c) => c.role === at.role);
-  return { ...at, index: sameRole.indexOf(at), visible: at.el.matches(':focus-visible') };
-}
-
-// The same role in the same row; else (the row went, or its control did) the
-// same role in the row now at its place, so a deleted profile hands over to
-// the next one; else the current profile's name.
-function focusAgain(held) {
-  const usable = controls.filter((c) => !c.el.disabled);
-  const sameRole = usable.filter((c) => c.role === held.role);
-  const next = sameRole.find((c) => c.slot === held.slot)
-    ?? sameRole[Math.min(held.index, sameRole.length - 1)]
-    ?? usable.find((c) => c.role === 'pick' && c.el.classList.contains('sel'))
-    ?? usable[0];
-  // Shown as the keyboard's focus only where the keyboard had put it.
-  next?.el.focus({ focusVisible: held.visible });
-}
+// A deleted profile's row hands over to the row now at its place; with no
+// control of the role left, the current profile's name has the focus.
+const currentName = (usable) => usable.find((c) => c.role === 'pick' && c.el.classList.contains('sel')) ?? usable[0];
 
 // `renderProf()`: the title and Settings header first, then the rows.
 export function renderProf() {
   ovTitle();
   const list = byId('prl');
   if (!list) return;
-  const held = focusHeld();
-  controls = [];
-  const rows = [];
-  SLOTS.forEach((name, slot) => { if (name) rows.push(namedRow(slot, name)); });
-  const empty = SLOTS.indexOf('');
-  if (empty >= 0) rows.push(createRow(empty));
-  list.replaceChildren(...rows);
-  if (held) focusAgain(held);
+  keeper.redraw(() => {
+    const rows = [];
+    SLOTS.forEach((name, slot) => { if (name) rows.push(namedRow(slot, name)); });
+    const empty = SLOTS.indexOf('');
+    if (empty >= 0) rows.push(createRow(empty));
+    list.replaceChildren(...rows);
+  }, currentName);
 }
