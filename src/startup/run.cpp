@@ -7,9 +7,9 @@
 #include "assets/assets.h"
 #include "commands/dispatch_command.h"
 #include "shell/async_runtime.h"
+#include "shell/descriptor_limit.h"
 #include "shell/window_state.h"
 #include "startup/app_context.h"
-#include "startup/descriptor_limit.h"
 #include "startup/handlers.h"
 #include "startup/remote_origins.h"
 #include "startup/setup_app.h"
@@ -55,7 +55,7 @@ shell::ShellContext shell_context(const AppConfig& app_config, AppContext app_co
 }  // namespace
 
 int run_startup(const StartupDocuments& documents, const shell::Backend& backend) {
-  raise_descriptor_limit();
+  shell::raise_descriptor_limit();
   auto config = read_norv_config(documents.norv_json);
   if (!config) return fatal("Failed to parse norv config: " + config.error(), 101);
   auto app_config = read_app_config(documents.app_config);

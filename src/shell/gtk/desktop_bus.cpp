@@ -87,16 +87,7 @@ void show_file_in_file_manager(const std::string& path, Done done) {
                          g_autoptr(GError) uri_error = nullptr;
                          g_autofree gchar* folder_uri = g_filename_to_uri(folder.c_str(), nullptr, &uri_error);
                          if (!folder_uri) return done(failure_of(uri_error, "not a folder path"));
-                         g_autoptr(GAppLaunchContext) context = launch_context_for_others();
-                         g_app_info_launch_default_for_uri_async(
-                             folder_uri, context, nullptr,
-                             [](GObject*, GAsyncResult* result, gpointer data) {
-                               std::unique_ptr<Done> done(static_cast<Done*>(data));
-                               g_autoptr(GError) error = nullptr;
-                               if (g_app_info_launch_default_for_uri_finish(result, &error)) (*done)(Status());
-                               else (*done)(failure_of(error, "cannot open the folder"));
-                             },
-                             new Done(done));
+                         open_with_default_handler_async(folder_uri, done);
                        }});
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/descriptor_limit.h"
 #include "shell/exit_signals.h"
 #include "shell/gtk/desktop_bus.h"
 #include "shell/gtk/gtk_backend.h"
@@ -55,11 +56,15 @@ unsigned long long collector_memory_size() {
 // are set, and its address kept for the rest of the process.
 void find_session_bus() {
   if (g_getenv("DBUS_SESSION_BUS_ADDRESS")) return;
-  g_autoptr(GError) error = nullptr;
-  g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  // Without one (no X display to start it on), each use of the bus fails
-  // with this same error, and its caller reports it there.
-  if (address) g_setenv("DBUS_SESSION_BUS_ADDRESS", address, TRUE);
+  // A bus started here gets the descriptor limit this program started with,
+  // and passes it on to the programs it starts.
+  with_started_descriptor_limit([] {
+    g_autoptr(GError) error = nullptr;
+    g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    // Without one (no X display to start it on), each use of the bus fails
+    // with this same error, and its caller reports it there.
+    if (address) g_setenv("DBUS_SESSION_BUS_ADDRESS", address, TRUE);
+  });
 }
 
 }  // namespace
@@ -331,12 +336,7 @@ Result<std::string> GtkApp::home_dir() const {
   return Result<std::string>::success(home);
 }
 
-Status GtkApp::open_external(const std::string& url) {
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GAppLaunchContext) context = launch_context_for_others();
-  if (g_app_info_launch_default_for_uri(url.c_str(), context, &error)) return {};
-  return Status::failure(error ? error->message : "no handler");
-}
+Status GtkApp::open_external(const std::string& url) { return open_with_default_handler(url); }
 
 void GtkApp::notify(const Notification& notification, std::function<void(Status)> done) {
   show_notification(setup_.context.product_name, notification, std::move(done));

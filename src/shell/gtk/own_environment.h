@@ -2,7 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <functional>
 #include <string>
+
+#include "shell/result.h"
 
 namespace norv::shell::gtk {
 
@@ -15,5 +18,14 @@ void set_own_default(const char* name, const std::string& value);
 // left out, so another program, which may run the same engine, starts as the
 // user's environment has it.
 GAppLaunchContext* launch_context_for_others();
+
+// Opens `uri` with the system's handler for it, started as the user's own
+// program: with launch_context_for_others and the descriptor limit this
+// program started with (shell/descriptor_limit.h).
+Status open_with_default_handler(const std::string& uri);
+
+// The same, finding the handler of a file's type without blocking; `done`
+// runs on the event-loop thread.
+void open_with_default_handler_async(const std::string& uri, std::function<void(Status)> done);
 
 }  // namespace norv::shell::gtk
