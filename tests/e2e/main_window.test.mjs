@@ -7,6 +7,7 @@ import { join, resolve } from 'node:path';
 import { startShell, shellExecutable, freshHome, findWindow, windowGeometry, windowName, windowIconSize,
   screenshotSpread, pageErrors } from '../support/shell.mjs';
 import { fakeDesktopBus } from '../support/session_bus.mjs';
+import { until } from '../support/wait.mjs';
 
 const LOCATION = '({ href: location.href, title: document.title })';
 
@@ -75,11 +76,15 @@ test('the window opens on the dark background of the intro page, never on a ligh
   });
   const shell = startShell({ probe: LOCATION });
   try {
-    // A busy machine can take long over the first load.
-    await shell.waitForLine(/^load finished norv norv:\/\/localhost\/index\.html visible=false$/, 180000);
+    // A busy machine can take long over the first load: the window is then
+    // shown 3 s after setup, before the page has painted, and its first
+    // frame must be dark all the same.
+    await shell.waitForLine(/^load finished norv norv:\/\/localhost\/index\.html visible=/, 180000);
     findWindow('Murlo Varnek');
-    // The intro hands over to the light game page; what came before is the intro's.
-    await shell.waitForLine(/^load started norv \S+ visible=true$/, 90000);
+    // The intro hands over to the light game page (the next load started,
+    // named by the address it leaves); what came before is the intro's.
+    const loads = () => shell.lines.filter((l) => /^load (started|finished) norv /.test(l.text));
+    await until(() => loads()[2]?.text.startsWith('load started'), 'the hand-over to the game page', 90000);
     const handover = Date.now();
     const light = (c) => [c >> 16, (c >> 8) & 0xff, c & 0xff].every((v) => v >= 0xc0);
     for (const point of points) {
