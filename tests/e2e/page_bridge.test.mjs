@@ -5,10 +5,10 @@ import { join } from 'node:path';
 import { startShell, freshHome, pageErrors } from '../support/shell.mjs';
 import { waitFor } from '../support/desktop.mjs';
 
-// Runs on every finished load. On the intro page it reports the page globals
-// and a few bridge calls (as "result {...}" console lines); on the game page,
-// when asked to play the game's part, it stores a value, fetches the music
-// and closes the window through the alias, as Quit does.
+// Runs on every finished load. On the intro page it reports the page
+// globals; on the game page it reports a few bridge calls (as "result {...}"
+// console lines) or, when asked to play the game's part, it stores a value,
+// fetches the music and closes the window through the alias, as Quit does.
 const probe = ({ quit }) => `const quitOnGame = ${quit};` + String.raw`(() => {
   const report = (name, value) => console.log('result ' + JSON.stringify({ name, value }));
   const settle = (name, promise) => promise.then((v) => report(name, { ok: v }), (e) => report(name, { error: String(e) }));
@@ -29,6 +29,10 @@ const probe = ({ quit }) => `const quitOnGame = ${quit};` + String.raw`(() => {
   if (location.pathname === '/index.html' && window.top === window) {
     report('top', globalsOf(window));
     report('agent', navigator.userAgent);
+  }
+  // The calls go from the game page, which stays: the intro hands over by
+  // itself, and a page that is left ends the calls it had no answer to.
+  if (location.pathname === '/game.html' && window.top === window && !quitOnGame) {
     const native = window.__NORV_NATIVE__;
     settle('destroy', native.core.invoke('window.destroy', { label: 'norv' }));
     settle('unknown', native.core.invoke('no_such_command', {}));
@@ -57,7 +61,11 @@ const probe = ({ quit }) => `const quitOnGame = ${quit};` + String.raw`(() => {
     document.body.appendChild(foreign);
     const frame = document.createElement('iframe');
     frame.src = 'norv://localhost/index.html?frame';
+    let framed = false;
     frame.onload = () => {
+      // The framed intro hands over in its turn: its first load only.
+      if (framed) return;
+      framed = true;
       report('frame', globalsOf(frame.contentWindow));
       settle('frame call', frame.contentWindow.__NORV_NATIVE__.window.getCurrentWindow().isFullscreen());
       // Then a flood of calls the shell cannot read, arguments over the cap,
@@ -103,7 +111,8 @@ const EXPECTED_ORDER = (() => {
 test('pages get the injected globals and talk to the shell only as the permissions allow', async () => {
   const shell = startShell({ probe: probe({ quit: false }), env: { NORV_PROBE_ORDER: '1' } });
   try {
-    await shell.waitForLine(/CONSOLE LOG result \{"name":"frame call"/);
+    // Start-up, the intro and the game page's load on a machine that may be busy.
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"frame call"/, 180000);
     await shell.waitForLine(/CONSOLE LOG result \{"name":"missing asset"/);
     const r = results(shell);
     assert.equal(r.top.configKeys.length, 32);
@@ -139,7 +148,8 @@ test('pages get the injected globals and talk to the shell only as the permissio
     assert.deepEqual(results(shell).foreign, { status: 400, text: 'Command window.is_fullscreen not allowed by ACL' });
     await shell.waitForLine(/CONSOLE LOG result \{"name":"long name"/);
     await shell.waitForLine(/CONSOLE LOG result \{"name":"flood"/);
-    await shell.waitForLine(/CONSOLE LOG result \{"name":"too large"/);
+    // An address of 16 MiB is copied a few times on its way: slow on a busy machine.
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"too large"/, 120000);
     const after = results(shell);
     assert.deepEqual(after.flood.ok, ['Invalid JSON arguments for command window.theme']);
     assert.deepEqual(after['too large'].ok,
