@@ -418,13 +418,20 @@ test('a popup that closes itself under its own print dialog goes once that dialo
   })()`;
   const shell = startShell({ probe, env: { LANG: 'C.UTF-8' } });
   try {
-    const openers = findWindow('Print', 180);
+    findWindow('Print', 180);
     await shell.waitForLine(/CONSOLE LOG result \{"name":"popup"/, 60000);
     const answered = { status: 200, text: 'null' };
     assert.deepEqual([results(shell).print, ...results(shell).popup], [{ ok: null }, answered, answered]);
-    const own = (await until(() => windowsTitled('Print').length === 2 && windowsTitled('Print'),
-      'the popup\'s print dialog', 60000)).find((dialog) => dialog !== openers);
-    assert.equal(windowsTitled('Printing popup').length, 1, 'the close waits for the popup\'s dialog');
+    const dialogs = await until(() => windowsTitled('Print').length === 2 && windowsTitled('Print'),
+      'the popup\'s print dialog', 60000);
+    const popups = windowsTitled('Printing popup');
+    assert.equal(popups.length, 1, 'the close waits for the popup\'s dialog');
+    // Each dialog stands over the window it prints.
+    const over = (dialog) => Number(/window id # (0x[0-9a-f]+)/.exec(execFileSync('xprop', ['-id', dialog, 'WM_TRANSIENT_FOR'],
+      { encoding: 'utf8', timeout: 15000 }))?.[1]);
+    const own = dialogs.find((dialog) => over(dialog) === Number(popups[0]));
+    assert.ok(own, 'one dialog is the popup\'s');
+    const openers = dialogs.find((dialog) => dialog !== own);
     cancelDialog(own);
     await until(() => windowsTitled('Printing popup').length === 0, 'the popup\'s close', 30000);
     assert.deepEqual(windowsTitled('Print'), [openers], 'the opener\'s dialog stays open');
