@@ -395,7 +395,8 @@ test('a new player walks through every screen of the game in the real window', {
       // Home: the picture of the start again.
       key('Home');
       state = await settled((s) => s.scroll.top === 0, `${panel.name}: Home`);
-      assert.ok(changedShare(top, region(state.scroll.box)) < 0.02, `${panel.name}: Home shows the start again`);
+      const home = state.scroll.box;
+      assert.ok(await repainted(() => changedShare(top, region(home)) < 0.02), `${panel.name}: Home shows the start again`);
       state = await scrolledBy(state, () => key('Next'));
     }
     // Each tab, and each sub-tab that a tab shows, with its own item.
@@ -458,18 +459,26 @@ test('a new player walks through every screen of the game in the real window', {
       act();
       state = await settled((s) => s.scroll.top !== before, `a scroll from ${before}`);
       const moved = state.scroll.top - before;
-      const now = region(state.scroll.box);
       assert.ok(moved > 0, 'it scrolled down');
-      assert.ok(changedShare(was, now) > 0.02, `the picture changed after a scroll by ${moved} px`);
       // Under a zoom below 1 the picture moves by whole pixels, which may
       // be one off the distance rounded.
       const rows = (r, from, height) => ({ ...r, height, rgb: r.rgb.subarray(from * r.width * 3, (from + height) * r.width * 3) });
       const shifts = [moved - 1, moved, moved + 1].filter((d) => d > 0 && d < was.height);
-      if (shifts.length) {
-        const off = Math.min(...shifts.map((d) => changedShare(rows(was, d, was.height - d), rows(now, 0, was.height - d))));
-        assert.ok(off < 0.03, `what was drawn moved up by the ${moved} px the page scrolled`);
-      }
+      const offFrom = (now) => Math.min(...shifts.map((d) => changedShare(rows(was, d, was.height - d), rows(now, 0, was.height - d))));
+      let now;
+      await repainted(() => {
+        now = region(state.scroll.box);
+        return changedShare(was, now) > 0.02 && (!shifts.length || offFrom(now) < 0.03);
+      });
+      assert.ok(changedShare(was, now) > 0.02, `the picture changed after a scroll by ${moved} px`);
+      if (shifts.length) assert.ok(offFrom(now) < 0.03, `what was drawn moved up by the ${moved} px the page scrolled`);
     }
     return state;
+  }
+
+  // Whether the window's picture comes to pass `check` once the page has
+  // settled: a loaded machine repaints well after the page has moved.
+  async function repainted(check) {
+    return waitFor(check, 'the repaint', 30000, 250).then(() => true, () => false);
   }
 });
