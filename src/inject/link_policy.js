@@ -156,10 +156,9 @@
   // The shell opens a page's new window only with new_window, for a sized
   // window or for about:blank. The engine names a new window's features only
   // after the shell has handed it a web view, so a call the shell refuses
-  // would still get a window (one that closes again); a call that is sure to
-  // make a new window the shell refuses gets none here, and the page's own
-  // fallback (a sign-in address in the current window, say) runs. The shell
-  // decides again once the features are known.
+  // would still get a window (one that closes again); such a call gets none
+  // here, and the page's own fallback (a sign-in address in the current
+  // window, say) runs. The shell decides again once the features are known.
 
   // The window features as the engine reads them: keys and values between
   // white space, "=" and ",", a key alone meaning yes, a number read from the
@@ -196,93 +195,6 @@
     return width > 0 && height > 0;
   }
 
-  const engineOpen = window.open;
-  // Windows this document opened under a name: a later call with that name
-  // goes to them while they stand.
-  const opened = new Map();
-
-  // The names this tab's documents gave the windows they opened, kept in the
-  // tab's session storage: a sign-in popup outlives a reload of its opener,
-  // and the next document's call under its name must reach it. A store that
-  // fails is ignored; only the windows the page can see count then.
-  const NAMES_KEY = 'norvWindowNames';
-  function storedNames() {
-    try {
-      const names = JSON.parse(window.sessionStorage.getItem(NAMES_KEY));
-      return Array.isArray(names) ? names.filter((n) => typeof n === 'string') : [];
-    } catch (e) {
-      return [];
-    }
-  }
-  function storeNames(names) {
-    try {
-      window.sessionStorage.setItem(NAMES_KEY, JSON.stringify(names));
-    } catch (e) { /* no store: the names last as long as this document */ }
-  }
-  function rememberName(name) {
-    const names = storedNames();
-    if (!names.includes(name)) storeNames([...names, name]);
-  }
-  function forgetName(name) {
-    const names = storedNames();
-    if (names.includes(name)) storeNames(names.filter((n) => n !== name));
-  }
-  // A window this document saw close holds its name no more.
-  function forgetClosed() {
-    for (const [name, w] of opened) {
-      if (!w.closed) continue;
-      opened.delete(name);
-      forgetName(name);
-    }
-  }
-  window.addEventListener('pagehide', forgetClosed);
-
-  // Whether a window or frame this document can see holds `name`: this
-  // window, its ancestors, its opener and the frames of its page. A window
-  // whose name cannot be read (another origin's) may be the one.
-  function nameSeen(name) {
-    const named = (w) => {
-      try {
-        return w.name === name;
-      } catch (e) {
-        return true;
-      }
-    };
-    const inFrames = (w, depth) => {
-      try {
-        const frames = w.frames;
-        for (let i = 0; i < frames.length; i++) {
-          if (named(frames[i]) || (depth < 16 && inFrames(frames[i], depth + 1))) return true;
-        }
-      } catch (e) {
-        return true;
-      }
-      return false;
-    };
-    try {
-      for (let w = window; ; w = w.parent) {
-        if (named(w)) return true;
-        if (w === w.parent) break;
-      }
-      if (window.opener && named(window.opener)) return true;
-      return inFrames(window.top, 0);
-    } catch (e) {
-      return true;
-    }
-  }
-
-  // Whether a call under `name` may reach a window that stands, and so
-  // makes none: "_self", "_top" and "_parent"; a window this document opened
-  // under the name that is still open; one the page can see; or one an
-  // earlier document of this tab opened under it, which may still stand
-  // after a reload though no document of the page can see it.
-  function mayNameExistingWindow(name) {
-    const target = asciiLower(name);
-    if (target === '_self' || target === '_top' || target === '_parent') return true;
-    forgetClosed();
-    return opened.has(name) || nameSeen(name) || storedNames().includes(name);
-  }
-
   function admitsNewWindow(url, features) {
     if (pageConfig().new_window === true) return true;
     if (features !== undefined && asksForSize(features)) return true;
@@ -299,26 +211,54 @@
     return !address || (address.protocol === 'about:' && address.pathname === 'blank');
   }
 
-  // A window of its own, not this tab nor one of its frames.
-  function isOtherWindow(w) {
+  const engineOpen = window.open;
+
+  // Windows handed to this document's calls are marked in their page, so
+  // that one still on about:blank is not taken for a new one; the mark
+  // stays with that page when this document goes.
+  const HANDED_MARK = '__norvHandedWindow';
+  function markHanded(w) {
     try {
-      return w !== window.top && w.top === w;
+      if (!Object.prototype.hasOwnProperty.call(w, HANDED_MARK)) {
+        Object.defineProperty(w, HANDED_MARK, { value: true, enumerable: false });
+      }
+    } catch (e) { /* another origin's page: it is no new window */ }
+  }
+
+  // Whether `w`, given for a call under a name, is a window the call has
+  // just made: a window of its own (not this tab nor one of its frames)
+  // whose page is the empty first one, never handed to a call before. A
+  // name a window or frame holds, of any origin, reaches that one instead;
+  // the engine knows every name, also those the page cannot read.
+  function isNewWindow(w) {
+    try {
+      if (w === window.top || w.top !== w) return false;
+      return w.location.href === 'about:blank' && !Object.prototype.hasOwnProperty.call(w, HANDED_MARK);
     } catch (e) {
       return false;
     }
   }
 
-  // A call without a name, with "_blank" or with a name no window holds
-  // makes a new window; one the shell would refuse gets none here.
+  // A call without a name, or with "_blank", makes a new window: one the
+  // shell would refuse gets none, and the engine is not asked. A call under
+  // any other name goes to the engine, which finds the window or frame of
+  // that name; when it made a new one instead, the shell would refuse it,
+  // so it is closed at once (before its address loads) and the call gets
+  // none.
   function open(url, target, features) {
     const name = target === undefined ? '' : String(target);
     const anyName = name === '' || asciiLower(name) === '_blank';
-    if (!admitsNewWindow(url, features) && (anyName || !mayNameExistingWindow(name))) return null;
+    const admitted = admitsNewWindow(url, features);
+    if (!admitted && anyName) return null;
     const popup = engineOpen.apply(this, arguments);
-    if (popup && !anyName && isOtherWindow(popup)) {
-      opened.set(name, popup);
-      rememberName(name);
+    if (!popup) return popup;
+    if (!admitted && (popup.closed || isNewWindow(popup))) {
+      try {
+        popup.close();
+      } catch (e) { /* closed already */ }
+      return null;
     }
+    markHanded(popup);
     return popup;
   }
   try {

@@ -261,6 +261,141 @@ test('a sign-in window that was closed is not sought again by its name: the next
   }
 });
 
+test('a named unsized sign-in call loads in the window itself on a page that holds a frame of another origin', async () => {
+  const { server, port, app } = await appSite((url) => (url.startsWith('/frame') ? '<!doctype html><script>window.name = "widget";</script><p>widget</p>'
+    : '<!doctype html><title>App</title><p>app</p>'));
+  const signIn = `http://127.0.0.1:${port}/login?client_id=murlo`;
+  const { home, config } = appHome(app);
+  // An embedded widget of another origin, whose name the page cannot read.
+  const probe = report + String.raw`(() => {
+    if (location.href !== '${app}' || window.opener || window.__framed) return location.href;
+    window.__framed = true;
+    const frame = document.createElement('iframe');
+    frame.src = 'http://localhost:${port}/frame.html';
+    frame.onload = () => {
+      const got = window.open('/login?client_id=murlo', 'signin', 'scrollbars=yes');
+      report('sign-in', got === null ? 'none' : got === window ? 'this window' : 'a window');
+    };
+    document.body.appendChild(frame);
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"sign-in"/);
+    assert.equal(results(shell)['sign-in'], 'this window');
+    await shell.waitForLine(new RegExp(`^load finished norv ${signIn.replace(/[.?]/g, '\\$&')} `));
+    const loads = shell.lines.filter((l) => /^load finished /.test(l.text)).map((l) => l.text.split(' ').slice(2, 4));
+    assert.deepEqual(loads.filter(([label]) => label !== 'norv'), [], 'no popup opened');
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+    server.close();
+  }
+});
+
+test('a sign-in window that closed after its opener reloaded is not sought by its name: the next unsized call loads in the window itself', async () => {
+  // The sign-in page greets the page that opened it once that page has
+  // reloaded, and closes itself when that page answers.
+  const { server, port, app } = await appSite((url) => (url.startsWith('/oauth/') ? '<!doctype html><title>Sign in</title>'
+    + '<script>addEventListener("message", (e) => { if (e.data === "close") close(); });'
+    + ' const wait = setInterval(() => { try { if (!opener.__reloaded) return; } catch (e) { return; }'
+    + ' clearInterval(wait); opener.postMessage("hello", "*"); }, 50);</script>'
+    : '<!doctype html><title>App</title><p>app</p>'));
+  const step = (n) => `http://127.0.0.1:${port}/oauth/authorize?step=${n}`;
+  const { home, config } = appHome(app);
+  const probe = report + String.raw`(() => {
+    if (location.href !== '${app}' || window.opener) return location.href;
+    const what = (got) => (got === null ? 'none' : got === window ? 'this window' : 'a window');
+    const state = sessionStorage.getItem('stale');
+    if (!state) {
+      sessionStorage.setItem('stale', 'opened');
+      const popup = window.open('/oauth/authorize?step=1', 'signin', 'width=500,height=600');
+      report('step 1', what(popup));
+      const wait = setInterval(() => {
+        try {
+          if (popup.location.search !== '?step=1' || popup.document.readyState !== 'complete') return;
+        } catch (e) {
+          return;
+        }
+        clearInterval(wait);
+        location.reload();
+      }, 50);
+    } else if (state === 'opened') {
+      sessionStorage.setItem('stale', 'done');
+      addEventListener('message', (e) => {
+        if (e.data !== 'hello') return;
+        const popup = e.source;
+        popup.postMessage('close', '*');
+        const closed = setInterval(() => {
+          if (!popup.closed) return;
+          clearInterval(closed);
+          report('step 2', what(window.open('/oauth/authorize?step=2', 'signin')));
+        }, 50);
+      });
+      window.__reloaded = true;
+    }
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"step 2"/);
+    const r = results(shell);
+    assert.deepEqual([r['step 1'], r['step 2']], ['a window', 'this window']);
+    await shell.waitForLine(new RegExp(`^load finished norv ${step(2).replace(/[.?]/g, '\\$&')} `));
+    const loads = shell.lines.filter((l) => /^load finished /.test(l.text)).map((l) => l.text.split(' ').slice(2, 4))
+      .filter(([, url]) => url !== 'about:blank');
+    assert.deepEqual(loads.filter(([label]) => label !== 'norv'), [['norv-popup-1', step(1)]], 'a popup for step 1 alone');
+    assert.deepEqual(loads.filter(([label]) => label === 'norv').map(([, url]) => url), [app, app, step(2)],
+      'step 2 loaded in the window itself');
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+    server.close();
+  }
+});
+
+test('named unsized calls under names no window holds get no window and hold no place: a sized popup opens after 25 of them', async () => {
+  const { server, port, app } = await appSite(() => '<!doctype html><title>App</title><p>app</p>');
+  const home = freshHome();
+  const config = configFile(home, (doc, entry) => {
+    entry.url = app;
+    entry.url_type = 'web';
+    entry.force_internal_navigation = true;
+  });
+  // Each call reaches the engine, which makes a window under the new name
+  // that the shell would refuse; the page closes it at once.
+  const probe = report + String.raw`(() => {
+    if (location.href !== '${app}' || window.opener || window.__asked) return location.href;
+    window.__asked = true;
+    let given = 0;
+    for (let i = 0; i < 25; i += 1) if (window.open('http://localhost:${port}/elsewhere.html?' + i, 'named' + i) !== null) given += 1;
+    report('named', given);
+    const started = Date.now();
+    const retry = setInterval(() => {
+      const sized = window.open('${app}?sized', 'x', 'width=500,height=400');
+      if (!sized && Date.now() - started < 60000) return;
+      clearInterval(retry);
+      report('sized', sized !== null);
+    }, 100);
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"sized"/, 90000);
+    const r = results(shell);
+    assert.deepEqual([r.named, r.sized], [0, true]);
+    await shell.waitForLine(new RegExp(`^load finished norv-popup-1 ${app.replace(/[.?]/g, '\\$&')}\\?sized `));
+    const loads = shell.lines.filter((l) => /^load finished /.test(l.text)).map((l) => l.text.split(' ').slice(2, 4))
+      .filter(([, url]) => url !== 'about:blank');
+    assert.deepEqual(loads, [['norv', app], ['norv-popup-1', `${app}?sized`]]);
+    assert.deepEqual(shell.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+    server.close();
+  }
+});
+
 test('a page asking for 120 popups without a click gets at most 20, also from a frame of another origin; closing some frees places; the shell and its page live on', async () => {
   const { server, port, app } = await appSite((url) => url.startsWith('/flood-frame') ? '<!doctype html><script>let n = 0;'
     + 'for (let i = 0; i < 20; i += 1) if (window.open("about:blank")) n += 1;'

@@ -134,9 +134,9 @@ test('window.open by address, name, features, configuration and platform', async
   const APP = app.origin;
   // "open ..." is a call that reached the engine's window.open; the shell
   // opens a new window only with new_window, for a width and a height, or
-  // for about:blank, and a call that makes any other (no name, "_blank", or
-  // a name no window holds) gets no window. A name a window holds goes to
-  // the engine, which sends the call there.
+  // for about:blank. Any other call without a name or with "_blank" gets no
+  // window and does not reach the engine; one under another name does, and
+  // gets the window of that name, or none when the engine made a new one.
   const cases = [
     { args: [], expect: ['null', 'open about:blank null'] },
     { args: ['   '], expect: ['null', 'open about:blank null'] },
@@ -151,7 +151,7 @@ test('window.open by address, name, features, configuration and platform', async
     { args: [`${APP}/next.html`, '', 'width=500'], answers: { 'window.open': {} },
       expect: ['self', `navigate ${APP}/next.html`] },
     { args: [`${APP}/next.html`, 'x', 'width=500'], answers: { 'window.open': {} },
-      expect: ['self', `navigate ${APP}/next.html`] },
+      expect: ['self', `open ${APP}/next.html x width=500`, `navigate ${APP}/next.html`] },
     { args: [`${APP}/next.html`], config: { new_window: true }, expect: ['null', `open ${APP}/next.html null`] },
     { args: ['https://example.org/'], expect: ['null', 'shell https://example.org/'] },
     { args: ['https://example.org/'], config: { force_internal_navigation: true }, expect: ['null'] },
@@ -167,7 +167,7 @@ test('window.open by address, name, features, configuration and platform', async
     { args: ['https://example.org/', 'side'], frame: 'side', config: { force_internal_navigation: true },
       expect: ['null', 'open https://example.org/ side'] },
     { args: ['https://example.org/', 'other'], frame: 'side', config: { force_internal_navigation: true },
-      expect: ['null'] },
+      expect: ['null', 'open https://example.org/ other'] },
     { args: ['https://example.org/', 'me'], name: 'me', config: { force_internal_navigation: true },
       expect: ['null', 'open https://example.org/ me'] },
     // Sign-in popups open as popups; a refused one falls back to the current window, and on macOS a sign-in
@@ -175,20 +175,21 @@ test('window.open by address, name, features, configuration and platform', async
     { args: ['https://accounts.google.com/x', 'g', 'width=500,height=600'],
       answers: { 'window.open': {} }, expect: ['window', 'open https://accounts.google.com/x g width=500,height=600'] },
     { args: ['https://example.org/cb', 'oauth'], answers: { 'window.open': {} },
-      expect: ['self', 'navigate https://example.org/cb'] },
-    { args: ['https://accounts.google.com/x', 'g'], expect: ['self', 'navigate https://accounts.google.com/x'] },
+      expect: ['self', 'open https://example.org/cb oauth', 'navigate https://example.org/cb'] },
+    { args: ['https://accounts.google.com/x', 'g'], expect: ['self', 'open https://accounts.google.com/x g', 'navigate https://accounts.google.com/x'] },
     { args: ['https://accounts.google.com/x', 'g'], config: { force_internal_navigation: true },
-      expect: ['self', 'navigate https://accounts.google.com/x'] },
+      expect: ['self', 'open https://accounts.google.com/x g', 'navigate https://accounts.google.com/x'] },
     // A name this document gave a window reaches it again while it stands.
     { args: ['https://accounts.google.com/x', 'signin'], before: ['https://accounts.google.com/x', 'signin', 'width=500,height=600'],
       answers: { 'window.open': {} },
       expect: ['window', 'open https://accounts.google.com/x signin width=500,height=600', 'open https://accounts.google.com/x signin'] },
     { args: ['https://accounts.google.com/x', 'signin'], before: ['https://accounts.google.com/x', 'signin', 'width=500,height=600'],
       closeBefore: true, answers: { 'window.open': {} },
-      expect: ['self', 'open https://accounts.google.com/x signin width=500,height=600', 'navigate https://accounts.google.com/x'] },
-    // A session store that fails is no reason to fail: only the windows the page can see count then.
+      expect: ['self', 'open https://accounts.google.com/x signin width=500,height=600', 'open https://accounts.google.com/x signin',
+        'navigate https://accounts.google.com/x'] },
+    // A session store that fails changes nothing.
     { args: ['https://accounts.google.com/x', 'signin', 'scrollbars=yes'], failingStore: true,
-      expect: ['self', 'navigate https://accounts.google.com/x'] },
+      expect: ['self', 'open https://accounts.google.com/x signin scrollbars=yes', 'navigate https://accounts.google.com/x'] },
     { args: ['https://accounts.google.com/x', 'signin', 'width=500,height=600'], failingStore: true, answers: { 'window.open': {} },
       expect: ['window', 'open https://accounts.google.com/x signin width=500,height=600'] },
     { args: ['https://accounts.google.com/x', '_blank'], expect: ['self', 'navigate https://accounts.google.com/x'] },

@@ -65,8 +65,9 @@ export function caseUrl(url, options = {}) {
 // { reject: text } or { resolve: value }; anything else resolves with null.
 // The page's own window.open is recorded as the command "window.open" and
 // opens nothing (window.__realOpen still can); with an answer for
-// "window.open" it gives a stand-in for a new top-level window instead of
-// null (its `closed` the test may set).
+// "window.open" it gives a stand-in for a top-level window instead of null:
+// the open one of the name asked for, else a new one (its `closed` the test
+// may set).
 function preludeScript(base, stub) {
   return `(() => {
   const base = ${JSON.stringify(base)};
@@ -97,12 +98,19 @@ function preludeScript(base, stub) {
       metadata: { currentWindow: { label: 'norv' } },
     };
     window.__realOpen = window.open;
+    // As the engine does: a name that an open stand-in holds reaches it, and
+    // any other call makes a new one, on its empty first page.
+    const standIns = new Map();
     window.open = function (url, name, specs) {
       record('window.open', { url: url === undefined ? null : String(url), name: name === undefined ? null : name,
         specs: specs === undefined ? null : specs });
       if (!answers['window.open']) return null;
-      const standIn = { closed: false };
+      const target = name === undefined ? '' : String(name);
+      const named = target !== '' && target.toLowerCase() !== '_blank';
+      if (named && standIns.has(target) && !standIns.get(target).closed) return standIns.get(target);
+      const standIn = { closed: false, location: { href: 'about:blank' }, close() { standIn.closed = true; } };
       standIn.top = standIn;
+      if (named) standIns.set(target, standIn);
       return standIn;
     };
   }
