@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,8 @@ Measure with_curl(const std::string& url, const std::string& file) {
   return m;
 }
 
-Measure with_command(norv::shell::AsyncRuntime& runtime, const std::string& url, const std::string& name) {
+Measure with_command(const std::shared_ptr<norv::shell::AsyncRuntime>& runtime, const std::string& url,
+                     const std::string& name) {
   Measure m;
   reset_peak_rss();
   norv::downloads::DownloadCall call;
@@ -103,7 +105,9 @@ Measure with_command(norv::shell::AsyncRuntime& runtime, const std::string& url,
   call.params.language = "en";
   const auto start = Clock::now();
   std::promise<norv::shell::CommandResult> answer;
-  runtime.spawn([&] { answer.set_value(norv::downloads::download_file(runtime, call)); });
+  runtime->spawn([&] {
+    norv::downloads::download_file(runtime, call, [&](norv::shell::CommandResult r) { answer.set_value(r); });
+  });
   const auto result = answer.get_future().get();
   m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   m.peak_kib = peak_rss_kib();
@@ -136,8 +140,8 @@ int main(int argc, char** argv) {
   config.download_dir = folder.string();
   norv::manage_shared_state(app, norv::AppConfig{}, config);
   app.build_window({.label = "norv"});
-  norv::shell::AsyncRuntime runtime;
-  runtime.attach(app);
+  const auto runtime = std::make_shared<norv::shell::AsyncRuntime>();
+  runtime->attach(app);
 
   // Memory: a small body first, then the large ones.
   const Measure small = with_command(runtime, url(16), "small.bin");
@@ -165,7 +169,7 @@ int main(int argc, char** argv) {
               mib * runs / command_total, curl_total / command_total);
   std::printf("peak memory of the process: %ld KiB after 16 MiB, %ld KiB after %ld MiB\n", small.peak_kib, command_peak,
               mib);
-  runtime.detach();
+  runtime->detach();
   fs::remove_all(folder);
   return 0;
 }

@@ -75,7 +75,7 @@ inline constexpr std::array<Command, 33> kCommands{{
        downloads::DownloadCall download{c.window.label(), c.window.current_url(), last_download_state(c.app),
                                         std::move(params.value()), c.open_downloads};
        c.runtime->spawn([runtime = c.runtime, download = std::move(download), reply = std::move(c.reply)] {
-         reply(downloads::download_file(*runtime, download));
+         downloads::download_file(runtime, download, reply);
        });
      }},
     {"send_notification", "allow-send-notification",

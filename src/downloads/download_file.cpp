@@ -221,21 +221,37 @@ CURLcode send_request(CURL* easy, Client& client, const address::Url& hop, const
 }
 
 // A descriptor closed when it goes.
-struct Descriptor {
-  explicit Descriptor(int fd) : fd(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  int fd;
-};
+// The last name of a path.
+const char* name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
+}
 
-void remove_partial(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) log_line("Failed to remove partial download " + path + ": " + error_text(errno));
+// Removes the name of `path` in `folder`.
+void remove_partial(int folder, const std::string& path) {
+  if (::unlinkat(folder, name_of(path), 0) != 0)
+    log_line("Failed to remove partial download " + path + ": " + error_text(errno));
 }
 
 }  // namespace
+
+Result<HeldFolder> HeldFolder::open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Result<HeldFolder>::failure(error_text(errno));
+  return Result<HeldFolder>::success(HeldFolder(path, fd));
+}
+
+HeldFolder::~HeldFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string HeldFolder::path_now() const {
+  std::array<char, 4096> buffer;
+  const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+  const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<std::size_t>(length) == buffer.size() || buffer[0] != '/') return path_;
+  return std::string(buffer.data(), static_cast<std::size_t>(length));
+}
 
 std::optional<OpenDownloads::FileId> OpenDownloads::id_of(int fd) {
   struct stat info;
@@ -243,40 +259,46 @@ std::optional<OpenDownloads::FileId> OpenDownloads::id_of(int fd) {
   return FileId{info.st_dev, info.st_ino};
 }
 
-bool OpenDownloads::is_own(const std::string& path, const FileId& id) {
+bool OpenDownloads::is_own(int folder, const std::string& path, const FileId& id) {
   struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 && info.st_dev == id.device && info.st_ino == id.inode;
+  return ::fstatat(folder, name_of(path), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_dev == id.device &&
+         info.st_ino == id.inode;
 }
 
-bool OpenDownloads::is_own_empty(const DownloadFile& file) {
+bool OpenDownloads::is_own_empty(int folder, const DownloadFile& file) {
   struct stat info;
   if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || info.st_size != 0) return false;
-  return is_own(file.path(), FileId{info.st_dev, info.st_ino});
+  return is_own(folder, file.path(), FileId{info.st_dev, info.st_ino});
 }
 
 void OpenDownloads::remove_files(const Entry& entry) {
-  if (is_own(entry.part, entry.part_id)) remove_partial(entry.part);
+  const int folder = entry.folder.fd();
+  if (is_own(folder, entry.part, entry.part_id)) remove_partial(folder, entry.part);
   // Once the user has written into it, the reserved file is theirs.
-  if (is_own_empty(entry.reserved)) remove_partial(entry.reserved.path());
+  if (is_own_empty(folder, entry.reserved)) remove_partial(folder, entry.reserved.path());
 }
 
 Result<PartialDownload> OpenDownloads::create(const std::string& target) {
   // Created and held in one step: the end never misses a file just made.
   std::lock_guard lock(mutex_);
   if (ending_) return Result<PartialDownload>::failure("the program is ending");
-  auto reserved = create_download_file(target);
+  const std::size_t slash = target.rfind('/');
+  auto folder = HeldFolder::open(slash == std::string::npos ? "." : target.substr(0, slash + 1));
+  if (!folder) return Result<PartialDownload>::failure(folder.error());
+  const int in = folder.value().fd();
+  auto reserved = create_download_file(target, kLongestName, in);
   if (!reserved) return Result<PartialDownload>::failure(reserved.error());
   const std::string path = reserved.value().path();
-  auto part = create_part_file(path);
+  auto part = create_part_file(path, in);
   const auto part_id = part ? id_of(part.value().fd()) : std::nullopt;
   if (!part || !part_id) {
     const std::string error = part ? error_text(errno) : part.error();
-    if (part) remove_partial(part.value().path());
-    remove_partial(path);
+    if (part) remove_partial(in, part.value().path());
+    remove_partial(in, path);
     return Result<PartialDownload>::failure(error);
   }
   const std::uint64_t id = ++next_id_;
-  writing_.emplace(id, Entry{std::move(reserved).value(), part.value().path(), *part_id});
+  writing_.emplace(id, Entry{std::move(folder).value(), std::move(reserved).value(), part.value().path(), *part_id});
   return Result<PartialDownload>::success(PartialDownload{id, path, std::move(part).value()});
 }
 
@@ -296,29 +318,24 @@ Result<std::optional<std::string>> OpenDownloads::keep(PartialDownload& download
   if (!kept) remove_files(entry);
   const Status closed = download.part.close();
   if (kept && !closed) {
-    if (is_own(kept.value(), entry.part_id)) remove_partial(kept.value());
+    if (is_own(entry.folder.fd(), kept.value(), entry.part_id)) remove_partial(entry.folder.fd(), kept.value());
     remove_files(entry);
     return R::failure(closed.error());
   }
   if (!kept) return R::failure(kept.error());
-  return R::success(kept.value());
+  return R::success(entry.folder.path_now() + "/" + kept.value());
 }
 
 Result<std::string> OpenDownloads::finish(const Entry& entry, const DownloadFile& part) {
   using R = Result<std::string>;
-  // The part file is renamed only while its name, in the folder as it is
-  // now, still holds the file this download writes through `part`: the user
+  // The part file is renamed only while its name, in the folder it was made
+  // in, still holds the file this download writes through `part`: the user
   // may have removed it, or put a file, a link or a pipe there.
-  const std::string& reserved = entry.reserved.path();
-  const std::size_t slash = reserved.rfind('/');
-  const std::string parent = slash == std::string::npos ? "." : reserved.substr(0, slash + 1);
-  const std::string part_name = entry.part.substr(entry.part.rfind('/') + 1);
-  const Descriptor folder(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (folder.fd < 0) return R::failure(error_text(errno));
+  const int folder = entry.folder.fd();
   struct stat held;
   struct stat named;
   if (::fstat(part.fd(), &held) != 0 || held.st_nlink == 0 || !S_ISREG(held.st_mode) ||
-      ::fstatat(folder.fd, part_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
+      ::fstatat(folder, name_of(entry.part), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != held.st_dev ||
       named.st_ino != held.st_ino) {
     return R::failure("the partial file " + entry.part + " was removed or replaced meanwhile");
   }
@@ -326,19 +343,19 @@ Result<std::string> OpenDownloads::finish(const Entry& entry, const DownloadFile
   // else the next free name (the user removed that file or wrote into it,
   // and maybe another download reserved the name again).
   std::optional<DownloadFile> fresh;
-  if (!is_own_empty(entry.reserved)) {
-    auto created = create_download_file(reserved);
+  const std::string& reserved = entry.reserved.path();
+  if (!is_own_empty(folder, entry.reserved)) {
+    auto created = create_download_file(reserved, kLongestName, folder);
     if (!created) return R::failure(created.error());
     fresh.emplace(std::move(created).value());
   }
-  const std::string& path = fresh ? fresh->path() : reserved;
-  const std::string name = path.substr(path.rfind('/') + 1);
-  if (::renameat(folder.fd, part_name.c_str(), folder.fd, name.c_str()) != 0) {
+  const std::string name = name_of(fresh ? fresh->path() : reserved);
+  if (::renameat(folder, name_of(entry.part), folder, name.c_str()) != 0) {
     const std::string error = error_text(errno);
-    if (fresh && is_own_empty(*fresh)) remove_partial(path);
+    if (fresh && is_own_empty(folder, *fresh)) remove_partial(folder, fresh->path());
     return R::failure(error);
   }
-  return R::success(path);
+  return R::success(name);
 }
 
 void OpenDownloads::discard(PartialDownload& download) {
@@ -352,37 +369,74 @@ void OpenDownloads::discard(PartialDownload& download) {
   download.part.close();
 }
 
-std::size_t OpenDownloads::turns_for_descriptor_limit() {
-  rlimit limit;
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1;
-  const rlim_t soft = std::min<rlim_t>(limit.rlim_cur, 1 << 20);
-  if (soft <= kDescriptorReserve + kDescriptorsPerDownload) return 1;
-  return (soft - kDescriptorReserve) / kDescriptorsPerDownload;
+std::size_t OpenDownloads::turns_for(std::size_t soft) {
+  const std::size_t reserve = std::min(kDescriptorReserve, soft / 2);
+  return std::max(kLeastTurns, (soft - reserve) / kDescriptorsPerDownload);
 }
 
-std::optional<OpenDownloads::Turn> OpenDownloads::wait_turn() {
-  std::unique_lock lock(mutex_);
-  turn_free_.wait(lock, [&] { return ending_ || running_ < turns_; });
-  if (ending_) return std::nullopt;
-  ++running_;
-  return Turn(*this);
+std::size_t OpenDownloads::turns_for_descriptor_limit() {
+  rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return kLeastTurns;
+  return turns_for(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
+}
+
+void OpenDownloads::when_turn(std::function<void(std::optional<Turn>)> transfer) {
+  bool ending;
+  {
+    std::lock_guard lock(mutex_);
+    ending = ending_;
+    if (!ending && running_ >= turns_) {
+      waiting_.push_back(std::move(transfer));
+      return;
+    }
+    if (!ending) ++running_;
+  }
+  if (ending) return transfer(std::nullopt);
+  start(std::move(transfer));
+}
+
+void OpenDownloads::start(std::function<void(std::optional<Turn>)> transfer) {
+  transfers_.spawn([this, transfer = std::move(transfer)] {
+    Turn turn(*this);
+    // A turn handed on as the program ends starts nothing.
+    if (ending()) return transfer(std::nullopt);
+    transfer(std::move(turn));
+  });
+}
+
+void OpenDownloads::give_back() {
+  std::function<void(std::optional<Turn>)> next;
+  {
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
+      --running_;
+      return;
+    }
+    next = std::move(waiting_.front());
+    waiting_.pop_front();
+  }
+  // The turn passes straight on.
+  start(std::move(next));
 }
 
 OpenDownloads::Turn::~Turn() {
-  if (!open_) return;
-  {
-    std::lock_guard lock(open_->mutex_);
-    --open_->running_;
-  }
-  open_->turn_free_.notify_one();
+  if (open_) open_->give_back();
 }
 
 void OpenDownloads::end() {
-  std::lock_guard lock(mutex_);
-  ending_ = true;
-  turn_free_.notify_all();
-  for (const auto& [id, entry] : writing_) remove_files(entry);
-  writing_.clear();
+  auto waited = std::make_shared<std::deque<std::function<void(std::optional<Turn>)>>>();
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    waited->swap(waiting_);
+    for (const auto& [id, entry] : writing_) remove_files(entry);
+    writing_.clear();
+  }
+  if (!waited->empty()) {
+    transfers_.spawn([waited] {
+      for (auto& transfer : *waited) transfer(std::nullopt);
+    });
+  }
 }
 
 bool OpenDownloads::ending() const {
@@ -476,47 +530,27 @@ DownloadHeaders download_headers(const std::optional<std::string>& cookie, const
   return headers;
 }
 
-CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& call) {
+namespace {
+
+void show_status(shell::AsyncRuntime& runtime, const DownloadCall& call, DownloadMessage kind) {
+  runtime.post([label = call.label, message = download_message(kind, call.params.language)](shell::App& app) {
+    if (shell::Window* window = app.window(label)) show_toast(*window, message);
+  });
+}
+
+// The download once it has its turn, from the first request to the file
+// kept or removed.
+CommandResult fetch(shell::AsyncRuntime& runtime, const DownloadCall& call, const std::string& target, address::Url hop,
+                    std::optional<std::string> referrer, Client& client) {
   const DownloadFileParams& params = call.params;
-  const auto toast = [&](DownloadMessage kind) {
-    runtime.post([label = call.label, message = download_message(kind, params.language)](shell::App& app) {
-      if (shell::Window* window = app.window(label)) show_toast(*window, message);
-    });
-  };
   const auto failed = [&](DownloadMessage kind, std::string error) {
-    toast(kind);
+    show_status(runtime, call, kind);
     return CommandResult::failure(std::move(error));
   };
-
-  toast(DownloadMessage::Start);
-
-  // The folder is named on the event-loop thread and created here.
-  auto named = runtime.ask<Result<std::string>>(
-      [](shell::App& app, std::function<void(Result<std::string>)> done) { done(download_dir_path(app)); });
-  if (!named) return CommandResult::failure("Missing app download configuration");
-  auto folder = named->ok() ? create_download_dir(named->value()) : *named;
-  if (!folder) return failed(DownloadMessage::CannotSave, folder.error());
-
-  const std::string target = folder.value() + "/" + clean_file_name(params.filename);
-  if (!is_valid_utf8(target)) return CommandResult::failure("Invalid output path");
-
-  auto parsed = address::parse_url(params.url);
-  if (!parsed) return CommandResult::failure("Invalid URL: " + parsed.error());
-
-  std::optional<std::string> referrer = same_origin(params.page_url, call.current_url);
-
-  const auto& client = download_client();
-  if (!client) return failed(DownloadMessage::Failed, client.error());
-
-  // Beyond what the descriptor limit leaves room for, a download waits its
-  // turn; the transfer and its files go before the turn is given back.
-  const auto turn = call.open_downloads->wait_turn();
-  if (!turn) return CommandResult::failure("Download cancelled: the program is ending");
 
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
   if (!easy) return failed(DownloadMessage::Failed, "Failed to build download HTTP client: no transfer handle");
 
-  address::Url hop = parsed.value();
   for (int redirects = 0;; ++redirects) {
     if (!is_web_scheme(hop.scheme)) return failed(DownloadMessage::Failed, "Downloads require an HTTP(S) URL");
 
@@ -536,7 +570,7 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
     exchange.target = target;
     exchange.open = call.open_downloads.get();
     std::string error;
-    const CURLcode code = send_request(easy.get(), *client.value(), hop, headers, exchange, error);
+    const CURLcode code = send_request(easy.get(), client, hop, headers, exchange, error);
 
     switch (exchange.stop) {
       case Exchange::Stop::Redirect: {
@@ -575,6 +609,48 @@ CommandResult download_file(shell::AsyncRuntime& runtime, const DownloadCall& ca
     notify_download_finished(runtime, call, *kept.value());
     return CommandResult::success();
   }
+}
+
+}  // namespace
+
+void download_file(std::shared_ptr<shell::AsyncRuntime> runtime, DownloadCall call, shell::Reply reply) {
+  const DownloadFileParams& params = call.params;
+  const auto failed = [&](DownloadMessage kind, std::string error) {
+    show_status(*runtime, call, kind);
+    reply(CommandResult::failure(std::move(error)));
+  };
+  const auto refused = [&](std::string error) { reply(CommandResult::failure(std::move(error))); };
+
+  show_status(*runtime, call, DownloadMessage::Start);
+
+  // The folder is named on the event-loop thread and created here.
+  auto named = runtime->ask<Result<std::string>>(
+      [](shell::App& app, std::function<void(Result<std::string>)> done) { done(download_dir_path(app)); });
+  if (!named) return refused("Missing app download configuration");
+  auto folder = named->ok() ? create_download_dir(named->value()) : *named;
+  if (!folder) return failed(DownloadMessage::CannotSave, folder.error());
+
+  std::string target = folder.value() + "/" + clean_file_name(params.filename);
+  if (!is_valid_utf8(target)) return refused("Invalid output path");
+
+  auto parsed = address::parse_url(params.url);
+  if (!parsed) return refused("Invalid URL: " + parsed.error());
+
+  std::optional<std::string> referrer = same_origin(params.page_url, call.current_url);
+
+  const auto& client = download_client();
+  if (!client) return failed(DownloadMessage::Failed, client.error());
+
+  // Beyond what the descriptor limit leaves room for, a download waits its
+  // turn, holding no thread; the transfer and its files go before the turn
+  // is given back.
+  const auto open = call.open_downloads;
+  open->when_turn([runtime, call = std::move(call), target = std::move(target), hop = std::move(parsed).value(),
+                   referrer = std::move(referrer), client = client.value(),
+                   reply = std::move(reply)](std::optional<OpenDownloads::Turn> turn) {
+    if (!turn) return reply(CommandResult::failure("Download cancelled: the program is ending"));
+    reply(fetch(*runtime, call, target, hop, referrer, *client));
+  });
 }
 
 }  // namespace norv::downloads

@@ -187,10 +187,18 @@ std::string clean_file_name(std::string_view suggested) {
 
 namespace {
 
+// The path as the *at calls take it: whole from the working folder, else its
+// last name inside `folder`.
+const char* in_folder(int folder, const std::string& path) {
+  if (folder == AT_FDCWD) return path.c_str();
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1;
+}
+
 // Something, even a dangling link, stands at the path.
-bool taken(const std::string& path) {
+bool taken(int folder, const std::string& path) {
   struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
+  return ::fstatat(folder, in_folder(folder, path), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The number after the stem's last "-", when it reads as an unsigned 32-bit
@@ -235,7 +243,7 @@ std::string fitted(std::string_view stem, const std::string& tail, std::size_t l
 
 }  // namespace
 
-std::string unique_download_path(const std::string& path, std::size_t longest) {
+std::string unique_download_path(const std::string& path, std::size_t longest, int folder) {
   // A name holding a NUL byte names no file; creating it fails later.
   if (path.find('\0') != std::string::npos) return path;
   const std::size_t slash = path.rfind('/');
@@ -247,7 +255,7 @@ std::string unique_download_path(const std::string& path, std::size_t longest) {
   }
   std::string first = parent + name;
   std::string current = first;
-  while (taken(current)) {
+  while (taken(folder, current)) {
     const NameParts parts = split_name(name, longest);
     const std::size_t dash = parts.stem.rfind('-');
     const auto number =
@@ -273,24 +281,24 @@ Status DownloadFile::close() {
   return {};
 }
 
-Result<DownloadFile> create_download_file(const std::string& target, std::size_t longest) {
+Result<DownloadFile> create_download_file(const std::string& target, std::size_t longest, int folder) {
   // A C string would end at a NUL byte and create a shorter name.
   if (target.find('\0') != std::string::npos) {
     return Result<DownloadFile>::failure("file name contained an unexpected NUL byte");
   }
-  std::string path = unique_download_path(target, longest);
+  std::string path = unique_download_path(target, longest, folder);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder, in_folder(folder, path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return Result<DownloadFile>::success(DownloadFile(path, fd));
     if (errno != EEXIST)
       return Result<DownloadFile>::failure(std::error_code(errno, std::generic_category()).message());
     // Another download took the name meanwhile.
-    path = unique_download_path(path, longest);
+    path = unique_download_path(path, longest, folder);
   }
   return Result<DownloadFile>::failure("no free download filename");
 }
 
-Result<DownloadFile> create_part_file(const std::string& path) {
+Result<DownloadFile> create_part_file(const std::string& path, int folder) {
   const std::size_t slash = path.rfind('/');
   const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string_view name =
@@ -299,7 +307,8 @@ Result<DownloadFile> create_part_file(const std::string& path) {
     const std::string tail = (attempt == 0 ? std::string() : "." + std::to_string(attempt)) + ".part";
     const std::string part = parent + fitted(name, tail, kLongestName);
     // O_EXCL fails on any link at the name, dangling or not.
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::openat(folder, in_folder(folder, part), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return Result<DownloadFile>::success(DownloadFile(part, fd));
     if (errno != EEXIST)
       return Result<DownloadFile>::failure(std::error_code(errno, std::generic_category()).message());

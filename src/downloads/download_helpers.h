@@ -2,6 +2,8 @@
 // What every download shares, whoever fetches it (the download command or
 // the web view's own download): the download folder, the file's name, the
 // exclusive creation of the file and the status toasts.
+#include <fcntl.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -44,12 +46,17 @@ std::string clean_file_name(std::string_view suggested);
 // The longest file name, in bytes, of the file systems downloads go to.
 inline constexpr std::size_t kLongestName = 255;
 
+// The folder the functions below look in: the working folder, where paths
+// are taken whole. Given a descriptor of a folder instead, they look only at
+// a path's last name, inside that folder wherever it has been moved.
+inline constexpr int kByPath = AT_FDCWD;
+
 // The first of name.ext, name-1.ext, name-2.ext ... at which nothing exists
 // (a trailing "-N" counts on from N). A name longer than `longest` bytes has
 // its stem cut, on a character boundary, so that it fits with its extension
 // and number. A name already numbered 4294967295 comes back unchanged, taken
 // or not.
-std::string unique_download_path(const std::string& path, std::size_t longest = kLongestName);
+std::string unique_download_path(const std::string& path, std::size_t longest = kLongestName, int folder = kByPath);
 
 // A new empty file, created exclusively at the first free name from `target`
 // on: two downloads never get the same file. Owns its descriptor.
@@ -73,13 +80,14 @@ class DownloadFile {
 // Fails with the system's error text (a name holding a NUL byte is refused,
 // never cut short), or with "no free download filename" after 100 names that
 // were taken. The name fits in `longest` bytes, as unique_download_path cuts.
-Result<DownloadFile> create_download_file(const std::string& target, std::size_t longest = kLongestName);
+Result<DownloadFile> create_download_file(const std::string& target, std::size_t longest = kLongestName,
+                                          int folder = kByPath);
 
 // The file beside `path` that takes a download's body until it is whole:
 // "name.part" ("name.1.part" and on when that is taken), its name cut to
 // fit. Visible, as partial files are, so one left by a program killed
 // outright is found and removed like any other. Created exclusively, so
 // never through a link planted there.
-Result<DownloadFile> create_part_file(const std::string& path);
+Result<DownloadFile> create_part_file(const std::string& path, int folder = kByPath);
 
 }  // namespace norv::downloads

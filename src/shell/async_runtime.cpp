@@ -5,14 +5,15 @@
 
 namespace norv::shell {
 
-struct AsyncRuntime::Pool {
+struct WorkerPool::State {
+  std::size_t max_workers = 0;
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::function<void()>> queue;
   std::size_t workers = 0;
   std::size_t idle = 0;
 
-  static void work(std::shared_ptr<Pool> pool) {
+  static void work(std::shared_ptr<State> pool) {
     using namespace std::chrono_literals;
     std::unique_lock lock(pool->mutex);
     for (;;) {
@@ -35,7 +36,21 @@ struct AsyncRuntime::Pool {
   }
 };
 
-AsyncRuntime::AsyncRuntime() : pool_(std::make_shared<Pool>()) {}
+WorkerPool::WorkerPool(std::size_t max_workers) : state_(std::make_shared<State>()) {
+  state_->max_workers = max_workers;
+}
+
+void WorkerPool::spawn(std::function<void()> fn) {
+  std::lock_guard lock(state_->mutex);
+  state_->queue.push_back(std::move(fn));
+  // Every waiting task needs an idle worker of its own, or a new one.
+  if (state_->idle >= state_->queue.size()) {
+    state_->wake.notify_one();
+  } else if (state_->workers < state_->max_workers) {
+    ++state_->workers;
+    std::thread(State::work, state_).detach();
+  }
+}
 
 void AsyncRuntime::attach(App& app) {
   std::lock_guard lock(app_mutex_);
@@ -48,17 +63,7 @@ void AsyncRuntime::detach() {
   posts_done_.wait(lock, [&] { return posting_ == 0; });
 }
 
-void AsyncRuntime::spawn(std::function<void()> fn) {
-  std::lock_guard lock(pool_->mutex);
-  pool_->queue.push_back(std::move(fn));
-  // Every waiting task needs an idle worker of its own, or a new one.
-  if (pool_->idle >= pool_->queue.size()) {
-    pool_->wake.notify_one();
-  } else if (pool_->workers < kMaxWorkers) {
-    ++pool_->workers;
-    std::thread(Pool::work, pool_).detach();
-  }
-}
+void AsyncRuntime::spawn(std::function<void()> fn) { pool_.spawn(std::move(fn)); }
 
 bool AsyncRuntime::post(std::function<void(App&)> fn) {
   App* app;

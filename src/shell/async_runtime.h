@@ -16,12 +16,25 @@
 
 namespace norv::shell {
 
+// Worker threads for tasks that may wait: a new worker starts when none is
+// idle, up to `max_workers`, beyond which tasks wait their turn; idle
+// workers end after a while.
+class WorkerPool {
+ public:
+  explicit WorkerPool(std::size_t max_workers);
+  void spawn(std::function<void()> fn);
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
 class AsyncRuntime {
  public:
   // At most this many worker threads; tasks beyond them wait their turn.
   static constexpr std::size_t kMaxWorkers = 512;
 
-  AsyncRuntime();
+  AsyncRuntime() = default;
 
   // The App whose event loop the tasks report to; from then until detach().
   void attach(App& app);
@@ -30,8 +43,8 @@ class AsyncRuntime {
   void detach();
 
   // Runs fn on a worker thread. A new worker starts when none is idle (a
-  // download may wait on a stalled server for good); idle workers end after
-  // a while.
+  // task may wait a while: the deferred shows wait 3 s); idle workers end
+  // after a while. Downloads wait on the network in a pool of their own.
   void spawn(std::function<void()> fn);
 
   // Runs fn on the event-loop thread (at once when called there); false when
@@ -62,8 +75,7 @@ class AsyncRuntime {
   }
 
  private:
-  struct Pool;
-  std::shared_ptr<Pool> pool_;
+  WorkerPool pool_{kMaxWorkers};
 
   std::mutex app_mutex_;
   std::condition_variable posts_done_;

@@ -622,3 +622,102 @@ TEST(DownloadFile, DownloadsBeyondTheirTurnsWaitAndTheProgramsEndLetsTheWaitingG
   EXPECT_EQ(d.server.requests().size(), 3u) << "the waiting one never asked";
   EXPECT_EQ(d.files(), (std::set<std::string>{"a.bin", "b.bin"}));
 }
+
+TEST(DownloadFile, DownloadsWaitingForTheirTurnHoldUpNoTaskOfTheRunTime) {
+  Downloads d;
+  d.open_downloads = std::make_shared<norv::downloads::OpenDownloads>(1);
+  d.hook = norv::dispatch_command(d.runtime, d.open_downloads);
+  const fs::path folder = d.home / "downloads";
+
+  auto first = d.start({{"url", d.server.url("/hold?size=100000&send=5000&gate=first")}, {"filename", "first.bin"}});
+  ASSERT_EQ(wait_for_size(folder / "first.bin.part", 5000), 5000u);
+  // More downloads wait for the one turn than the run time has workers.
+  const std::size_t count = norv::shell::AsyncRuntime::kMaxWorkers + 88;
+  std::vector<std::future<CommandResult>> waiting;
+  for (std::size_t i = 0; i < count; ++i) {
+    waiting.push_back(
+        d.start({{"url", d.server.url("/file/w?size=1000")}, {"filename", "w" + std::to_string(i) + ".bin"}}));
+  }
+  std::promise<void> ran;
+  d.runtime->spawn([&] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(30s), std::future_status::ready) << "another task runs while they wait";
+  EXPECT_EQ(d.server.requests().size(), 1u) << "they still wait their turn";
+
+  d.server.release("first");
+  ASSERT_EQ(first.wait_for(120s), std::future_status::ready);
+  EXPECT_TRUE(first.get().ok);
+  for (auto& answer : waiting) {
+    ASSERT_EQ(answer.wait_for(120s), std::future_status::ready);
+    const auto r = answer.get();
+    EXPECT_TRUE(r.ok) << r.error;
+  }
+  EXPECT_EQ(d.files().size(), count + 1);
+}
+
+TEST(DownloadFile, UnderAVeryLowDescriptorLimitADownloadBeyondAStalledOneRuns) {
+  Downloads d;
+  // Turns are counted for the limit as the downloads begin; far below the
+  // reserve for the rest of the program.
+  rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit low = before;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  d.open_downloads = std::make_shared<norv::downloads::OpenDownloads>();
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  d.hook = norv::dispatch_command(d.runtime, d.open_downloads);
+
+  auto stalled = d.start({{"url", d.server.url("/stall?size=100000&send=5000")}, {"filename", "stalled.bin"}});
+  ASSERT_EQ(wait_for_size(d.home / "downloads/stalled.bin.part", 5000), 5000u);
+  auto next = d.start({{"url", d.server.url("/file/x?size=3000")}, {"filename", "next.bin"}});
+  ASSERT_EQ(next.wait_for(30s), std::future_status::ready) << "the next download is not held up by the stalled one";
+  const auto r = next.get();
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(holds_body(d.home / "downloads/next.bin", 3000));
+  d.server.release();
+  ASSERT_EQ(stalled.wait_for(120s), std::future_status::ready);
+}
+
+TEST(DownloadFile, AFolderMovedOrReplacedMidBodyKeepsTheDownloadsFilesInIt) {
+  // What becomes of the download folder while a body comes.
+  enum class Meanwhile { Renamed, ReplacedByALink, RenamedAndTheBodyBreaks };
+  struct Case {
+    Meanwhile meanwhile;
+    std::map<std::string, std::string> moved_holds;  // after the download
+    std::vector<std::string> toasts;
+  };
+  const Case cases[] = {
+      {Meanwhile::Renamed, {{"f.bin", "body 100000"}}, {kStart, kSaved}},
+      {Meanwhile::ReplacedByALink, {{"f.bin", "body 100000"}}, {kStart, kSaved}},
+      {Meanwhile::RenamedAndTheBodyBreaks, {}, {kStart}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.meanwhile));
+    Downloads d;
+    const fs::path folder = d.home / "downloads";
+    const fs::path moved = d.home / "moved";
+    const fs::path elsewhere = d.home / "elsewhere";
+    fs::create_directory(elsewhere);
+    const bool breaks = c.meanwhile == Meanwhile::RenamedAndTheBodyBreaks;
+    auto download =
+        d.start({{"url", d.server.url(breaks ? "/stall?size=100000&send=5000" : "/hold?size=100000&send=5000")},
+                 {"filename", "f.bin"}});
+    ASSERT_EQ(wait_for_size(folder / "f.bin.part", 5000), 5000u);
+    fs::rename(folder, moved);
+    if (c.meanwhile == Meanwhile::ReplacedByALink) fs::create_directory_symlink(elsewhere, folder);
+
+    d.server.release();
+    ASSERT_EQ(download.wait_for(120s), std::future_status::ready);
+    const auto answer = download.get();
+    if (breaks) {
+      EXPECT_EQ(answer.error, "Failed to get chunk: transfer closed with 95000 bytes remaining to read");
+      EXPECT_EQ(last_saved(*d.app), "");
+    } else {
+      EXPECT_TRUE(answer.ok) << answer.error;
+      EXPECT_EQ(last_saved(*d.app), moved / "f.bin") << "the file is shown where it is";
+    }
+    EXPECT_EQ(folder_holds(moved), c.moved_holds);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_EQ(d.toasts(), c.toasts);
+  }
+}

@@ -172,7 +172,7 @@ test('under a limit of 1,024 open files, 500 downloads at once are all saved who
   const env = { NORV_PROBE_CONFIG: config, LANG: 'C.UTF-8' };
   const shell = startShell({ home, probe, env, ...limited });
   try {
-    // Under this limit about 130 run at once and the others wait their turn.
+    // Under this limit about 110 run at once and the others wait their turn.
     await until(() => waiting.file.length >= 100, 'a hundred downloads under way', SLOW);
     const second = startShell({ home, probe: '1', env, ...limited });
     assert.equal((await second.exitedWithin(60000).finally(() => second.stop())).code, 0, 'the second launch ended');
