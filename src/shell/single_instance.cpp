@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -86,55 +87,6 @@ std::string current_dir() {
 
 std::string error_text(int error) { return std::strerror(error); }
 
-// The lock on the file beside the socket, held while a launch decides that
-// the path is stale and replaces it, and while an ending instance removes
-// its socket: one at a time. The file stays (removing it would let two hold
-// locks on two files of one name); the lock goes with the process, however
-// it ends.
-class PathLock {
- public:
-  PathLock(const std::string& socket_path, Clock::time_point deadline) : path_(socket_path + ".lock") {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd_ < 0) {
-      error_ = path_ + ": " + error_text(errno);
-      return;
-    }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
-      error_ = path_ + " is not a file of this user";
-      return;
-    }
-    // Held only for a few system calls: a short wait suffices.
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) {
-        error_ = path_ + ": " + error_text(errno);
-        return;
-      }
-      if (Clock::now() >= deadline) {
-        error_ = path_ + " stays locked by another launch";
-        return;
-      }
-      ::usleep(2000);
-    }
-    held_ = true;
-  }
-  ~PathLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  PathLock(const PathLock&) = delete;
-  PathLock& operator=(const PathLock&) = delete;
-
-  bool held() const { return held_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool held_ = false;
-  std::string error_;
-};
-
 // What stands on the path in place of a socket, as the log says it.
 std::string kind_of(const struct stat& info) {
   if (S_ISDIR(info.st_mode)) return "a folder";
@@ -144,6 +96,62 @@ std::string kind_of(const struct stat& info) {
   if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
   return "something other than a socket";
 }
+
+// The lock on the file beside the socket, taken only to replace a socket
+// that nobody listens on and to remove the instance's own as it ends: one
+// at a time, so that two launches never both replace it. It is only ever
+// tried, never waited for, as its holder may be stopped or hung. The file
+// stays (removing it would let two hold locks on two files of one name);
+// the lock goes with the process, however it ends.
+class PathLock {
+ public:
+  enum class State { Held, HeldElsewhere, Unusable };
+
+  explicit PathLock(const std::string& socket_path) : path_(socket_path + ".lock") {
+    // Read-only: a lock needs no write access to its file.
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat info {};
+    if (fd_ < 0) {
+      const int error = errno;
+      const bool named = ::lstat(path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+      error_ = named ? path_ + " is " + kind_of(info) + ", not a file" : path_ + ": " + error_text(error);
+    } else if (::fstat(fd_, &info) != 0) {
+      error_ = path_ + ": " + error_text(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+      error_ = path_ + " is " + kind_of(info) + ", not a file";
+    } else if (info.st_uid != ::getuid()) {
+      error_ = path_ + " belongs to another user";
+    }
+  }
+  ~PathLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PathLock(const PathLock&) = delete;
+  PathLock& operator=(const PathLock&) = delete;
+
+  // Takes the lock if it is free at once.
+  State try_take() {
+    if (!error_.empty()) return State::Unusable;
+    if (held_) return State::Held;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) return State::HeldElsewhere;
+      error_ = path_ + ": " + error_text(errno);
+      return State::Unusable;
+    }
+    held_ = true;
+    return State::Held;
+  }
+  const std::string& path() const { return path_; }
+  // Why it cannot be used, once `try_take` has said so.
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool held_ = false;
+  std::string error_;
+};
 
 // Whether an instance of this user listens on the socket at `address`: a
 // connection it takes, or one its full queue holds back.
@@ -273,33 +281,82 @@ SingleInstanceGuard::TakeOver SingleInstanceGuard::take_over_path() {
   };
   sockaddr_un address;
   if (!fill_address(socket_path_, address)) return unavailable("the socket path is too long: " + socket_path_);
-  PathLock lock(socket_path_, Clock::now() + kHandOverDeadline);
-  if (!lock.held()) return unavailable(lock.error());
-  struct stat there {};
-  if (::lstat(socket_path_.c_str(), &there) == 0) {
+  // A launch that replaces a stale socket may be about to listen, or an
+  // ending instance about to remove its own: a stale socket is looked at
+  // again for a while before this launch gives up on it.
+  const auto deadline = Clock::now() + kHandOverDeadline;
+  std::optional<PathLock> lock;
+  for (;;) {
+    struct stat there {};
+    if (::lstat(socket_path_.c_str(), &there) != 0) {
+      if (errno != ENOENT) return unavailable(socket_path_ + ": " + error_text(errno));
+      // Nothing there: whoever puts a listening socket there first is the
+      // instance, with or without the lock.
+      return publish();
+    }
     // Only a socket is ever replaced: whatever else stands there is someone's.
     if (!S_ISSOCK(there.st_mode)) return unavailable(socket_path_ + " is " + kind_of(there) + ", not a socket");
     if (instance_listens(address)) return TakeOver::InstanceFound;
-    // Left by an instance that ended without removing it (or ends now).
-    if (take_over_pause_) take_over_pause_();
-    if (::unlink(socket_path_.c_str()) != 0 && errno != ENOENT)
-      return unavailable("the stale socket " + socket_path_ + " cannot be removed: " + error_text(errno));
-  } else if (errno != ENOENT) {
-    return unavailable(socket_path_ + ": " + error_text(errno));
+    if (lock && lock->try_take() == PathLock::State::Held) {
+      // Looked at under the lock: left by an instance that ended without
+      // removing it (or ends now).
+      if (take_over_pause_) take_over_pause_();
+      if (::unlink(socket_path_.c_str()) != 0 && errno != ENOENT)
+        return unavailable("the stale socket " + socket_path_ + " cannot be removed: " + error_text(errno));
+      return publish();
+    }
+    if (!lock) lock.emplace(socket_path_);
+    switch (lock->try_take()) {
+      case PathLock::State::Held: continue;  // look again under it
+      case PathLock::State::HeldElsewhere:
+        if (Clock::now() < deadline) break;
+        return unavailable("the stale socket " + socket_path_ + " is left in place: " + lock->path() +
+                           " stays locked by another process");
+      case PathLock::State::Unusable:
+        // Without the lock two launches could both replace it: it stays,
+        // unless its instance removes it as it ends.
+        if (Clock::now() < deadline) break;
+        return unavailable("the stale socket " + socket_path_ + " is left in place: " + lock->error());
+    }
+    ::usleep(2000);
   }
-  listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listener_ < 0) return unavailable(error_text(errno));
-  const mode_t old_mask = ::umask(0077);
-  bool bound =
-      ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listener_, 8) == 0;
-  const int error = errno;
-  ::umask(old_mask);
+}
+
+SingleInstanceGuard::TakeOver SingleInstanceGuard::publish() {
+  const auto unavailable = [this](int error) {
+    log_line("Single-instance guard unavailable: cannot listen on " + socket_path_ + ": " + error_text(error));
+    return TakeOver::Unavailable;
+  };
+  // The socket listens before it stands on the path: a launch that finds
+  // it there and refused knows it stale, never one about to listen. It is
+  // made under a name of this process's own and linked into place, which
+  // fails if anything stands there by then.
+  const std::string fresh = socket_path_ + "." + std::to_string(::getpid());
+  sockaddr_un fresh_address;
+  if (!fill_address(fresh, fresh_address)) {
+    log_line("Single-instance guard unavailable: the socket path is too long: " + socket_path_);
+    return TakeOver::Unavailable;
+  }
   struct stat info {};
-  bound = bound && ::stat(socket_path_.c_str(), &info) == 0;
-  if (!bound) {
+  // Left by an earlier process of the same number that was killed as it made it.
+  if (::lstat(fresh.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ::unlink(fresh.c_str());
+  listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listener_ < 0) return unavailable(errno);
+  const mode_t old_mask = ::umask(0077);
+  const bool bound = ::bind(listener_, reinterpret_cast<const sockaddr*>(&fresh_address), sizeof fresh_address) == 0;
+  int error = errno;
+  ::umask(old_mask);
+  const bool listens = bound && ::listen(listener_, 8) == 0 && ::stat(fresh.c_str(), &info) == 0;
+  if (bound && !listens) error = errno;
+  const bool placed = listens && ::link(fresh.c_str(), socket_path_.c_str()) == 0;
+  if (listens && !placed) error = errno;
+  if (bound) ::unlink(fresh.c_str());
+  if (!placed) {
     ::close(listener_);
     listener_ = -1;
-    return unavailable("cannot listen on " + socket_path_ + ": " + error_text(error));
+    // Another launch placed its socket a moment ago: hand over to it.
+    if (listens && error == EEXIST) return TakeOver::InstanceFound;
+    return unavailable(error);
   }
   // Remembered so that ending removes this socket only, never a later instance's.
   bound_device_ = info.st_dev;
@@ -352,7 +409,9 @@ void SingleInstanceGuard::serve(App& app) {
   std::vector<Peer> peers;
   std::vector<pollfd> watched;
   // Closed once the program ends, before any peer is closed unanswered for
-  // that: a launch asked again then finds the path refusing.
+  // that: a launch asked again then finds the path refusing. From then on
+  // nothing is accepted and its descriptor, by then maybe another file's,
+  // is never used again.
   bool listening = true;
   const auto stop_listening = [&] {
     if (listening) ::close(listener_);
@@ -371,7 +430,7 @@ void SingleInstanceGuard::serve(App& app) {
   };
   Clock::time_point accept_again{};
   std::chrono::milliseconds accept_pause{0};
-  for (;;) {
+  while (listening) {
     const auto now = Clock::now();
     const bool accepting = now >= accept_again;
     // poll skips an entry whose descriptor is negative.
@@ -398,9 +457,11 @@ void SingleInstanceGuard::serve(App& app) {
       else leave(peer, heard);
     }
     peers = std::move(still_open);
+    if (!listening) break;  // the program ends
 
     if (watched[1].revents) {
-      for (;;) {
+      // A launch heard here may find the program ending, which closes the listener.
+      while (listening) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
           if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -471,12 +532,19 @@ void SingleInstanceGuard::stop() {
   wake_ = -1;
   listener_ = -1;
   // The path is removed only while it holds the socket this instance bound,
-  // and under the lock, so never just after a launch has put its own there.
-  PathLock lock(socket_path_, Clock::now() + kHandOverDeadline);
-  if (!lock.held()) log_line("The single-instance socket is left in place: " + lock.error());
+  // and under the lock, so never just after a launch that replaces it has
+  // put its own there. Ending never waits for the lock: held elsewhere, the
+  // socket is left for the next launch to replace. A lock nobody can take
+  // guards nothing, and the socket is removed so that the next launch finds
+  // the path free.
+  PathLock lock(socket_path_);
+  const PathLock::State state = lock.try_take();
+  if (state == PathLock::State::HeldElsewhere) {
+    log_line("The single-instance socket is left in place: " + lock.path() + " is locked by another process");
+    return;
+  }
   struct stat info {};
-  if (lock.held() && ::lstat(socket_path_.c_str(), &info) == 0 && info.st_dev == bound_device_ &&
-      info.st_ino == bound_inode_)
+  if (::lstat(socket_path_.c_str(), &info) == 0 && info.st_dev == bound_device_ && info.st_ino == bound_inode_)
     ::unlink(socket_path_.c_str());
 }
 

@@ -6,10 +6,12 @@
 // and stays silent, or an instance that no longer answers, holds nobody up:
 // when every place for a peer is taken, the one silent longest gives way,
 // and a launch that gets no answer runs on its own, leaving the socket to
-// the instance that bound it. A launch takes the path over only under a lock
-// on a file beside it, so that two launches never both find it stale; once
-// the instance is ending it answers no launch, so that a launch then takes
-// the path over rather than handing over to a program about to go.
+// the instance that bound it. A socket stands on the path only once it
+// listens, so that whichever launch puts one on a free path first is the
+// instance; a socket that refuses is replaced only under a lock on a file
+// beside it, so that two launches never both replace it. Once the instance
+// is ending it answers no launch, so that a launch then takes the path over
+// rather than handing over to a program about to go.
 #include <sys/types.h>
 
 #include <atomic>
@@ -49,6 +51,7 @@ class SingleInstanceGuard final : public Plugin {
  private:
   enum class TakeOver { Listening, InstanceFound, Unavailable };
   TakeOver take_over_path();
+  TakeOver publish();
   void serve(App& app);
   bool ending() const;
   void deliver(App& app, const std::string& text);

@@ -1,9 +1,13 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +29,7 @@
 
 #include "config/documents.h"
 #include "fake_shell.h"
+#include "shell/exit_signals.h"
 #include "shell/single_instance.h"
 #include "shell/window_state.h"
 #include "startup/handlers.h"
@@ -363,10 +368,72 @@ int byte_within(int fd, std::chrono::milliseconds within) {
   return byte;
 }
 
+// A launch's whole message sent on a connection of its own, which it returns.
+int send_launch(const std::string& socket) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = unix_address(socket);
+  const std::string message = R"({"args":["a"],"cwd":"/"})";
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size()))
+    ADD_FAILURE() << "no launch sent: " << std::strerror(errno);
+  ::shutdown(fd, SHUT_WR);
+  return fd;
+}
+
+// Another process that holds the lock beside `socket` until the test ends it.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& socket) {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open((socket + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      [[maybe_unused]] const ssize_t n = ::write(ready[1], "l", 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    EXPECT_EQ(byte_within(ready[0], std::chrono::seconds(30)), 'l') << "the lock was not taken";
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  void stop() const { ::kill(pid_, SIGSTOP); }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// This program's accept4 stands in for the C library's and passes each call
+// on to the system. Once `watching_accepts` is set it counts the calls that
+// are not on the descriptor of the first one, the listener, while it is
+// open: one on a descriptor closed, or by then another file's.
+std::atomic<bool> watching_accepts{false};
+std::atomic<ino_t> listener_accepted_on{0};
+std::atomic<int> accepts_elsewhere{0};
+
 }  // namespace
 
+extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags) {
+  if (watching_accepts) {
+    struct stat info {};
+    ino_t listener = 0;
+    const bool open = ::fstat(fd, &info) == 0;
+    if (!open || (!listener_accepted_on.compare_exchange_strong(listener, info.st_ino) && listener != info.st_ino))
+      ++accepts_elsewhere;
+  }
+  return static_cast<int>(::syscall(SYS_accept4, fd, address, length, flags));
+}
+
 TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
-  const std::string socket = ::testing::TempDir() + "norv-instance-test.sock";
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
   std::mutex lock;
   std::condition_variable arrived;
   std::vector<std::string> received;
@@ -392,7 +459,8 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
 
 TEST(SingleInstance, NeitherASilentPeerNorAMuteListenerHoldsAnyoneUp) {
   using namespace std::chrono;
-  const std::string socket = ::testing::TempDir() + "norv-instance-silent.sock";
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
   std::atomic<int> handed{0};
   norv::shell::AppSetup setup;
   FakeApp app(std::move(setup));
@@ -433,7 +501,8 @@ TEST(SingleInstance, NeitherASilentPeerNorAMuteListenerHoldsAnyoneUp) {
 
 TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLeavesAHungOneItsPath) {
   using namespace std::chrono;
-  const std::string socket = ::testing::TempDir() + "norv-instance-ending.sock";
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
   std::filesystem::remove(socket);
   const sockaddr_un address = unix_address(socket);
   // A listener on the path that closes the first `closes` connections
@@ -481,7 +550,8 @@ TEST(SingleInstance, ALaunchWhoseInstanceEndsAsItIsReachedTakesThePathOverButLea
 }
 
 TEST(SingleInstance, TwoLaunchesThatFindTheSocketStaleAtOnceLeaveOneInstance) {
-  const std::string socket = ::testing::TempDir() + "norv-instance-race.sock";
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
   leave_stale_socket(socket);
   // Each launch that finds the socket stale waits there for the other (at
   // most half a second), so that both would replace it together.
@@ -552,7 +622,8 @@ TEST(SingleInstance, WhatStandsOnTheSocketPathInPlaceOfASocketIsNamedAndLeftAlon
 }
 
 TEST(SingleInstance, AnInstanceAskedToEndAnswersNoLaunchWhichTakesThePathOver) {
-  const std::string socket = ::testing::TempDir() + "norv-instance-ending-own.sock";
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
   std::filesystem::remove(socket);
   std::atomic<int> heard_by_ending{0}, heard_by_next{0};
   norv::shell::AppSetup ending_setup, next_setup;
@@ -579,7 +650,8 @@ TEST(SingleInstance, AnInstanceAskedToEndAnswersNoLaunchWhichTakesThePathOver) {
 
 TEST(SingleInstance, AListenerOutOfDescriptorsWaitsIdleAndTakesTheQueuedLaunchOnceSomeAreFree) {
   using namespace std::chrono;
-  const std::string socket = ::testing::TempDir() + "norv-instance-full.sock";
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
   std::filesystem::remove(socket);
   int to_child[2], from_child[2], errors[2];
   ASSERT_EQ(::pipe2(to_child, O_CLOEXEC), 0);
@@ -653,6 +725,188 @@ TEST(SingleInstance, AListenerOutOfDescriptorsWaitsIdleAndTakesTheQueuedLaunchOn
   for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
   EXPECT_EQ(said, "[Norv] Single-instance guard cannot take a launch in for now: Too many open files\n");
   for (int fd : {to_child[1], from_child[0], errors[0]}) ::close(fd);
+}
+
+TEST(SingleInstance, AnInstanceAskedToEndAsLaunchesArriveTakesNoMoreInOnceItsListenerIsClosed) {
+  using namespace std::chrono;
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
+  const auto instance = [&] {
+    norv::shell::hold_exit_signals();
+    norv::shell::AppSetup setup;
+    FakeApp app(std::move(setup));
+    std::atomic<int> heard{0};
+    std::atomic<int> later{-1};
+    // The system asks the program to end as a launch is being heard, and
+    // another launch comes at once, queued behind it.
+    norv::shell::SingleInstanceGuard running(
+        [&](norv::shell::App&, const std::vector<std::string>&, const std::string&) {
+          if (++heard != 2) return;
+          ::raise(SIGTERM);
+          later = send_launch(socket);
+        },
+        socket);
+    if (running.on_start(app).has_value()) ::_exit(2);
+    watching_accepts = true;
+    // The loop is held while the first launch is handed to it, so that
+    // the second is queued whole when the listener takes it.
+    std::unique_lock<std::recursive_mutex> loop(app.loop_mutex);
+    const int first = send_launch(socket);
+    if (byte_within(first, seconds(30)) != 'k') ::_exit(3);
+    const int second = send_launch(socket);
+    loop.unlock();
+    if (byte_within(second, seconds(30)) != 'k') ::_exit(3);
+    for (const auto deadline = steady_clock::now() + seconds(30); later < 0 && steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(milliseconds(10));
+    // The later launch is closed unanswered, to ask again.
+    pollfd entry{later, POLLIN, 0};
+    char byte = 0;
+    if (later < 0 || ::poll(&entry, 1, 30000) != 1 || ::read(later, &byte, 1) != 0) ::_exit(4);
+    running.on_exit(app);
+    if (accepts_elsewhere > 0) {
+      std::fprintf(stderr, "accept4 called %d times on a descriptor not the listener's\n", accepts_elsewhere.load());
+      ::_exit(5);
+    }
+    ::_exit(0);
+  };
+  // In a child of its own: the request to end is the whole process's.
+  EXPECT_EXIT(instance(), ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("[Norv]")));
+}
+
+TEST(SingleInstance, NothingAtTheLockPathKeepsTheSecondLaunchFromHandingOver) {
+  using namespace std::chrono;
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<LockHolder>(const std::string& socket)> make;
+  } cases[] = {
+      {"a folder",
+       [](const std::string& socket) {
+         std::filesystem::create_directory(socket + ".lock");
+         return nullptr;
+       }},
+      {"a named pipe",
+       [](const std::string& socket) {
+         ::mkfifo((socket + ".lock").c_str(), 0600);
+         return nullptr;
+       }},
+      {"a symbolic link",
+       [](const std::string& socket) {
+         std::ofstream(socket + ".elsewhere") << "";
+         std::filesystem::create_symlink(socket + ".elsewhere", socket + ".lock");
+         return nullptr;
+       }},
+      {"a read-only file",
+       [](const std::string& socket) {
+         std::ofstream(socket + ".lock") << "";
+         ::chmod((socket + ".lock").c_str(), 0400);
+         return nullptr;
+       }},
+      {"a file of another user",
+       [](const std::string& socket) {
+         std::ofstream(socket + ".lock") << "";
+         [[maybe_unused]] const int changed = ::chown((socket + ".lock").c_str(), 65534, 65534);
+         return nullptr;
+       }},
+      {"a lock held by a running process",
+       [](const std::string& socket) { return std::make_unique<LockHolder>(socket); }},
+      {"a lock held by a stopped process",
+       [](const std::string& socket) {
+         auto holder = std::make_unique<LockHolder>(socket);
+         holder->stop();
+         return holder;
+       }},
+  };
+  for (const auto& c : cases) {
+    norv::testing::TempDir dir;
+    const std::string socket = dir / "instance";
+    const auto holder = c.make(socket);
+    std::atomic<int> heard{0};
+    norv::shell::AppSetup first_setup, second_setup;
+    FakeApp first_app(std::move(first_setup)), second_app(std::move(second_setup));
+    norv::shell::SingleInstanceGuard first(
+        [&](norv::shell::App&, const std::vector<std::string>&, const std::string&) { ++heard; }, socket);
+    norv::shell::SingleInstanceGuard second(nullptr, socket);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(first.on_start(first_app).has_value()) << c.what;
+    const bool handed_over = second.on_start(second_app) == 0;
+    EXPECT_TRUE(handed_over) << c.what << ": the second launch hands over";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+    for (const auto deadline = steady_clock::now() + seconds(30);
+         handed_over && heard == 0 && steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_EQ(heard, 1) << c.what;
+    // Its end removes the socket unless another process holds the lock.
+    ::testing::internal::CaptureStderr();
+    first.on_exit(first_app);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              holder ? "[Norv] The single-instance socket is left in place: " + socket +
+                           ".lock is locked by another process\n"
+                     : "")
+        << c.what;
+    EXPECT_EQ(std::filesystem::exists(socket), holder != nullptr) << c.what;
+  }
+}
+
+TEST(SingleInstance, ASocketNobodyListensOnIsLeftInPlaceWhileTheLockCannotBeHadAndTheLaunchRunsOnItsOwn) {
+  const struct {
+    const char* what;
+    bool held;
+    std::string why;
+  } cases[] = {
+      {"a folder", false, " is a folder, not a file"},
+      {"a lock held by another process", true, " stays locked by another process"},
+  };
+  for (const auto& c : cases) {
+    norv::testing::TempDir dir;
+    const std::string socket = dir / "instance";
+    leave_stale_socket(socket);
+    struct stat stale {};
+    ::lstat(socket.c_str(), &stale);
+    std::unique_ptr<LockHolder> holder;
+    if (c.held) holder = std::make_unique<LockHolder>(socket);
+    else std::filesystem::create_directory(socket + ".lock");
+    norv::shell::AppSetup setup;
+    FakeApp app(std::move(setup));
+    norv::shell::SingleInstanceGuard launch(nullptr, socket);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(launch.on_start(app).has_value()) << c.what;
+    launch.on_exit(app);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Norv] Single-instance guard unavailable: the stale socket " +
+                                                            socket + " is left in place: " + socket + ".lock" + c.why +
+                                                            "\n");
+    struct stat after {};
+    EXPECT_TRUE(::lstat(socket.c_str(), &after) == 0 && after.st_ino == stale.st_ino) << c.what << ": it stays";
+  }
+}
+
+TEST(SingleInstance, AnInstanceEndsWithoutWaitingForALockHeldElsewhereAndTheNextLaunchTakesItsSocketOver) {
+  using namespace std::chrono;
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
+  norv::shell::AppSetup setup, next_setup;
+  FakeApp app(std::move(setup)), next_app(std::move(next_setup));
+  norv::shell::SingleInstanceGuard running(nullptr, socket);
+  ASSERT_FALSE(running.on_start(app).has_value());
+  {
+    LockHolder holder(socket);
+    holder.stop();
+    ::testing::internal::CaptureStderr();
+    const auto started = steady_clock::now();
+    running.on_exit_requested(app);
+    const auto took = steady_clock::now() - started;
+    EXPECT_LT(took, milliseconds(300)) << duration_cast<milliseconds>(took).count() << " ms";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[Norv] The single-instance socket is left in place: " + socket + ".lock is locked by another process\n");
+    EXPECT_TRUE(std::filesystem::exists(socket));
+  }
+  running.on_exit(app);
+  norv::shell::SingleInstanceGuard next(nullptr, socket);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(next.on_start(next_app).has_value());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done);
+  next.on_exit(next_app);
+  EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
 TEST(StartupHooks, ASecondLaunchRaisesTheMainWindowUnlessItCarriesExtensionSettings) {

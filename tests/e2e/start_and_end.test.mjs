@@ -2,13 +2,14 @@
 // place, size and frame across a restart, a setup that fails, the system
 // asking the program to end while it downloads, while a print dialog or its
 // question is open, during start-up and before the window ever showed, a display that cannot be opened, and the
-// single-instance guard against peers that connect and never speak.
+// single-instance guard against peers that connect and never speak and
+// against whatever stands beside its socket in place of its lock.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import os from 'node:os';
 import { startShell, shellExecutable, probeShell, freshHome, downloadHome, savedWindowState, findWindow, windowGeometry,
@@ -536,6 +537,83 @@ test('a launch that reaches the instance just after the system asked it to end o
     await first.stop();
     await launch?.stop();
     await later?.stop();
+  }
+});
+
+// Another process holding the lock beside the instance socket of `home`, until it is killed.
+async function holdInstanceLock(home) {
+  const holder = spawn('flock', ['--no-fork', `${instanceSocket(home)}.lock`, 'sh', '-c', 'echo held; exec sleep 600'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((resolve, reject) => {
+    holder.stdout.once('data', resolve);
+    holder.once('exit', (code) => reject(new Error(`the lock holder ended with ${code}`)));
+  });
+  return holder;
+}
+
+test('whatever stands at the instance socket\'s lock path, a second launch hands over to the first', async () => {
+  const cases = [
+    ['a folder', (lock) => { mkdirSync(lock); }],
+    ['a named pipe', (lock) => { execFileSync('mkfifo', [lock]); }],
+    ['a symbolic link', (lock) => {
+      writeFileSync(`${lock}.elsewhere`, '');
+      symlinkSync(`${lock}.elsewhere`, lock);
+    }],
+    ['a lock held by a running process', (lock, home) => holdInstanceLock(home)],
+    ['a lock held by a stopped process', async (lock, home) => {
+      const holder = await holdInstanceLock(home);
+      holder.kill('SIGSTOP');
+      return holder;
+    }],
+  ];
+  const outcome = (shell) => Promise.race([shell.exitedWithin(60000).then(({ code }) => `ended ${code}`),
+    shell.waitForLine(LOADED).then(() => 'runs')]);
+  const said = (shell) => shell.lines.filter((l) => /^(load |\[Norv\] )/.test(l.text)).map((l) => l.text);
+  for (const [what, make] of cases) {
+    const home = freshHome();
+    const holder = await make(`${instanceSocket(home)}.lock`, home);
+    const first = startShell({ home, probe: '1' });
+    let second;
+    try {
+      assert.equal(await outcome(first), 'runs', what);
+      second = startShell({ home, probe: '1' });
+      assert.equal(await outcome(second), 'ended 0', `${what}: the second launch hands over`);
+      assert.deepEqual(said(second), [], `${what}: the second launch opened no window and said nothing`);
+      assert.deepEqual(first.lines.filter((l) => l.text.startsWith('[Norv] ')), [], what);
+    } finally {
+      await first.stop();
+      await second?.stop();
+      holder?.kill('SIGKILL');
+    }
+  }
+});
+
+test('asked to end while another process holds the instance socket\'s lock, the program ends at once as its Quit: 0, the window state saved', async () => {
+  const home = freshHome();
+  const first = startShell({ home, probe: '1' });
+  let holder;
+  let next;
+  try {
+    await first.waitForLine(LOADED);
+    holder = await holdInstanceLock(home);
+    holder.kill('SIGSTOP');
+    const asked = Date.now();
+    first.child.kill('SIGTERM');
+    assert.deepEqual(await first.exitedWithin(30000), { code: 0, signal: null });
+    const took = Date.now() - asked;
+    assert.ok(took < 1000, `it took ${took} ms to end`);
+    assert.equal(savedWindowState(home).norv.visible, true, 'the window state is saved');
+    assert.deepEqual(first.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text),
+      [`[Norv] The single-instance socket is left in place: ${instanceSocket(home)}.lock is locked by another process`]);
+    // Once the lock is free, the next launch takes the socket left behind over.
+    holder.kill('SIGKILL');
+    next = startShell({ home, probe: '1' });
+    await next.waitForLine(LOADED);
+    assert.deepEqual(next.lines.filter((l) => l.text.startsWith('[Norv] ')), []);
+  } finally {
+    holder?.kill('SIGKILL');
+    await first.stop();
+    await next?.stop();
   }
 });
 
