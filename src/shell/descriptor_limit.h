@@ -17,8 +17,9 @@
 
 namespace norv::shell {
 
-// The most the soft limit is raised to: room for every download the async
-// run time can run at once.
+// The most the soft limit is raised to: room for about a thousand downloads
+// at once beside the rest of the program, and no more, since the web
+// engine's processes inherit it.
 inline constexpr rlim_t kRaisedDescriptorLimit = 8192;
 
 // The soft limit a process with `limit` raises its own to: toward the hard
