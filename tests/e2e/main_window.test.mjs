@@ -74,8 +74,12 @@ test('the window opens on the dark background of the intro page, never on a ligh
       seen.push({ at: Number(at), point, colour: parseInt(colour, 16) });
     }
   });
-  const shell = startShell({ probe: LOCATION });
+  let shell;
   try {
+    // The first colour read must be the empty screen's: a busy machine may
+    // start the watch late.
+    await until(() => points.every((point) => seen.some((s) => s.point === point)), 'the first reading', 60000);
+    shell = startShell({ probe: LOCATION });
     // A busy machine can take long over the first load: the window is then
     // shown 3 s after setup, before the page has painted, and its first
     // frame must be dark all the same.
@@ -97,7 +101,7 @@ test('the window opens on the dark background of the intro page, never on a ligh
     }
   } finally {
     watch.kill();
-    await shell.stop();
+    await shell?.stop();
   }
 });
 

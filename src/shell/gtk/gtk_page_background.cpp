@@ -1,6 +1,6 @@
 // Until the web view's first frame GTK draws the window's own background: it
 // takes the colour the page reports as each top document is parsed, so a
-// window shown at its first finished load never opens on the theme's colour.
+// window never opens on the theme's colour.
 #include <string>
 
 #include "inject/scripts.h"
@@ -13,11 +13,19 @@ namespace {
 // shell's own (inject/page_background.js): pages can neither see nor call it.
 constexpr const char* kShellWorld = "norv-shell";
 constexpr const char* kBackgroundHandler = "pageBackground";
+// Until its page has reported a colour, the window and its web view are
+// drawn in the colour of the program's first page, the intro's black:
+// start-up shows the main window 3 s after setup however far its first load
+// has come, and on a busy machine that is before the page is parsed, when
+// the theme's near-white, or the engine's white, would flash before the
+// dark intro.
+constexpr GdkRGBA kColourBeforePage{0, 0, 0, 1};
 
 }  // namespace
 
 void GtkWebWindow::follow_page_background() {
   background_.reset(gtk_css_provider_new());
+  take_background(kColourBeforePage);
   GtkStyleProvider* provider = GTK_STYLE_PROVIDER(background_.get());
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), provider,
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -42,9 +50,17 @@ void GtkWebWindow::on_page_background(WebKitUserContentManager*, WebKitJavascrip
   GdkRGBA colour{};
   if (!gdk_rgba_parse(&colour, text)) return;
   colour.alpha = 1;
+  window->take_background(colour);
+}
+
+// The page's background under a page that paints none is the engine's own:
+// it takes the colour too, which is the page's or, for a page without one,
+// white, as the page would be drawn anyway.
+void GtkWebWindow::take_background(const GdkRGBA& colour) {
   g_autofree gchar* css_colour = gdk_rgba_to_string(&colour);
   const std::string css = std::string("* { background-color: ") + css_colour + "; }";
-  gtk_css_provider_load_from_data(window->background_.get(), css.c_str(), -1, nullptr);
+  gtk_css_provider_load_from_data(background_.get(), css.c_str(), -1, nullptr);
+  webkit_web_view_set_background_color(web_view_, &colour);
 }
 
 }  // namespace norv::shell::gtk

@@ -113,6 +113,8 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   static void on_page_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   // Until the web view's first frame GTK draws the window's own background.
   void follow_page_background();
+  // Draws the window and its web view in `colour` until the page paints.
+  void take_background(const GdkRGBA& colour);
   // Moves, resizes and state changes are reported once GTK has taken them in,
   // coalesced into one report per main-loop turn.
   void report_change_when_settled();
