@@ -5,6 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { serve, launchBrowser, webTestDir } from '../support/browser.mjs';
 import { openGame, stubGamepads } from '../support/game_page.mjs';
+import { until } from '../support/wait.mjs';
 
 let server, browser;
 before(async () => { server = await serve([webTestDir]); browser = await launchBrowser(); });
@@ -570,6 +571,17 @@ const rectOf = (read, id) => read((k) => {
   const r = document.getElementById(k).getBoundingClientRect();
   return { x: r.left, y: r.top, width: r.width, height: r.height };
 }, id);
+// The picture of `clip` once two looks in a row agree: on a loaded machine
+// the engine may not yet have drawn the last change.
+const settledPicture = async (page, clip) => {
+  let last = null;
+  return until(async () => {
+    const now = await page.screenshot({ clip });
+    const same = last?.equals(now);
+    last = now;
+    return same && now;
+  }, 'a settled picture', 20000);
+};
 const meet = (a, b) => a.x < b.x + b.width - 2 && b.x < a.x + a.width - 2 && a.y < b.y + b.height - 2 && b.y < a.y + a.height - 2;
 
 test('paused under a message or a toast, the pause menu is on top: Quit and "Return to Desktop?" are seen, and the toast too', async () => {
@@ -603,9 +615,9 @@ test('paused under a message or a toast, the pause menu is on top: Quit and "Ret
     // What is drawn there is the button alone: the same with the pop-ups gone.
     await read(() => document.getElementById('fadeIn')?.remove());
     const clip = await rectOf(read, 'bQt');
-    const drawn = await page.screenshot({ clip });
+    const drawn = await settledPicture(page, clip);
     const bare = await page.addStyleTag({ content: '#msg, #msg2, #toast { visibility: hidden !important; }' });
-    assert.ok(drawn.equals(await page.screenshot({ clip })), `${what}: "Return to Desktop?" is drawn uncovered`);
+    assert.ok(drawn.equals(await settledPicture(page, clip)), `${what}: "Return to Desktop?" is drawn uncovered`);
     await bare.evaluate((tag) => tag.remove());
     // The message stands still through the pause; the toast is still seen,
     // clear of the menu, on top and inside the window.
