@@ -4,44 +4,23 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startShell, findWindow, pageErrors, keyPresser, reportOf } from '../support/shell.mjs';
+import { startShell, findWindow, pageErrors, keyPresser, reportOf, gameKeysProbe } from '../support/shell.mjs';
 
 // On the game page: names the first profile Ann, opens the Gear panel and
 // leaves the focus nowhere; then, after every key a player releases,
 // reports the focused control (its text and the tab row it sits in, none
 // for an item), whether it counts as the keyboard's focus, the worn body
 // item, the tab that is on and whether the page has the keyboard at all.
-const PROBE = String.raw`(() => {
-  if (location.pathname !== '/game.html') return 'not the game';
-  const byId = (id) => document.getElementById(id);
-  const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-  let keys = 0;
-  const state = () => {
-    const el = document.activeElement;
+const PROBE = gameKeysProbe({
+  state: String.raw`const el = document.activeElement;
     return {
       keys, label: el === document.body ? '' : el.getAttribute('aria-label') || (el.querySelector('b')?.textContent ?? el.textContent),
       row: el.parentElement?.id === 'gll' ? '' : el.parentElement?.id ?? '', visible: el.matches(':focus-visible'),
       pageHasKeys: document.hasFocus(),
       worn: byId('gll')?.querySelector('.sel b')?.textContent ?? '', tab: byId('gtabs')?.querySelector('.on')?.textContent ?? '',
-    };
-  };
-  addEventListener('keyup', () => {
-    keys += 1;
-    setTimeout(() => console.log('keys ' + JSON.stringify(state())), 400);
-  }, true);
-  (async () => {
-    while (byId('fadeIn')) await wait(100);
-    byId('wnm').value = 'Ann';
-    byId('wOk').click();
-    for (const id of ['bT', 'bS']) byId(id).click();
-    document.activeElement.blur();
-    await painted();
-    await wait(500);
-    console.log('ready ' + JSON.stringify(state()));
-  })();
-  return 'driving';
-})()`;
+    };`,
+  setUp: `for (const id of ['bT', 'bS']) byId(id).click();`,
+});
 
 test('the Gear panel keeps the keyboard: Enter on an item wears it and on a tab opens it, and Tab goes on from there',
   { timeout: 300000 }, async () => {

@@ -1,12 +1,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { chmodSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { totalmem } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { startShell, shellExecutable, freshHome, findWindow, windowGeometry, windowName, windowIconSize,
-  screenshotSpread, pageErrors } from '../support/shell.mjs';
-import { fakeDesktopBus } from '../support/session_bus.mjs';
+  screenshotSpread, pageErrors, ownDisplay } from '../support/shell.mjs';
+import { notificationServiceIn, notifyProbe } from '../support/session_bus.mjs';
 import { until } from '../support/wait.mjs';
 
 const LOCATION = '({ href: location.href, title: document.title })';
@@ -209,38 +209,18 @@ test('without a GPU the web process runs the C library\'s allocator on huge page
 });
 
 test('a session bus the shell starts itself hands the programs it starts the user\'s environment, without the settings made for the web engine, which reach the web process', async () => {
-  // An X display of its own with no session bus on it yet, as a session
-  // without a bus address has it: the shell starts one there.
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  // A display without a bus address: the shell starts a bus there.
+  const x = await ownDisplay();
   const home = freshHome();
   let shell;
   try {
-    const display = await new Promise((done, fail) => {
-      let text = '';
-      xvfb.stdio[3].setEncoding('utf8');
-      xvfb.stdio[3].on('data', (chunk) => {
-        text += chunk;
-        if (text.includes('\n')) done(`:${text.trim()}`);
-      });
-      xvfb.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}`)));
-    });
     // The notification service, which the bus starts when the page first
     // notifies; it writes down the environment it was started with.
     const seen = join(home, 'service-environment.txt');
-    const service = join(home, 'notifications.sh');
-    writeFileSync(service, `#!/bin/sh\nenv > '${seen}.part' && mv '${seen}.part' '${seen}'\n`
-      + `exec '${resolve(fakeDesktopBus)}' --no-file-manager\n`);
-    chmodSync(service, 0o755);
-    mkdirSync(join(home, 'data', 'dbus-1', 'services'), { recursive: true });
-    writeFileSync(join(home, 'data', 'dbus-1', 'services', 'org.freedesktop.Notifications.service'),
-      `[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=${service}\n`);
-    const probe = `location.pathname === '/game.html'
-      && window.__NORV_NATIVE__.core.invoke('send_notification', { params: ['n', 'Title', 'Body', ''] })
-        .then(() => console.log('notified'), (e) => console.log('not notified: ' + e)) && 1`;
+    notificationServiceIn(home, `env > '${seen}.part' && mv '${seen}.part' '${seen}'`);
     // The user's own script-engine size, beside those the program makes for itself.
     const USER_RAM = '2147483648';
-    shell = startShell({ home, probe, env: { DISPLAY: display, WAYLAND_DISPLAY: '', DBUS_SESSION_BUS_ADDRESS: undefined,
+    shell = startShell({ home, probe: notifyProbe, env: { DISPLAY: x.display, WAYLAND_DISPLAY: '', DBUS_SESSION_BUS_ADDRESS: undefined,
       HOME: home, LIBGL_ALWAYS_SOFTWARE: '1', JSC_forceRAMSize: USER_RAM } });
     await shell.waitForLine(/CONSOLE LOG notified/, 120000);
     const env = new Map(readFileSync(seen, 'utf8').split('\n').filter((l) => l.includes('='))
@@ -259,7 +239,7 @@ test('a session bus the shell starts itself hands the programs it starts the use
   } finally {
     await shell?.stop();
     // The bus started on the display ends with it.
-    xvfb.kill();
+    x.stop();
   }
 });
 

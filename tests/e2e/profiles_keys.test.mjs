@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { startShell, findWindow, pageErrors, keyPresser, reportOf } from '../support/shell.mjs';
+import { startShell, findWindow, pageErrors, keyPresser, reportOf, gameKeysProbe } from '../support/shell.mjs';
 
 // On the game page: names the first profile Ann, makes Bo and Cy in the
 // Profiles panel, picks Ann again and leaves the focus nowhere; then, after
@@ -12,45 +12,24 @@ import { startShell, findWindow, pageErrors, keyPresser, reportOf } from '../sup
 // text, the profile of its row, whether it shows as the keyboard's focus
 // and its outline), Ann's flag, the profiles listed and whether the page
 // has the keyboard at all.
-const PROBE = String.raw`(() => {
-  if (location.pathname !== '/game.html') return 'not the game';
-  const byId = (id) => document.getElementById(id);
-  const wait = (ms) => new Promise((r) => setTimeout(r, ms));
-  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-  const names = () => [...document.querySelectorAll('#prl .pn')].map((b) => b.textContent);
-  let keys = 0;
-  const state = () => {
-    const el = document.activeElement;
+const PROBE = gameKeysProbe({
+  state: String.raw`const el = document.activeElement;
     const style = getComputedStyle(el);
     return {
       keys, label: el === document.body ? '' : el.getAttribute('aria-label') || el.textContent,
       row: el.closest('.pr')?.querySelector('.pn')?.textContent ?? '', visible: el.matches(':focus-visible'),
       outline: style.outlineStyle + ' ' + style.outlineWidth, pageHasKeys: document.hasFocus(),
-      flag: document.querySelector('#prl select')?.value ?? null, names: names(),
-    };
-  };
-  addEventListener('keyup', () => {
-    keys += 1;
-    setTimeout(() => console.log('keys ' + JSON.stringify(state())), 400);
-  }, true);
-  (async () => {
-    while (byId('fadeIn')) await wait(100);
-    byId('wnm').value = 'Ann';
-    byId('wOk').click();
-    for (const id of ['bT', 'bPr']) byId(id).click();
+      flag: document.querySelector('#prl select')?.value ?? null,
+      names: [...document.querySelectorAll('#prl .pn')].map((b) => b.textContent),
+    };`,
+  setUp: String.raw`for (const id of ['bT', 'bPr']) byId(id).click();
     for (const name of ['Bo', 'Cy']) {
       byId('pnm').value = name;
       [...document.querySelectorAll('#prl button')].find((b) => b.textContent === 'Create').click();
     }
-    [...document.querySelectorAll('#prl .pn')].find((b) => b.textContent === 'Ann').click();
-    document.activeElement.blur();
-    await painted();
-    await wait(500);
-    const flags = [...document.querySelector('#prl select').options].map((o) => o.value);
-    console.log('ready ' + JSON.stringify({ ...state(), flags }));
-  })();
-  return 'driving';
-})()`;
+    [...document.querySelectorAll('#prl .pn')].find((b) => b.textContent === 'Ann').click();`,
+  ready: `{ ...state(), flags: [...document.querySelector('#prl select').options].map((o) => o.value) }`,
+});
 
 test('the Profiles panel keeps the keyboard: three Downs step the flag three times, Enter on Delete then Enter deletes',
   { timeout: 300000 }, async () => {

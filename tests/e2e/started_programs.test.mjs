@@ -4,13 +4,12 @@
 // bus the shell starts itself, with what that bus starts in turn.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startShell, probeShell, freshHome, downloadHome, pageResults as results, reportScript } from '../support/shell.mjs';
+import { startShell, ownDisplay, probeShell, freshHome, downloadHome, pageResults as results, reportScript } from '../support/shell.mjs';
 import { startHttpServer } from '../support/http_server.mjs';
-import { startSessionBus, fakeDesktopBus } from '../support/session_bus.mjs';
+import { startSessionBus, notificationServiceIn, notifyProbe } from '../support/session_bus.mjs';
 import { until } from '../support/wait.mjs';
 
 // The limit the shell is started with: a desktop's usual soft limit under a
@@ -79,22 +78,6 @@ test('the handler of a link and the handler of a folder to show start with the s
   }
 });
 
-// An X display of its own, with no session bus on it yet.
-async function ownDisplay() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = await new Promise((done, fail) => {
-    let text = '';
-    xvfb.stdio[3].setEncoding('utf8');
-    xvfb.stdio[3].on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) done(`:${text.trim()}`);
-    });
-    xvfb.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}`)));
-  });
-  return { display, stop: () => xvfb.kill() };
-}
-
 test('a session bus the shell starts itself, and the programs that bus starts, get the soft limit the shell was started with', async () => {
   const x = await ownDisplay();
   const home = freshHome();
@@ -104,16 +87,8 @@ test('a session bus the shell starts itself, and the programs that bus starts, g
     // notifies: it writes down its limit, then serves.
     const seen = join(home, 'seen.txt');
     const recorder = limitRecorder(home, 'record.sh', seen);
-    const service = join(home, 'notifications.sh');
-    writeFileSync(service, `#!/bin/sh\n'${recorder}' notifications\nexec '${resolve(fakeDesktopBus)}' --no-file-manager\n`);
-    chmodSync(service, 0o755);
-    mkdirSync(join(home, 'data', 'dbus-1', 'services'), { recursive: true });
-    writeFileSync(join(home, 'data', 'dbus-1', 'services', 'org.freedesktop.Notifications.service'),
-      `[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=${service}\n`);
-    const probe = `location.pathname === '/game.html'
-      && window.__NORV_NATIVE__.core.invoke('send_notification', { params: ['n', 'Title', 'Body', ''] })
-        .then(() => console.log('notified'), (e) => console.log('not notified: ' + e)) && 1`;
-    shell = startShell({ ...underLimit, home, probe,
+    notificationServiceIn(home, `'${recorder}' notifications`);
+    shell = startShell({ ...underLimit, home, probe: notifyProbe,
       env: { DISPLAY: x.display, WAYLAND_DISPLAY: '', DBUS_SESSION_BUS_ADDRESS: undefined, HOME: home } });
     await shell.waitForLine(/CONSOLE LOG notified/, 120000);
     assert.deepEqual(linesOf(seen), [`${STARTED.soft} notifications`]);

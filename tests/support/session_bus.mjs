@@ -2,6 +2,8 @@
 // service and file manager (tests/e2e/fake_desktop_bus.cpp), so that the
 // real-window tests never reach the machine's own desktop.
 import { spawn } from 'node:child_process';
+import { chmodSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 
 export const fakeDesktopBus = process.env.NORV_FAKE_DESKTOP_BUS ?? 'build/tests/e2e/norv_fake_desktop_bus';
 
@@ -69,3 +71,21 @@ export async function startSessionBus(options = []) {
     },
   };
 }
+
+// A notification service that a session bus the shell starts itself (with
+// `home` as its home) starts when a page first notifies: the script's
+// `prologue` lines run first, then the fake desktop services serve.
+export function notificationServiceIn(home, prologue) {
+  const service = join(home, 'notifications.sh');
+  writeFileSync(service, `#!/bin/sh\n${prologue}\nexec '${resolve(fakeDesktopBus)}' --no-file-manager\n`);
+  chmodSync(service, 0o755);
+  mkdirSync(join(home, 'data', 'dbus-1', 'services'), { recursive: true });
+  writeFileSync(join(home, 'data', 'dbus-1', 'services', 'org.freedesktop.Notifications.service'),
+    `[D-BUS Service]\nName=org.freedesktop.Notifications\nExec=${service}\n`);
+}
+
+// A probe that, on the game page, sends one notification and logs
+// "notified" (or why not).
+export const notifyProbe = `location.pathname === '/game.html'
+  && window.__NORV_NATIVE__.core.invoke('send_notification', { params: ['n', 'Title', 'Body', ''] })
+    .then(() => console.log('notified'), (e) => console.log('not notified: ' + e)) && 1`;

@@ -27,6 +27,35 @@ export function keyPresser(shell) {
   };
 }
 
+// A probe for the game page, in page code: names the first profile Ann,
+// runs `setUp` (with byId, wait and painted at hand), leaves the focus
+// nowhere and logs `ready <ready>`; then, after every key a player
+// releases, logs `keys <state()>` for keyPresser. `state` is the body of a
+// function that returns what the test reads (with `keys`, the count so far).
+export const gameKeysProbe = ({ state, setUp, ready = 'state()' }) => String.raw`(() => {
+  if (location.pathname !== '/game.html') return 'not the game';
+  const byId = (id) => document.getElementById(id);
+  const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+  const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  let keys = 0;
+  const state = () => { ${state} };
+  addEventListener('keyup', () => {
+    keys += 1;
+    setTimeout(() => console.log('keys ' + JSON.stringify(state())), 400);
+  }, true);
+  (async () => {
+    while (byId('fadeIn')) await wait(100);
+    byId('wnm').value = 'Ann';
+    byId('wOk').click();
+    ${setUp}
+    document.activeElement.blur();
+    await painted();
+    await wait(500);
+    console.log('ready ' + JSON.stringify(${ready}));
+  })();
+  return 'driving';
+})()`;
+
 // The window state the program saved under `home` as it ended.
 export function savedWindowState(home) {
   return JSON.parse(readFileSync(join(home, 'config', 'com.norv.a1b4b90', '.window-state.json'), 'utf8'));
@@ -197,3 +226,20 @@ export async function placeWindow(id, { x, y, width, height }, timeoutMs = 30000
 
 // The single-instance socket of a shell started with `home`.
 export const instanceSocket = (home) => join(home, 'com.norv.a1b4b90.instance');
+
+// An X display of a test's own, with no session bus on it yet, as a session
+// without a bus address has it: {display, stop}.
+export async function ownDisplay() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((done, fail) => {
+    let text = '';
+    xvfb.stdio[3].setEncoding('utf8');
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) done(`:${text.trim()}`);
+    });
+    xvfb.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}`)));
+  });
+  return { display, stop: () => xvfb.kill() };
+}
