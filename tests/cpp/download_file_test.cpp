@@ -60,6 +60,12 @@ struct Downloads {
 
   FakeWindow& main() { return static_cast<FakeWindow&>(*app->window("norv")); }
 
+  // From now on downloads take the turns `open` gives.
+  void take_turns_from(std::shared_ptr<norv::downloads::OpenDownloads> open) {
+    open_downloads = std::move(open);
+    hook = norv::dispatch_command(runtime, open_downloads);
+  }
+
   // Starts a download; the future gives its answer.
   std::future<CommandResult> start(nlohmann::json params) {
     auto answer = std::make_shared<std::promise<CommandResult>>();
@@ -592,8 +598,7 @@ TEST(DownloadFile, AFinishRenamesOnlyItsOwnPartFileAndOnlyOverItsOwnEmptyName) {
 TEST(DownloadFile, DownloadsBeyondTheirTurnsWaitAndTheProgramsEndLetsTheWaitingGo) {
   Downloads d;
   // Descriptors for one download at a time.
-  d.open_downloads = std::make_shared<norv::downloads::OpenDownloads>(1);
-  d.hook = norv::dispatch_command(d.runtime, d.open_downloads);
+  d.take_turns_from(std::make_shared<norv::downloads::OpenDownloads>(1));
   const fs::path folder = d.home / "downloads";
 
   auto first = d.start({{"url", d.server.url("/hold?size=100000&send=5000&gate=first")}, {"filename", "a.bin"}});
@@ -625,8 +630,7 @@ TEST(DownloadFile, DownloadsBeyondTheirTurnsWaitAndTheProgramsEndLetsTheWaitingG
 
 TEST(DownloadFile, DownloadsWaitingForTheirTurnHoldUpNoTaskOfTheRunTime) {
   Downloads d;
-  d.open_downloads = std::make_shared<norv::downloads::OpenDownloads>(1);
-  d.hook = norv::dispatch_command(d.runtime, d.open_downloads);
+  d.take_turns_from(std::make_shared<norv::downloads::OpenDownloads>(1));
   const fs::path folder = d.home / "downloads";
 
   auto first = d.start({{"url", d.server.url("/hold?size=100000&send=5000&gate=first")}, {"filename", "first.bin"}});
@@ -663,9 +667,8 @@ TEST(DownloadFile, UnderAVeryLowDescriptorLimitADownloadBeyondAStalledOneRuns) {
   rlimit low = before;
   low.rlim_cur = 64;
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-  d.open_downloads = std::make_shared<norv::downloads::OpenDownloads>();
+  d.take_turns_from(std::make_shared<norv::downloads::OpenDownloads>());
   ::setrlimit(RLIMIT_NOFILE, &before);
-  d.hook = norv::dispatch_command(d.runtime, d.open_downloads);
 
   auto stalled = d.start({{"url", d.server.url("/stall?size=100000&send=5000")}, {"filename", "stalled.bin"}});
   ASSERT_EQ(wait_for_size(d.home / "downloads/stalled.bin.part", 5000), 5000u);
