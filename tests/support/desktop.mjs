@@ -40,7 +40,10 @@ export async function startDesktop({ tray: withTray = true } = {}) {
   }
   if (!withTray) return { async stop() { if (wm.exitCode === null) wm.kill('SIGTERM'); } };
   // A tray host that ends before its panel shows (as it can on a loaded
-  // machine, while the window manager settles) is started again.
+  // machine, while the window manager settles), or that runs on and shows
+  // none (once, on a full run, for 90 s), is started again.
+  const SILENT_TRAY_MS = 40000;
+  let trayStartedAt = Date.now();
   const startTray = () => {
     const child = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '120',
       '--heighttype', 'pixel', '--height', '32', '--SetDockType', 'true', '--transparent', 'false'],
@@ -52,13 +55,18 @@ export async function startDesktop({ tray: withTray = true } = {}) {
   let tray = startTray();
   let trayStarts = 1;
   await until(() => {
-    if (tray.exitCode !== null || tray.signalCode !== null) {
-      if (trayStarts === 3) throw new Error(`the tray host ended three times: ${trayErrors}`);
+    const panel = run('xdotool', ['search', '--onlyvisible', '--classname', 'panel']);
+    if (panel) return panel;
+    const ended = tray.exitCode !== null || tray.signalCode !== null;
+    if (ended || Date.now() - trayStartedAt > SILENT_TRAY_MS) {
+      if (trayStarts === 3) throw new Error(`the tray host ${ended ? 'ended' : 'showed no panel'} three times: ${trayErrors}`);
+      if (!ended) tray.kill('SIGKILL');
       tray = startTray();
+      trayStartedAt = Date.now();
       trayStarts += 1;
     }
-    return run('xdotool', ['search', '--onlyvisible', '--classname', 'panel']);
-  }, 'the tray host', 90000).catch((error) => {
+    return '';
+  }, 'the tray host', 3 * SILENT_TRAY_MS + 30000).catch((error) => {
     tray.kill('SIGTERM');
     wm.kill('SIGTERM');
     throw new Error(`${error.message} (started ${trayStarts} times; it said: ${trayErrors.trim() || 'nothing'})`);
