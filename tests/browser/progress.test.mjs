@@ -134,7 +134,8 @@ test('the Profiles panel keeps the keyboard as it is drawn afresh after each cha
   await keeps('Hide', 'Ann', 'Show');
 
   // Delete, then a held Enter, which confirms nothing; a fresh Enter deletes,
-  // and the next profile's Delete takes the focus over.
+  // and the name of the profile now in its place takes the focus over, so
+  // two more Enters pick that profile and delete nothing.
   await tabTo('Delete', 'Bo');
   await page.keyboard.down('Enter');
   await page.keyboard.down('Enter');
@@ -144,10 +145,10 @@ test('the Profiles panel keeps the keyboard as it is drawn afresh after each cha
   await page.keyboard.press('Enter');
   assert.deepEqual(await rowNames(page), ['Ann', 'Cy']);
   assert.deepEqual(await storedJSON(page, 'murloski-slots'), ['Ann', '', 'Cy', '', '']);
-  await keeps('Delete', 'Cy', 'after the delete');
-
-  await page.keyboard.press('Shift+Tab');
+  await keeps('Cy', 'Cy', 'after the delete');
   await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await rowNames(page), ['Ann', 'Cy'], 'two more Enters delete nothing');
   assert.equal(await page.textContent('#prl .pn.sel'), 'Cy');
   await keeps('Cy', 'Cy', 'Pick');
   // Enter in the name field creates and stays in the new name field; Create
@@ -161,6 +162,14 @@ test('the Profiles panel keeps the keyboard as it is drawn afresh after each cha
   await page.keyboard.press('Enter');
   await keeps('Create', '', 'Create');
   assert.deepEqual(await rowNames(page), ['Ann', 'Dee', 'Cy', 'Eve']);
+  // The last row's delete, of the current profile, hands over to the name of
+  // the row above.
+  await tabTo('Delete', 'Eve');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await rowNames(page), ['Ann', 'Dee', 'Cy']);
+  assert.equal(await page.textContent('#prl .pn.sel'), 'Ann');
+  await keeps('Cy', 'Cy', "after the last row's delete");
 
   // A click keeps the focus too, not shown as the keyboard's.
   await page.locator('#prl .pr', { hasText: 'Ann' }).locator('.pdel').click();
@@ -271,6 +280,71 @@ test('the welcome dialog renames the first profile: in other letter case the rec
   await reload(g);
   assert.equal(await g.shown('wlc'), false);
   assert.equal(await page.inputValue('#nm'), 'MR. murloton');
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test("a profile named as an older version's default name is still the current one after a restart", async () => {
+  // [name, how it was made, the slots it was made among]
+  const ways = {
+    async 'typed at the welcome'(page, name) {
+      await page.fill('#wnm', name);
+      await page.click('#wOk');
+    },
+    async 'made by Create'(page, name) {
+      await openPanel(page, '#bPr');
+      await page.fill('#pnm', name);
+      await page.press('#pnm', 'Enter');
+      await page.click('#bPB');
+    },
+  };
+  const starts = {
+    'typed at the welcome': [{}, { firstRun: true }, []],
+    // the last free slot, so all five are taken
+    'made by Create': [{ 'murloski-slots': '["Ann","Bo","Cy","Dee"]', 'murloski-name': 'Ann' }, {}, ['Ann', 'Bo', 'Cy', 'Dee']],
+  };
+  for (const name of ['Murlo', 'Pancake', 'Player']) {
+    for (const [way, make] of Object.entries(ways)) {
+      const [storage, options, others] = starts[way];
+      const label = `${name} ${way}`;
+      const g = await open(storage, options);
+      const { page } = g;
+      await make(page, name);
+      assert.equal(await page.inputValue('#nm'), name, label);
+      await reload(g);
+      assert.equal(await g.shown('wlc'), false, `${label}: no welcome after the restart`);
+      assert.equal(await page.inputValue('#nm'), name, `${label}: the current name after the restart`);
+      const slots = [...others, name];
+      assert.deepEqual(await storedJSON(page, 'murloski-slots'), [...slots, '', '', '', ''].slice(0, 5), `${label}: no new slot`);
+      assert.equal(await profileOf(page, 'mr. murloton'), undefined, label);
+      await openPanel(page, '#bPr');
+      assert.deepEqual(await rowNames(page), slots, label);
+      assert.equal(await page.textContent('#prl .pn.sel'), name, label);
+      assert.deepEqual(g.errors, [], label);
+      await g.context.close();
+    }
+  }
+  // An older version's default name that no slot holds is no name, as it was.
+  const g = await open({ 'murloski-slots': '["Ann"]', 'murloski-name': 'Pancake' });
+  assert.equal(await g.page.inputValue('#nm'), 'Mr. Murloton');
+  assert.deepEqual(await storedJSON(g.page, 'murloski-slots'), ['Ann', 'Mr. Murloton', '', '', '']);
+  await g.context.close();
+});
+
+test('the welcome dialog refuses a name of nothing that shows as it refuses one of spaces', async () => {
+  const g = await open({}, { firstRun: true });
+  const { page } = g;
+  for (const text of ['   ', '\u200b', '\u200c\u200d', '\u2060', '\ufeff', '\u00ad', ' \u200b\u3164 ']) {
+    await page.fill('#wnm', text);
+    await page.click('#wOk');
+    assert.equal(await page.textContent('#wlm'), 'Type a name first.', JSON.stringify(text));
+    assert.equal(await g.shown('wlc'), true, JSON.stringify(text));
+  }
+  assert.deepEqual(await storedJSON(page, 'murloski-slots'), ['Mr. Murloton', '', '', '', '']);
+  await page.fill('#wnm', '\u200bZo\u00eb');
+  await page.click('#wOk');
+  assert.equal(await g.shown('wlc'), false);
+  assert.deepEqual(await storedJSON(page, 'murloski-slots'), ['\u200bZo\u00eb', '', '', '', '']);
   assert.deepEqual(g.errors, []);
   await g.context.close();
 });

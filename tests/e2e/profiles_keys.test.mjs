@@ -31,7 +31,7 @@ const PROBE = gameKeysProbe({
   ready: `{ ...state(), flags: [...document.querySelector('#prl select').options].map((o) => o.value) }`,
 });
 
-test('the Profiles panel keeps the keyboard: three Downs step the flag three times, Enter on Delete then Enter deletes',
+test('the Profiles panel keeps the keyboard: three Downs step the flag three times, Enter on Delete then Enter deletes, and more Enters delete no more',
   { timeout: 300000 }, async () => {
     const shell = startShell({ probe: PROBE });
     try {
@@ -68,10 +68,53 @@ test('the Profiles panel keeps the keyboard: three Downs step the flag three tim
       kept(now, 'Sure?', 'Bo', 'Enter on Delete');
       now = await press('Return');
       assert.deepEqual(now.names, ['Ann', 'Cy'], 'the second Enter deletes Bo');
-      // The next profile's Delete takes the focus over.
-      kept(now, 'Delete', 'Cy', 'after the delete');
+      // The name of the profile now in Bo's place takes the focus over, so
+      // two more Enters pick Cy and delete nothing.
+      kept(now, 'Cy', 'Cy', 'after the delete');
+      await press('Return');
+      now = await press('Return');
+      assert.deepEqual(now.names, ['Ann', 'Cy'], 'two more Enters delete nothing');
+      kept(now, 'Cy', 'Cy', 'Enter on the name');
       assert.deepEqual(pageErrors(shell), []);
     } finally {
       await shell.stop();
+    }
+  });
+
+// The welcome dialog as a first start leaves it, and, after every key
+// released, whether it shows, its name field, the name the game plays as and
+// the stored slots.
+const WELCOME_PROBE = gameKeysProbe({
+  welcome: false,
+  state: String.raw`return {
+      keys, welcome: byId('wlc').getClientRects().length > 0, field: byId('wnm').value,
+      name: byId('nm').value, slots: JSON.parse(localStorage.getItem('murloski-slots')),
+    };`,
+});
+
+test('a name an older version used as its default, typed at the welcome, is still the player after a restart',
+  { timeout: 300000 }, async () => {
+    const first = startShell({ probe: WELCOME_PROBE });
+    try {
+      const id = findWindow('Murlo Varnek');
+      const ready = reportOf(await first.waitForLine(/ready \{"keys"/, 180000));
+      assert.deepEqual([ready.welcome, ready.slots], [true, ['Mr. Murloton', '', '', '', '']]);
+      execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
+      execFileSync('xdotool', ['type', '--delay', '80', 'Murlo'], { timeout: 15000 });
+      await first.waitForLine(/keys \{.*"field":"Murlo"/, 15000);
+      execFileSync('xdotool', ['key', 'Return'], { timeout: 15000 });
+      const named = reportOf(await first.waitForLine(/keys \{.*"welcome":false/, 15000));
+      assert.deepEqual([named.name, named.slots], ['Murlo', ['Murlo', '', '', '', '']]);
+      assert.deepEqual(pageErrors(first), []);
+    } finally {
+      await first.stop();
+    }
+    const second = startShell({ home: first.home, probe: WELCOME_PROBE });
+    try {
+      const again = reportOf(await second.waitForLine(/ready \{"keys"/, 180000));
+      assert.deepEqual([again.welcome, again.name, again.slots], [false, 'Murlo', ['Murlo', '', '', '', '']]);
+      assert.deepEqual(pageErrors(second), []);
+    } finally {
+      await second.stop();
     }
   });

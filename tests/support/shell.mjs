@@ -32,7 +32,9 @@ export function keyPresser(shell) {
 // nowhere and logs `ready <ready>`; then, after every key a player
 // releases, logs `keys <state()>` for keyPresser. `state` is the body of a
 // function that returns what the test reads (with `keys`, the count so far).
-export const gameKeysProbe = ({ state, setUp, ready = 'state()' }) => String.raw`(() => {
+// With `welcome` false the welcome dialog, when it shows, is left to the
+// keyboard, waiting in its name field, and there is no set-up.
+export const gameKeysProbe = ({ state, setUp, ready = 'state()', welcome = true }) => String.raw`(() => {
   if (location.pathname !== '/game.html') return 'not the game';
   const byId = (id) => document.getElementById(id);
   const wait = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -45,10 +47,12 @@ export const gameKeysProbe = ({ state, setUp, ready = 'state()' }) => String.raw
   }, true);
   (async () => {
     while (byId('fadeIn')) await wait(100);
-    byId('wnm').value = 'Ann';
+    ${welcome ? String.raw`byId('wnm').value = 'Ann';
     byId('wOk').click();
     ${setUp}
-    document.activeElement.blur();
+    document.activeElement.blur();` : String.raw`if (byId('wlc').getClientRects().length) {
+      while (document.activeElement !== byId('wnm')) await wait(50);
+    }`}
     await painted();
     await wait(500);
     console.log('ready ' + JSON.stringify(${ready}));

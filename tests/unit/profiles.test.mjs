@@ -108,6 +108,56 @@ test('start-up: the stored name gets its own slot, else the first empty one, els
   assert.deepEqual(profiles.SLOTS, names);
 });
 
+test("a profile named as an older version's default name is still the current one after a restart", () => {
+  const restart = (store) => boot(Object.fromEntries(store.map));
+  for (const name of ['Murlo', 'Pancake', 'Player']) {
+    // made by Create into the last free slot, so all five are taken
+    const four = ['Ann', 'Bo', 'Cy', 'Dee'];
+    let store = boot({ 'murloski-slots': JSON.stringify(four), 'murloski-name': 'Ann' });
+    profiles.createProf(4, name);
+    assert.equal(profiles.playerName, name, name);
+    store = restart(store);
+    assert.equal(profiles.playerName, name, `${name}: current after the restart`);
+    assert.equal(current.key, profileKey(name), name);
+    assert.deepEqual(store.json('murloski-slots'), [...four, name], `${name}: no slot given to another name`);
+    assert.equal(record(store, 'mr. murloton'), undefined, name);
+  }
+  // An older version's default name that no slot holds is no name, as it was.
+  const cases = [
+    ['slots of other names', { 'murloski-slots': '["Ann"]', 'murloski-name': 'Murlo' }, ['Ann', 'Mr. Murloton', '', '', '']],
+    ['no slots stored', { 'murloski-name': 'Player' }, ['Mr. Murloton', '', '', '', '']],
+    ['a slot with another default name', { 'murloski-slots': '["Murlo"]', 'murloski-name': 'Pancake' },
+      ['Murlo', 'Mr. Murloton', '', '', '']],
+  ];
+  for (const [label, entries, slots] of cases) {
+    const store = boot(entries);
+    assert.equal(profiles.FIRSTRUN, false, label);
+    assert.equal(profiles.playerName, 'Mr. Murloton', label);
+    assert.deepEqual(store.json('murloski-slots'), slots, label);
+  }
+});
+
+test('a name of nothing that shows is refused as one of spaces is; names that show are taken', () => {
+  const invisible = {
+    'zero-width space': '\u200b', 'zero-width joiner and non-joiner': '\u200d\u200c', 'word joiner': '\u2060',
+    'byte-order mark': '\ufeff', 'soft hyphen': '\u00ad', 'no-break and ideographic spaces': '\u00a0\u3000',
+    'Hangul filler': '\u3164', 'direction marks': '\u200e\u200f', 'a tab and a line break': '\t\n', 'mixed': ' \u200b\u2060\ufeff ',
+  };
+  boot({ 'murloski-slots': '["Ann"]', 'murloski-name': 'Ann' });
+  for (const [label, text] of Object.entries(invisible)) {
+    profiles.createProf(1, text);
+    profiles.renameProf(0, text);
+    assert.deepEqual(messages.splice(0), ['Type a name first.', 'Type a name first.'], label);
+    assert.deepEqual(profiles.SLOTS, ['Ann', '', '', '', ''], label);
+  }
+  for (const name of ['Zo\u00eb', '\u5c0f\u660e', '\u{1f3bf}', ' \u200bMurlo ']) {
+    const slot = profiles.SLOTS.indexOf('');
+    profiles.createProf(slot, name);
+    assert.equal(profiles.SLOTS[slot], name.trim(), JSON.stringify(name));
+  }
+  assert.deepEqual(messages, []);
+});
+
 test('create, pick, rename and delete', () => {
   const store = boot({ 'murloski-slots': '["Ann"]', 'murloski-name': 'Ann' });
   kit.gear[1] = 'red';

@@ -103,6 +103,9 @@ test('every key reads good values and falls back on corrupt, wrong-type and out-
     globalThis.localStorage = new MemoryStorage({ 'murloski-best-beginner': '{"dist":77}' });
     assert.equal(KEY_READERS['murloski-best-normal'](null).dist, 77);
     assert.equal(KEY_READERS['murloski-best-normal']('{"dist":3}').dist, 3);
+    // An older version's default name is a profile's name where a slot holds it.
+    globalThis.localStorage = new MemoryStorage({ 'murloski-slots': '["Ann","murlo"]' });
+    assert.deepEqual(['Murlo', 'Pancake', 'Ann'].map(KEY_READERS['murloski-name']), ['Murlo', '', 'Ann']);
   } finally {
     globalThis.localStorage = saved;
   }

@@ -5,8 +5,10 @@
 // acts on) and, after the next drawing, focuses the control of the same role
 // and key (else the one of the same role at the same place, else what the
 // panel names), shown as the keyboard's focus only where the keyboard had
-// put it.
-export function focusKeeper() {
+// put it. `heirs` maps a role to the role that takes its place when its
+// control is gone, for controls whose like at the same place must not get
+// the keyboard: after a delete, a press meant for the next row's Delete.
+export function focusKeeper({ heirs = {} } = {}) {
   let controls = [];
 
   // The focused control of the drawing, as what to look for after the next.
@@ -32,9 +34,10 @@ export function focusKeeper() {
       draw();
       if (!was) return;
       const usable = controls.filter((c) => !c.el.disabled);
-      const sameRole = usable.filter((c) => c.role === was.role);
-      const next = sameRole.find((c) => c.key === was.key)
-        ?? sameRole[Math.min(was.index, sameRole.length - 1)]
+      const ofRole = (role) => usable.filter((c) => c.role === role);
+      const atPlace = ofRole(heirs[was.role] ?? was.role);
+      const next = ofRole(was.role).find((c) => c.key === was.key)
+        ?? atPlace[Math.min(was.index, atPlace.length - 1)]
         ?? fallback(usable);
       next?.el.focus({ focusVisible: was.visible });
     },

@@ -13,7 +13,8 @@ import { isFlag } from './flag_list.js';
 
 export const NAME_MAX = 24;
 export const DEFAULT_NAME = 'Mr. Murloton';
-// Names older versions stored when the player typed none.
+// Names older versions stored when the player typed none. A player may pick
+// them too: a profile slot holding one says it is a profile's name.
 const LEGACY_DEFAULT_NAMES = new Set(['Murlo', 'Pancake', 'Player']);
 
 // Cut to at most n UTF-16 units (as a text field's maxlength counts), never
@@ -25,6 +26,17 @@ function cutText(text, n = NAME_MAX) {
   return last >= 0xd800 && last <= 0xdbff ? cut.slice(0, n - 1) : cut;
 }
 export const cleanName = (value) => cutText(String(value).trim());
+
+// Characters that show nothing on their own: spaces of every width, controls,
+// and the marks that draw nothing (zero-width space, joiners, word joiner,
+// byte-order mark, soft hyphen, fillers, direction marks and the like).
+const INVISIBLE = /[\p{White_Space}\p{Cc}\p{Default_Ignorable_Code_Point}]/gu;
+// The name a player typed, trimmed and cut as stored; "" when nothing of it
+// would show, so such a name is refused as one of spaces is.
+export function typedName(text) {
+  const name = cleanName(text ?? '');
+  return name.replace(INVISIBLE, '') ? name : '';
+}
 
 function parseJSON(text) {
   if (typeof text !== 'string') return null;
@@ -127,9 +139,13 @@ export function readSlots(text) {
   return slots;
 }
 
-export function readName(text) {
+// "murloski-name", with the slots as read: an older version's default name
+// reads as none unless a slot holds it (compared as profile keys are).
+export function readName(text, slots) {
   if (typeof text !== 'string') return '';
-  return LEGACY_DEFAULT_NAMES.has(text) ? '' : cutText(text);
+  const key = text.toLowerCase();
+  const held = slots.some((s) => s && s.toLowerCase() === key);
+  return LEGACY_DEFAULT_NAMES.has(text) && !held ? '' : cutText(text);
 }
 export const readWelcome = (text) => text === '1';
 export const readFlag = (text) => (isFlag(text) ? text : 'none');
@@ -226,7 +242,7 @@ export const readLegacyScarf = (text) => (text === 'none' || text === 'beer' || 
 export const KEY_READERS = Object.freeze({
   'murloski-profiles': readProfiles,
   'murloski-slots': readSlots,
-  'murloski-name': readName,
+  'murloski-name': (text) => readName(text, readSlots(storeGet('murloski-slots'))),
   'murloski-welcome': readWelcome,
   'murloski-flag': readFlag,
   'murloski-p2flag': readFlag,

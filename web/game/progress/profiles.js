@@ -9,7 +9,7 @@ import { byId } from '../core/dom.js';
 import {
   readProfiles, readSlots, readName, readWelcome, readFlag, readBest, readBestNormal, readSeedBests, readDiff,
   readWorld, readProfileRecord, readP2Gear, readLegacyAchievements, readLegacyStats, readLegacyScarf, readStats, readIdSet,
-  cleanName, DEFAULT_NAME,
+  cleanName, typedName, DEFAULT_NAME,
 } from '../core/keys.js';
 import { isFlag } from '../core/flag_list.js';
 import { BODY, SKI, HAT, POWER, CHAR, HEAD_ACC } from '../core/items.js';
@@ -148,7 +148,7 @@ export function loadBests() {
   bests.pro = readBest(storeGet('murloski-best'));
   bests.normal = readBestNormal(storeGet('murloski-best-normal'), storeGet('murloski-best-beginner'));
   detectFirstRun();
-  playerName = readName(storeGet('murloski-name'));
+  playerName = readName(storeGet('murloski-name'), readSlots(storeGet('murloski-slots')));
   showName(playerName || DEFAULT_NAME);
   setDiff(readDiff(storeGet('murloski-diff2')));
 }
@@ -280,7 +280,7 @@ function refusedWhileLive(op) {
 
 // The name a slot may take, or null (with the message said).
 function checkName(i, text) {
-  const name = cleanName(text ?? '');
+  const name = typedName(text);
   if (!name) {
     views.profMsg('Type a name first.');
     return null;

@@ -40,7 +40,9 @@ const keepKeys = (field) => field.addEventListener('keydown', (e) => e.stopPropa
 
 // The list is drawn afresh after every change; the control in use hands the
 // keyboard on to the one of the same role in the same row (the row's slot).
-const keeper = focusKeeper();
+// A deleted profile's Delete hands it to the name of the row now at its
+// place, so further presses of the same key delete nothing more.
+const keeper = focusKeeper({ heirs: { delete: 'pick' } });
 const control = (el, role, slot) => keeper.mark(el, role, slot);
 
 function button(text, onClick, className) {
@@ -142,7 +144,7 @@ function namedRow(slot, name) {
 }
 
 // A deleted profile's row hands over to the row now at its place; with no
-// control of the role left, the current profile's name has the focus.
+// such control left, the current profile's name has the focus.
 const currentName = (usable) => usable.find((c) => c.role === 'pick' && c.el.classList.contains('sel')) ?? usable[0];
 
 // `renderProf()`: the title and Settings header first, then the rows.

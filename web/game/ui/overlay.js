@@ -3,6 +3,7 @@
 // Reset Run and the game-over arrangement.
 import { currentRun, playerRuns, PAUSED, QUIT, setPaused, latches, runLive } from '../core/state.js';
 import { byId, show, hide, isShown, makeEl } from '../core/dom.js';
+import { typedName } from '../core/keys.js';
 import { playerName, setPlayerName, SLOTS, renameProf, clearFirstRun } from '../progress/profiles.js';
 import { renderProf } from '../progress/profiles_panel.js';
 import { suspendAudio, resumeAudio } from '../sound/audio.js';
@@ -100,7 +101,7 @@ export function welcomeShow(on) {
 function welcomeContinue() {
   const field = byId('wnm');
   const message = byId('wlm');
-  const name = (field?.value ?? '').trim().slice(0, 24);
+  const name = typedName(field?.value);
   if (!name) {
     message.textContent = 'Type a name first.';
     return;
