@@ -583,6 +583,18 @@ const settledPicture = async (page, clip) => {
   }, 'a settled picture', 20000);
 };
 const meet = (a, b) => a.x < b.x + b.width - 2 && b.x < a.x + a.width - 2 && a.y < b.y + b.height - 2 && b.y < a.y + a.height - 2;
+// The toast as a player sees it: [its visibility, on top at its middle, inside the window, its text].
+const toastSeen = (read) => read(() => {
+  const t = document.getElementById('toast');
+  const r = t.getBoundingClientRect();
+  const style = document.createElement('style');
+  style.textContent = ':not(#fadeIn) { pointer-events: auto !important; }';
+  document.head.append(style);
+  const top = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  style.remove();
+  return [getComputedStyle(t).visibility, t.contains(top), r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
+    t.textContent];
+});
 
 test('paused under a message or a toast, the pause menu is on top: Quit and "Return to Desktop?" are seen, and the toast too', async () => {
   const say = (read) => read(() => window.__murloTest.report.say('360 Spin! +100', 2));
@@ -622,18 +634,7 @@ test('paused under a message or a toast, the pause menu is on top: Quit and "Ret
     // The message stands still through the pause; the toast is still seen,
     // clear of the menu, on top and inside the window.
     if (id === 'toast') {
-      const seen = await read(() => {
-        const t = document.getElementById('toast');
-        const r = t.getBoundingClientRect();
-        const style = document.createElement('style');
-        style.textContent = ':not(#fadeIn) { pointer-events: auto !important; }';
-        document.head.append(style);
-        const top = document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        style.remove();
-        return [getComputedStyle(t).visibility, t.contains(top), r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight,
-          t.textContent];
-      });
-      assert.deepEqual(seen, ['visible', true, true, 'Achievement unlocked: Far Out \u2014 Reach 10,000m'], what);
+      assert.deepEqual(await toastSeen(read), ['visible', true, true, 'Achievement unlocked: Far Out \u2014 Reach 10,000m'], what);
     } else {
       assert.equal(await shown(id), true, `${what}: the message is kept`);
     }
@@ -680,6 +681,67 @@ test('a message said under Run Settings lies beneath its windows; a toast with n
       await page.clock.runFor(400);
       assert.equal(await shown('toast'), false, what);
     }
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+// Every control of the windows `ids` that is not the topmost element at each
+// of the points spread over it (its middle and, 4 px in, its corners), as the
+// page draws it (pop-ups taking the pointer, as in coveredIn); the parts
+// scrolled out of the page's window aside.
+const controlsHiddenIn = (read, ids) => read((windows) => {
+  const style = document.createElement('style');
+  style.textContent = ':not(#fadeIn) { pointer-events: auto !important; }';
+  document.head.append(style);
+  const hidden = [];
+  for (const id of windows) {
+    for (const el of document.getElementById(id).querySelectorAll('button, input')) {
+      const r = el.getBoundingClientRect();
+      if (r.width < 1 || r.height < 1) continue;
+      const [left, right] = [Math.max(0, r.left) + 4, Math.min(innerWidth, r.right) - 4];
+      const [top, bottom] = [Math.max(0, r.top) + 4, Math.min(innerHeight, r.bottom) - 4];
+      if (left > right || top > bottom) continue;
+      const points = [[(left + right) / 2, (top + bottom) / 2], [left, top], [right, top], [left, bottom], [right, bottom]];
+      const under = points.map(([x, y]) => document.elementFromPoint(x, y)).find((at) => !el.contains(at));
+      if (under !== undefined) hidden.push(`${el.id || el.textContent} under ${under?.id || under?.tagName}`);
+    }
+  }
+  style.remove();
+  return hidden;
+}, ids);
+
+test('a toast stands clear of the start dialog and of the run-over box with its Restart button, and is still seen', async () => {
+  const classic = '{"mode":"classic","custom":""}';
+  // [window size, theme, world]
+  const cases = [
+    [{ width: 800, height: 600 }, 'gnomeg', classic],
+    [{ width: 800, height: 600 }, 'gnome', '{"mode":"custom","custom":"1234"}'],
+    [{ width: 1280, height: 800 }, 'gnomeg', classic],
+  ];
+  for (const [viewport, theme, world] of cases) {
+    const what = `${viewport.width}x${viewport.height} ${theme} ${world}`;
+    const { context, page, errors, read, shown } = await open({ viewport, storage: { 'murloski-theme': theme, 'murloski-world': world } });
+    await read(() => window.__murloTest.report.toast('', 'Rocks earned', 'Right-click to throw'));
+    await page.clock.runFor(100);
+    assert.deepEqual(await controlsHiddenIn(read, ['col']), [], `${what}: the start dialog's controls`);
+    assert.deepEqual(await coveredIn(read, ['ttl', 'col']), [], `${what}: the start dialog`);
+    assert.deepEqual(await toastSeen(read), ['visible', true, true, 'Rocks earned \u2014 Right-click to throw'], `${what}: over the title`);
+    await page.clock.runFor(3300);
+    assert.equal(await shown('toast'), false, what);
+
+    // A new profile's first crash, straight downhill, brings its achievement
+    // as the run-over box comes up.
+    await page.keyboard.press('Space');
+    await until(async () => {
+      await page.clock.runFor(250);
+      return (await runOf(read)).mode === 'over';
+    }, `${what}: the first crash`, 120000);
+    assert.deepEqual(await toastSeen(read), ['visible', true, true,
+      'Achievement unlocked: Concussion \u2014 Crash for the first time (unlocks the bucket hat)'], `${what}: over the result`);
+    assert.equal(await shown('go'), true, what);
+    assert.deepEqual(await controlsHiddenIn(read, ['col']), [], `${what}: the run-over box's controls`);
+    assert.deepEqual(await coveredIn(read, ['sts', 'dlg2']), [], `${what}: the run-over box`);
     assert.deepEqual(errors, []);
     await context.close();
   }

@@ -1,5 +1,6 @@
 // The toast line: queued notes shown one at a time for 3.2 s each, kept
-// clear of the pop-up messages, and of the open panels and dialogs.
+// clear of the pop-up messages, and of the overlay's windows: the open
+// panels and dialogs, the start dialog and a run's result.
 import { byId, show, hide } from '../core/dom.js';
 import { QUIT } from '../core/state.js';
 import { screenRect, overlaps, isVisible } from './geometry.js';
@@ -142,9 +143,9 @@ function placeClearOf(el, windows) {
   return false;
 }
 
-// Places the showing toast: over the slope clear of the pop-ups; with a
-// panel or dialog open, clear of its windows, or held while there is no
-// room for it.
+// Places the showing toast: over the slope clear of the pop-ups; with the
+// overlay's windows showing, clear of them, or held while there is no room
+// for it.
 export function placeToast() {
   const el = byId('toast');
   if (!showing || !el) return;
