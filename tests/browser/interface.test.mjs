@@ -774,3 +774,24 @@ test('the start dialog: difficulty and world choices with their texts, and a cus
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test("the start dialog's Daily line shows the best a Daily run has just set, on either difficulty", async () => {
+  const { context, page, errors, read, text } = await open();
+  await page.click('#wD');
+  // [difficulty button, its name, where the run ends in units]
+  for (const [button, name, y] of [['#dB', 'Normal', 780], ['#dP', 'Professional', 1302]]) {
+    await page.click(button);
+    assert.equal(await text('wsc'), `Daily seed: 03/04/2026 (${name}).`, name);
+    await page.keyboard.press('Space');
+    await page.clock.runFor(300);
+    await read((at) => {
+      const t = window.__murloTest;
+      t.run.y = at;
+      t.over('crash');
+    }, y);
+    assert.equal(await text('ovT'), 'New best for 03/04/2026, Mr. Murloton!', name);
+    assert.equal(await text('wsc'), `Daily seed: 03/04/2026 (${name}). Best ${Math.floor(y / 6)}m.`, name);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -9,6 +9,7 @@ import { playerName } from '../progress/profiles.js';
 import { stopMusic } from '../sound/audio.js';
 import { finLayout, stsShow } from './overlay.js';
 import { hidePopups } from './popups.js';
+import { showWorld } from './start_dialog.js';
 
 const TIMES = '\u00d7';
 const CHECK = '\u2713';
@@ -151,6 +152,8 @@ export function showRunOver(why, tsunami, records) {
   byId('ovT').textContent = records.newBest ? `New high score, ${playerName}!`
     : records.newDaily ? `New best for ${records.dailyDate}, ${playerName}!` : '';
   byId('ovC').textContent = 'Press Space to restart your run.';
+  // The Daily line under the choices names the best the run may have set.
+  showWorld();
   hidePopups();
   if (playerCount === 2) {
     twoOver();

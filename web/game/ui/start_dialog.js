@@ -41,7 +41,8 @@ function worldText() {
   return 'Daily seed: ' + showDate(day) + ' (' + name + ')' + tail;
 }
 
-function showWorld() {
+// Shows the world choice and its line, with the daily best the line names.
+export function showWorld() {
   const custom = worldSetting.mode === 'custom';
   for (const [mode, id] of Object.entries(WORLD_BUTTONS)) byId(id)?.classList.toggle('sel', mode === worldSetting.mode);
   const seed = byId('wS');
