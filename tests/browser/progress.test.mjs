@@ -503,6 +503,51 @@ test('hostile stored text shows as text, cut to 24 characters', async () => {
   await g.context.close();
 });
 
+test('a 24-letter wide name stays inside the High Scores panel, clear of its label, in every theme', async () => {
+  const wide = 'W'.repeat(24);
+  const best = JSON.stringify({ dist: 130, style: 260, name: wide });
+  // [window size, theme]
+  const cases = [
+    ...['classic', 'win10', 'win10d', 'gnome', 'gnomed', 'gnomeg'].map((theme) => [{ width: 1280, height: 800 }, theme]),
+    [{ width: 640, height: 480 }, 'classic'],
+    [{ width: 800, height: 600 }, 'gnome'],
+  ];
+  for (const [viewport, theme] of cases) {
+    const what = `${viewport.width}x${viewport.height} ${theme}`;
+    const g = await open({
+      'murloski-slots': JSON.stringify([wide, '', '', '', '']), 'murloski-name': wide, 'murloski-theme': theme,
+      'murloski-best-normal': best, 'murloski-best': best,
+      'murloski-seedbest': JSON.stringify({ 'normal|Daily 2026-03-04': { dist: 130, pts: 260, name: wide } }),
+    }, { viewport });
+    const { page } = g;
+    await openPanel(page, '#bHS');
+    // Each line of the name's text against the panel's inner edges and the row's label.
+    const strays = await page.evaluate(() => {
+      const panel = document.getElementById('hsp');
+      const p = panel.getBoundingClientRect();
+      const [left, right] = [p.left + panel.clientLeft, p.right - panel.clientLeft];
+      const out = [];
+      for (const row of document.querySelectorAll('#hsl .r')) {
+        const [label, value] = row.children;
+        if (label.textContent !== 'Player') continue;
+        const range = document.createRange();
+        range.selectNodeContents(value);
+        const l = label.getBoundingClientRect();
+        for (const line of range.getClientRects()) {
+          if (line.left < left - 0.5 || line.right > right + 0.5) out.push(`${value.textContent}: ${line.left}..${line.right} outside ${left}..${right}`);
+          if (line.left < l.right && line.top < l.bottom && l.top < line.bottom) out.push(`${value.textContent}: over its label`);
+        }
+      }
+      return out;
+    });
+    assert.deepEqual(strays, [], what);
+    assert.deepEqual(await page.$$eval('#hsl .r', (rows) => rows.filter((r) => r.firstChild.textContent === 'Player')
+      .map((r) => r.lastChild.textContent)), [wide, wide, wide], `${what}: the whole name`);
+    assert.deepEqual(g.errors, []);
+    await g.context.close();
+  }
+});
+
 test('pictures of the progression panels', async () => {
   const dir = resolve('build/artifacts/progress');
   mkdirSync(dir, { recursive: true });
