@@ -582,6 +582,25 @@ const settledPicture = async (page, clip) => {
     return same && now;
   }, 'a settled picture', 20000);
 };
+// The largest difference of one colour channel between two pictures of one
+// size, read in the page: the engine may draw a rounded corner's blend a
+// level apart once a distant layer has gone, which no player sees, where
+// anything drawn over a control differs by far more.
+const pictureGap = (page, a, b) => page.evaluate(async (pictures) => {
+  const pixels = async (b64) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = canvas.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    return g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+  };
+  const [one, two] = await Promise.all(pictures.map(pixels));
+  if (one.length !== two.length) return Infinity;
+  let gap = 0;
+  for (let i = 0; i < one.length; i++) gap = Math.max(gap, Math.abs(one[i] - two[i]));
+  return gap;
+}, [a.toString('base64'), b.toString('base64')]);
 const meet = (a, b) => a.x < b.x + b.width - 2 && b.x < a.x + a.width - 2 && a.y < b.y + b.height - 2 && b.y < a.y + a.height - 2;
 // The toast as a player sees it: [its visibility, on top at its middle, inside the window, its text].
 const toastSeen = (read) => read(() => {
@@ -629,7 +648,8 @@ test('paused under a message or a toast, the pause menu is on top: Quit and "Ret
     const clip = await rectOf(read, 'bQt');
     const drawn = await settledPicture(page, clip);
     const bare = await page.addStyleTag({ content: '#msg, #msg2, #toast { visibility: hidden !important; }' });
-    assert.ok(drawn.equals(await settledPicture(page, clip)), `${what}: "Return to Desktop?" is drawn uncovered`);
+    const gap = await pictureGap(page, drawn, await settledPicture(page, clip));
+    assert.ok(gap <= 8, `${what}: "Return to Desktop?" is drawn uncovered (a channel ${gap} apart)`);
     await bare.evaluate((tag) => tag.remove());
     // The message stands still through the pause; the toast is still seen,
     // clear of the menu, on top and inside the window.
