@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,13 +26,30 @@
 namespace norv::shell {
 namespace {
 
-// Hand-over messages are a few arguments; anything larger is dropped.
-constexpr std::size_t kMaxMessage = 1 << 20;
+// What the instance answers a launch: heard, or refused as too large.
+constexpr char kHeard = 'k';
+constexpr char kRefused = 'r';
 
-std::string default_socket_path(const std::string& identifier) {
+// Makes `folder` and the folders above it that are missing, for this user alone.
+bool make_folder(const std::string& folder) {
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (end == std::string::npos) return true;
+  }
+}
+
+// The user's runtime folder, or, where there is none, the user's cache
+// folder, as GLib falls back to: never the shared temporary folder, where
+// any user could take the socket's name first.
+Result<std::string> default_socket_path(const App& app) {
+  const std::string name = app.context().identifier + ".instance";
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return std::string(runtime) + "/" + identifier + ".instance";
-  return "/tmp/" + identifier + "-" + std::to_string(::getuid()) + ".instance";
+  if (runtime && *runtime) return Result<std::string>::success(std::string(runtime) + "/" + name);
+  auto cache = app.cache_dir();
+  if (!cache) return cache;
+  if (!make_folder(cache.value())) return Result<std::string>::failure(cache.value() + ": " + std::strerror(errno));
+  return Result<std::string>::success(cache.value() + "/" + name);
 }
 
 bool fill_address(const std::string& path, sockaddr_un& address) {
@@ -40,6 +58,23 @@ bool fill_address(const std::string& path, sockaddr_un& address) {
   if (path.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, path.data(), path.size());
   return true;
+}
+
+// The name this process makes its socket under before linking it onto
+// `socket_path`, in the same folder (a link stays on its file system):
+// "<socket>.<pid>", or, where that does not fit a socket address, as much
+// of the socket's name as does with the number in hexadecimal. Empty where
+// not even one character of the name fits.
+std::string fresh_name(const std::string& socket_path) {
+  constexpr std::size_t kLongest = sizeof(sockaddr_un::sun_path) - 1;
+  std::string whole = socket_path + "." + std::to_string(::getpid());
+  if (whole.size() <= kLongest) return whole;
+  char number[24];
+  std::snprintf(number, sizeof number, ".%x", static_cast<unsigned>(::getpid()));
+  const std::string suffix = number;
+  const std::size_t name_starts = socket_path.rfind('/') + 1;  // 0 without a folder
+  if (name_starts + 1 + suffix.size() > kLongest) return {};
+  return socket_path.substr(0, kLongest - suffix.size()) + suffix;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -98,11 +133,11 @@ std::string kind_of(const struct stat& info) {
 }
 
 // The lock on the file beside the socket, taken only to replace a socket
-// that nobody listens on and to remove the instance's own as it ends: one
-// at a time, so that two launches never both replace it. It is only ever
-// tried, never waited for, as its holder may be stopped or hung. The file
-// stays (removing it would let two hold locks on two files of one name);
-// the lock goes with the process, however it ends.
+// that nobody listens on: one at a time, so that two launches never both
+// replace it. It is only ever tried, never waited for, as its holder may
+// be stopped or hung. The file stays (removing it would let two hold locks
+// on two files of one name); the lock goes with the process, however it
+// ends.
 class PathLock {
  public:
   enum class State { Held, HeldElsewhere, Unusable };
@@ -175,6 +210,9 @@ HandOver hand_over_to_running_instance(const std::string& socket_path, const std
   const auto deadline = Clock::now() + deadline_after;
   sockaddr_un address;
   if (!fill_address(socket_path, address)) return HandOver::NoInstance;
+  // Written before connecting: the instance gives a connection only so long to say all.
+  const std::string message = nlohmann::json{{"args", args}, {"cwd", working_dir}}.dump(
+      -1, ' ', false, nlohmann::json::error_handler_t::replace);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return HandOver::NoInstance;
   auto result = HandOver::NoAnswer;
@@ -194,19 +232,21 @@ HandOver hand_over_to_running_instance(const std::string& socket_path, const std
     ::close(fd);
     return HandOver::NoInstance;
   }
-  nlohmann::json message{{"args", args}, {"cwd", working_dir}};
-  if (send_all(fd, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), deadline)) {
+  const auto answer = [](char byte) { return byte == kRefused ? HandOver::Refused : HandOver::Done; };
+  char ack = 0;
+  if (send_all(fd, message, deadline)) {
     ::shutdown(fd, SHUT_WR);
-    char ack = 0;
     // The running instance answers once it has read the whole message.
     while (wait_until(fd, POLLIN, deadline)) {
       const ssize_t n = ::recv(fd, &ack, 1, MSG_DONTWAIT);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      result = n == 1 ? HandOver::Done : HandOver::Closed;
+      result = n == 1 ? answer(ack) : HandOver::Closed;
       break;
     }
   } else if (errno == EPIPE || errno == ECONNRESET) {
-    result = HandOver::Closed;
+    // Closed before all was sent: refused as too large, with a word, or
+    // closed by an instance that ends.
+    result = ::recv(fd, &ack, 1, MSG_DONTWAIT) == 1 ? answer(ack) : HandOver::Closed;
   }
   ::close(fd);
   return result;
@@ -226,7 +266,14 @@ std::vector<std::string> SingleInstanceGuard::own_arguments() {
 }
 
 std::optional<int> SingleInstanceGuard::on_start(App& app) {
-  if (socket_path_.empty()) socket_path_ = default_socket_path(app.context().identifier);
+  if (socket_path_.empty()) {
+    auto path = default_socket_path(app);
+    if (!path) {
+      log_line("Single-instance guard unavailable: " + path.error());
+      return std::nullopt;
+    }
+    socket_path_ = path.value();
+  }
   // An instance that ends closes its listener and its peers, not always the
   // listener first (a crash closes them in any order): for a moment a launch
   // asked again can still be queued there, and is closed unanswered. Such a
@@ -237,6 +284,12 @@ std::optional<int> SingleInstanceGuard::on_start(App& app) {
   for (;;) {
     const HandOver handed = hand_over_to_running_instance(socket_path_, own_arguments(), current_dir());
     if (handed == HandOver::Done) return 0;
+    if (handed == HandOver::Refused) {
+      // Running beside it would make a second instance on the same data.
+      log_line("The running instance refused this launch's arguments as larger than " +
+               std::to_string(kLargestHandOver) + " bytes; this launch ends");
+      return 1;
+    }
     if (handed == HandOver::Closed && Clock::now() < closing_deadline) {
       // The instance ended as it was reached (a crash, a kill, its quit or
       // a request to end with this launch still queued): asked again, the
@@ -265,7 +318,7 @@ std::optional<int> SingleInstanceGuard::on_start(App& app) {
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) {
       log_line("Single-instance guard unavailable: " + error_text(errno));
-      ::close(listener_);
+      withdraw();
       listener_ = -1;
       return std::nullopt;
     }
@@ -294,8 +347,10 @@ SingleInstanceGuard::TakeOver SingleInstanceGuard::take_over_path() {
       // instance, with or without the lock.
       return publish();
     }
-    // Only a socket is ever replaced: whatever else stands there is someone's.
+    // Only a socket of this user's is ever replaced: whatever else stands
+    // there is someone's, and another user's socket, live or not, is theirs.
     if (!S_ISSOCK(there.st_mode)) return unavailable(socket_path_ + " is " + kind_of(there) + ", not a socket");
+    if (there.st_uid != ::getuid()) return unavailable(socket_path_ + " is a socket of another user");
     if (instance_listens(address)) return TakeOver::InstanceFound;
     if (lock && lock->try_take() == PathLock::State::Held) {
       // Looked at under the lock: left by an instance that ended without
@@ -331,15 +386,16 @@ SingleInstanceGuard::TakeOver SingleInstanceGuard::publish() {
   // it there and refused knows it stale, never one about to listen. It is
   // made under a name of this process's own and linked into place, which
   // fails if anything stands there by then.
-  const std::string fresh = socket_path_ + "." + std::to_string(::getpid());
+  const std::string fresh = fresh_name(socket_path_);
   sockaddr_un fresh_address;
-  if (!fill_address(fresh, fresh_address)) {
+  if (fresh.empty() || !fill_address(fresh, fresh_address)) {
     log_line("Single-instance guard unavailable: the socket path is too long: " + socket_path_);
     return TakeOver::Unavailable;
   }
   struct stat info {};
   // Left by an earlier process of the same number that was killed as it made it.
-  if (::lstat(fresh.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) ::unlink(fresh.c_str());
+  if (::lstat(fresh.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == ::getuid())
+    ::unlink(fresh.c_str());
   listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listener_ < 0) return unavailable(errno);
   const mode_t old_mask = ::umask(0077);
@@ -366,23 +422,31 @@ SingleInstanceGuard::TakeOver SingleInstanceGuard::publish() {
 
 namespace {
 
-// A second launch being heard: what it has sent so far, and by when it must have sent all.
+// However long a peer keeps sending, it is heard out within this.
+constexpr auto kLongestHearing = 10 * kHandOverDeadline;
+
+// A second launch being heard: what it has sent so far, by when it must
+// send more (a peer silent that long is dropped) and by when all.
 struct Peer {
   int fd;
   std::string text;
   Clock::time_point deadline;
+  Clock::time_point last_chance;
 };
 
-enum class Heard { More, All, Dropped };
+enum class Heard { More, All, TooLarge, Dropped };
 
-// Reads what the peer has sent so far: All once it has ended its message.
+// Reads what the peer has sent so far: All once it has ended its message,
+// TooLarge once it has sent more than any launch does.
 Heard read_from(Peer& peer) {
-  char buffer[4096];
+  char buffer[65536];
   for (;;) {
     const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
       peer.text.append(buffer, static_cast<std::size_t>(n));
-      if (peer.text.size() > kMaxMessage) return Heard::Dropped;
+      if (peer.text.size() > kLargestHandOver) return Heard::TooLarge;
+      // Still sending, as a long command line does on a busy machine.
+      peer.deadline = std::min(Clock::now() + kHandOverDeadline, peer.last_chance);
       continue;
     }
     if (n == 0) return Heard::All;
@@ -408,23 +472,25 @@ void SingleInstanceGuard::serve(App& app) {
   constexpr std::size_t kMaxPeers = 16;
   std::vector<Peer> peers;
   std::vector<pollfd> watched;
-  // Closed once the program ends, before any peer is closed unanswered for
-  // that: a launch asked again then finds the path refusing. From then on
+  // Withdrawn once the program ends, before any peer is closed unanswered
+  // for that: a launch asked again then finds the path free. From then on
   // nothing is accepted and its descriptor, by then maybe another file's,
   // is never used again.
   bool listening = true;
   const auto stop_listening = [&] {
-    if (listening) ::close(listener_);
+    if (listening) withdraw();
     listening = false;
   };
   // A peer that has sent all is answered and heard, unless the program is
-  // ending: unanswered, the launch asks again, finds the path refusing and
-  // takes it over. Any other peer that leaves is closed.
+  // ending: unanswered, the launch asks again, finds the path free and
+  // takes it over. One that sends more than any launch is told so. Any
+  // other peer that leaves is closed.
   const auto leave = [&](Peer& peer, Heard heard) {
     const bool ends = ending();
     if (ends) stop_listening();
     const bool heard_out = heard == Heard::All && !peer.text.empty() && !ends;
-    if (heard_out) ::send(peer.fd, "k", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (heard_out || (heard == Heard::TooLarge && !ends))
+      ::send(peer.fd, heard_out ? &kHeard : &kRefused, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(peer.fd);
     if (heard_out) deliver(app, peer.text);
   };
@@ -478,7 +544,8 @@ void SingleInstanceGuard::serve(App& app) {
           ::close(fd);
           continue;
         }
-        Peer peer{fd, {}, Clock::now() + kHandOverDeadline};
+        const auto accepted = Clock::now();
+        Peer peer{fd, {}, accepted + kHandOverDeadline, accepted + kLongestHearing};
         // A launch sends its whole message as it connects: most are heard at once.
         if (const Heard heard = read_from(peer); heard != Heard::More) {
           leave(peer, heard);
@@ -497,7 +564,7 @@ void SingleInstanceGuard::serve(App& app) {
       }
     }
   }
-  // Closed at once, so that a launch now finds the path refusing and takes
+  // Withdrawn at once, so that a launch now finds the path free and takes
   // it over; those queued or half heard get no answer and ask again.
   stop_listening();
   for (const Peer& peer : peers) ::close(peer.fd);
@@ -518,11 +585,25 @@ void SingleInstanceGuard::deliver(App& app, const std::string& text) {
   });
 }
 
+// The socket leaves the path while it still listens, and only then is it
+// closed: while it listens the socket there with its number is surely this
+// one (no other socket can have the number while it is open, and no launch
+// replaces a socket that listens), so this needs no lock and never waits.
+// Once closed, a launch may replace it, and the file system may give the
+// new socket the freed number.
+void SingleInstanceGuard::withdraw() {
+  struct stat info {};
+  if (::lstat(socket_path_.c_str(), &info) == 0 && info.st_dev == bound_device_ && info.st_ino == bound_inode_ &&
+      ::unlink(socket_path_.c_str()) != 0 && errno != ENOENT)
+    log_line("The single-instance socket " + socket_path_ + " cannot be removed: " + error_text(errno));
+  ::close(listener_);
+}
+
 void SingleInstanceGuard::stop() {
   ending_ = true;
   if (!thread_.joinable()) return;
   // The listening thread waits on nothing but its poll, which this wakes;
-  // it closes the listener as it leaves.
+  // it withdraws the socket as it leaves.
   const std::uint64_t one = 1;
   if (::write(wake_, &one, sizeof one) < 0) {
     // an eventfd write fails only when its count is full: the thread is awake
@@ -531,21 +612,6 @@ void SingleInstanceGuard::stop() {
   ::close(wake_);
   wake_ = -1;
   listener_ = -1;
-  // The path is removed only while it holds the socket this instance bound,
-  // and under the lock, so never just after a launch that replaces it has
-  // put its own there. Ending never waits for the lock: held elsewhere, the
-  // socket is left for the next launch to replace. A lock nobody can take
-  // guards nothing, and the socket is removed so that the next launch finds
-  // the path free.
-  PathLock lock(socket_path_);
-  const PathLock::State state = lock.try_take();
-  if (state == PathLock::State::HeldElsewhere) {
-    log_line("The single-instance socket is left in place: " + lock.path() + " is locked by another process");
-    return;
-  }
-  struct stat info {};
-  if (::lstat(socket_path_.c_str(), &info) == 0 && info.st_dev == bound_device_ && info.st_ino == bound_inode_)
-    ::unlink(socket_path_.c_str());
 }
 
 void SingleInstanceGuard::on_exit_requested(App&) { stop(); }

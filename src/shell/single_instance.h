@@ -1,7 +1,9 @@
 #pragma once
 // The single-instance guard: the first instance listens on a Unix socket in
-// the user's runtime folder; a later launch hands it its arguments and working
-// folder and ends with exit code 0. Only peers of the same user are heard.
+// the user's runtime folder (without one, the user's cache folder: never a
+// folder other users can write to); a later launch hands it its arguments
+// and working folder and ends with exit code 0. Only peers of the same user
+// are heard, and nothing of another user's is ever removed.
 // Every exchange has a short deadline on both sides, so a peer that connects
 // and stays silent, or an instance that no longer answers, holds nobody up:
 // when every place for a peer is taken, the one silent longest gives way,
@@ -11,11 +13,14 @@
 // instance; a socket that refuses is replaced only under a lock on a file
 // beside it, so that two launches never both replace it. Once the instance
 // is ending it answers no launch, so that a launch then takes the path over
-// rather than handing over to a program about to go.
+// rather than handing over to a program about to go; it removes its socket
+// while it still listens, as only then is the socket on the path surely its
+// own.
 #include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -28,8 +33,15 @@ namespace norv::shell {
 using SecondInstanceHandler =
     std::function<void(App& app, const std::vector<std::string>& args, const std::string& working_dir)>;
 
-// How long one hand-over may take, on either side.
+// How long one hand-over may take, on either side (the instance gives a
+// peer that keeps sending longer, up to ten times this).
 inline constexpr std::chrono::milliseconds kHandOverDeadline{2000};
+
+// The largest hand-over the instance takes in: the arguments of any launch
+// the system can start (at most 6 MiB with its environment, each byte
+// written as six at worst) and its folder. A larger one is refused, and
+// the launch is told.
+inline constexpr std::size_t kLargestHandOver = 6 * (6u << 20) + (64u << 10);
 
 class SingleInstanceGuard final : public Plugin {
  public:
@@ -52,6 +64,7 @@ class SingleInstanceGuard final : public Plugin {
   enum class TakeOver { Listening, InstanceFound, Unavailable };
   TakeOver take_over_path();
   TakeOver publish();
+  void withdraw();
   void serve(App& app);
   bool ending() const;
   void deliver(App& app, const std::string& text);
@@ -73,6 +86,7 @@ enum class HandOver {
   NoInstance,  // nobody listens on the path
   NoAnswer,    // something listens but did not take them in time
   Closed,      // the connection was closed unanswered: the instance ends, or has just ended
+  Refused,     // the instance refused the arguments as larger than it takes in
 };
 
 // Sends the arguments to an instance listening on `socket_path`.

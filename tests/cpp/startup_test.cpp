@@ -16,14 +16,17 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -380,6 +383,29 @@ int send_launch(const std::string& socket) {
   return fd;
 }
 
+// The arguments an instance's handler is handed, for the test to wait on.
+class HandedOver {
+ public:
+  norv::shell::SecondInstanceHandler handler() {
+    return [this](norv::shell::App&, const std::vector<std::string>& args, const std::string&) {
+      std::lock_guard<std::mutex> hold(lock_);
+      received_ = args;
+      arrived_.notify_all();
+    };
+  }
+  // Those of the first hand-over, once it has come (none after 30 s).
+  std::vector<std::string> arguments() {
+    std::unique_lock<std::mutex> hold(lock_);
+    arrived_.wait_for(hold, std::chrono::seconds(30), [&] { return !received_.empty(); });
+    return received_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::vector<std::string> received_;
+};
+
 // Another process that holds the lock beside `socket` until the test ends it.
 class LockHolder {
  public:
@@ -410,6 +436,118 @@ class LockHolder {
   pid_t pid_ = -1;
 };
 
+// A launch of the program in a child process of its own, as the system
+// starts one: its guard starts, and a launch that becomes the instance runs
+// until it is asked to end (SIGTERM), which its loop answers `loop_late`
+// later, as a busy loop does, or, with `end_when_told`, once the test says
+// so (with `end_out_of_descriptors`, having none left to open a file with
+// by then). What it logs goes to `log`.
+class ChildLaunch {
+ public:
+  struct Options {
+    std::chrono::milliseconds loop_late{0};
+    bool end_when_told = false;
+    bool end_out_of_descriptors = false;
+    int log = 2;
+  };
+
+  ChildLaunch(const std::string& socket, const Options& options) {
+    int said[2], told[2];
+    if (::pipe2(said, O_CLOEXEC) != 0 || ::pipe2(told, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(options.log, 2);
+      norv::shell::hold_exit_signals();
+      norv::shell::AppSetup setup;
+      FakeApp app(std::move(setup));
+      norv::shell::SingleInstanceGuard guard(nullptr, socket);
+      if (const auto code = guard.on_start(app)) ::_exit(*code);
+      [[maybe_unused]] ssize_t n = ::write(said[1], "i", 1);
+      char step = 0;
+      if (options.end_when_told) {
+        n = ::read(told[0], &step, 1);
+      } else {
+        while (!norv::shell::exit_signal_received()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(options.loop_late);
+      }
+      if (options.end_out_of_descriptors) {
+        // Whatever it closes as it ends, it opens nothing more.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+      }
+      guard.on_exit_requested(app);
+      guard.on_exit(app);
+      ::_exit(0);
+    }
+    ::close(said[1]);
+    ::close(told[0]);
+    said_ = said[0];
+    told_ = told[1];
+  }
+  ~ChildLaunch() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (said_ >= 0) ::close(said_);
+    if (told_ >= 0) ::close(told_);
+  }
+  ChildLaunch(const ChildLaunch&) = delete;
+  ChildLaunch& operator=(const ChildLaunch&) = delete;
+
+  // Whether it runs as the instance (or on its own); false once it has ended.
+  bool runs() const { return byte_within(said_, std::chrono::seconds(30)) == 'i'; }
+  // Sends SIGTERM, and waits until the process has taken it in.
+  void ask_to_end() const {
+    ::kill(pid_, SIGTERM);
+    const auto pending = [&] {
+      std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("ShdPnd:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+      return 0ull;
+    };
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         pending() && std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void tell_to_end() const { [[maybe_unused]] const ssize_t n = ::write(told_, "e", 1); }
+  // Its exit code once it has ended (-1 for a signal; killed after 30 s).
+  int ended_with() {
+    if (reaped_ || pid_ <= 0) return code_;
+    int status = 0;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         ::waitpid(pid_, &status, WNOHANG) != pid_;) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reaped_ = true;
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int said_ = -1;
+  int told_ = -1;
+  bool reaped_ = false;
+  int code_ = -1;
+};
+
+// Everything in the file at `path`.
+std::string text_of(const std::string& path) {
+  std::ifstream file(path);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
 // This program's accept4 stands in for the C library's and passes each call
 // on to the system. Once `watching_accepts` is set it counts the calls that
 // are not on the descriptor of the first one, the listener, while it is
@@ -434,25 +572,14 @@ extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags) 
 TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
   norv::testing::TempDir dir;
   const std::string socket = dir / "instance";
-  std::mutex lock;
-  std::condition_variable arrived;
-  std::vector<std::string> received;
+  HandedOver handed;
   norv::shell::AppSetup first_setup, second_setup;
   FakeApp first(std::move(first_setup)), second(std::move(second_setup));
-  norv::shell::SingleInstanceGuard running(
-      [&](norv::shell::App&, const std::vector<std::string>& args, const std::string&) {
-        std::lock_guard<std::mutex> hold(lock);
-        received = args;
-        arrived.notify_all();
-      },
-      socket);
+  norv::shell::SingleInstanceGuard running(handed.handler(), socket);
   EXPECT_FALSE(running.on_start(first).has_value());
   norv::shell::SingleInstanceGuard later(nullptr, socket);
   EXPECT_EQ(later.on_start(second), 0);
-  std::unique_lock<std::mutex> hold(lock);
-  ASSERT_TRUE(arrived.wait_for(hold, std::chrono::seconds(5), [&] { return !received.empty(); }));
-  EXPECT_EQ(received, norv::shell::SingleInstanceGuard::own_arguments());
-  hold.unlock();
+  EXPECT_EQ(handed.arguments(), norv::shell::SingleInstanceGuard::own_arguments());
   running.on_exit(first);
   EXPECT_FALSE(std::filesystem::exists(socket));
 }
@@ -835,15 +962,11 @@ TEST(SingleInstance, NothingAtTheLockPathKeepsTheSecondLaunchFromHandingOver) {
          handed_over && heard == 0 && steady_clock::now() < deadline;)
       std::this_thread::sleep_for(milliseconds(10));
     EXPECT_EQ(heard, 1) << c.what;
-    // Its end removes the socket unless another process holds the lock.
+    // Its end removes its socket, whoever holds the lock.
     ::testing::internal::CaptureStderr();
     first.on_exit(first_app);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              holder ? "[Norv] The single-instance socket is left in place: " + socket +
-                           ".lock is locked by another process\n"
-                     : "")
-        << c.what;
-    EXPECT_EQ(std::filesystem::exists(socket), holder != nullptr) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(socket)) << c.what;
   }
 }
 
@@ -879,7 +1002,7 @@ TEST(SingleInstance, ASocketNobodyListensOnIsLeftInPlaceWhileTheLockCannotBeHadA
   }
 }
 
-TEST(SingleInstance, AnInstanceEndsWithoutWaitingForALockHeldElsewhereAndTheNextLaunchTakesItsSocketOver) {
+TEST(SingleInstance, AnInstanceEndsWithoutWaitingForALockHeldElsewhereAndTheNextLaunchFindsThePathFree) {
   using namespace std::chrono;
   norv::testing::TempDir dir;
   const std::string socket = dir / "instance";
@@ -895,9 +1018,8 @@ TEST(SingleInstance, AnInstanceEndsWithoutWaitingForALockHeldElsewhereAndTheNext
     running.on_exit_requested(app);
     const auto took = steady_clock::now() - started;
     EXPECT_LT(took, milliseconds(300)) << duration_cast<milliseconds>(took).count() << " ms";
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "[Norv] The single-instance socket is left in place: " + socket + ".lock is locked by another process\n");
-    EXPECT_TRUE(std::filesystem::exists(socket));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(socket)) << "its own socket needs no lock to go";
   }
   running.on_exit(app);
   norv::shell::SingleInstanceGuard next(nullptr, socket);
@@ -907,6 +1029,252 @@ TEST(SingleInstance, AnInstanceEndsWithoutWaitingForALockHeldElsewhereAndTheNext
   EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done);
   next.on_exit(next_app);
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(SingleInstance, LaunchesThatMeetTheEndOfTheInstanceLeaveOneInstance) {
+  using namespace std::chrono;
+  // In a folder on the disk (ext4, say), where a socket made as another is
+  // removed may be given its number.
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
+  const int log = ::open((dir / "log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  ChildLaunch::Options options;
+  options.log = log;
+  auto instance = std::make_unique<ChildLaunch>(socket, options);
+  ASSERT_TRUE(instance->runs());
+  std::string more_than_one;
+  for (int round = 0; round < 15; ++round) {
+    // 20 launches 2 ms apart; the instance is asked to end after 2 to 9 of
+    // them, and its loop answers 0 to 56 ms later, as on a busy machine.
+    const int asked_after = 2 + round % 8;
+    options.loop_late = milliseconds(4 * round);
+    std::vector<std::unique_ptr<ChildLaunch>> launches;
+    for (int i = 0; i < 20; ++i) {
+      if (i == asked_after) instance->ask_to_end();
+      launches.push_back(std::make_unique<ChildLaunch>(socket, options));
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    EXPECT_EQ(instance->ended_with(), 0) << "round " << round;
+    std::vector<std::unique_ptr<ChildLaunch>> running;
+    for (auto& launch : launches) {
+      if (launch->runs()) running.push_back(std::move(launch));
+      else EXPECT_EQ(launch->ended_with(), 0) << "round " << round << ": a launch that hands over ends with 0";
+    }
+    if (running.size() > 1)
+      more_than_one += " round " + std::to_string(round) + ": " + std::to_string(running.size()) + " instances;";
+    // The one that runs is the instance of the next round.
+    if (running.empty()) {
+      running.push_back(std::make_unique<ChildLaunch>(socket, options));
+      ASSERT_TRUE(running.front()->runs());
+    }
+    instance = std::move(running.front());
+    for (std::size_t i = 1; i < running.size(); ++i) {
+      running[i]->ask_to_end();
+      running[i]->ended_with();
+    }
+  }
+  instance->ask_to_end();
+  EXPECT_EQ(instance->ended_with(), 0);
+  ::close(log);
+  EXPECT_EQ(more_than_one, "");
+  EXPECT_EQ(text_of(dir / "log"), "");
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(SingleInstance, AnInstanceThatEndsOutOfDescriptorsWhileALaunchHoldsTheLockLeavesOneInstance) {
+  using namespace std::chrono;
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
+  // The instance is asked to end, and a launch that comes then is closed
+  // unanswered; it ends later, with no descriptor left to open a file with.
+  ChildLaunch::Options options;
+  options.end_when_told = true;
+  options.end_out_of_descriptors = true;
+  ChildLaunch ending(socket, options);
+  ASSERT_TRUE(ending.runs());
+  ending.ask_to_end();
+  const int met = send_launch(socket);
+  EXPECT_EQ(byte_within(met, seconds(30)), -1) << "it was answered";
+  ::close(met);
+  // A launch looks at the path, taking the lock if it finds the socket
+  // refusing; meanwhile the instance ends and another launch comes.
+  norv::shell::AppSetup holding_setup, later_setup;
+  FakeApp holding_app(std::move(holding_setup)), later_app(std::move(later_setup));
+  norv::shell::SingleInstanceGuard holding(nullptr, socket), later(nullptr, socket);
+  std::optional<int> later_ends{-1};
+  bool ended = false;
+  const auto end_and_launch = [&] {
+    if (std::exchange(ended, true)) return;
+    ending.tell_to_end();
+    EXPECT_EQ(ending.ended_with(), 0);
+    later_ends = later.on_start(later_app);
+  };
+  holding.set_take_over_pause(end_and_launch);
+  ::testing::internal::CaptureStderr();
+  const std::optional<int> holding_ends = holding.on_start(holding_app);
+  end_and_launch();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(holding_ends.has_value()) << "the first launch runs as the instance";
+  EXPECT_EQ(later_ends, 0) << "the later launch hands over to it";
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done);
+  later.on_exit(later_app);
+  holding.on_exit(holding_app);
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(SingleInstance, ASocketPathThatJustFitsTheAddressKeepsOneInstance) {
+  norv::testing::TempDir dir;
+  // A runtime folder of 91 to 99 characters, and the socket in it.
+  for (const std::size_t length : {100, 104, 107, 108}) {
+    const std::string folder = dir.path() + "/" + std::string(length - dir.path().size() - 10, 'r');
+    std::filesystem::create_directory(folder);
+    const std::string socket = folder + "/instance";
+    ASSERT_EQ(socket.size(), length);
+    norv::shell::AppSetup first_setup, second_setup;
+    FakeApp first_app(std::move(first_setup)), second_app(std::move(second_setup));
+    norv::shell::SingleInstanceGuard first(nullptr, socket), second(nullptr, socket);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(first.on_start(first_app).has_value()) << length;
+    const std::optional<int> second_ends = second.on_start(second_app);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (length < 108) {
+      // The address holds 107 bytes and the zero that ends them.
+      EXPECT_EQ(second_ends, 0) << length << ": the second launch hands over";
+      EXPECT_EQ(said, "") << length;
+    } else {
+      EXPECT_EQ(said, "[Norv] Single-instance guard unavailable: the socket path is too long: " + socket + "\n" +
+                          "[Norv] Single-instance guard unavailable: the socket path is too long: " + socket + "\n");
+    }
+    first.on_exit(first_app);
+    second.on_exit(second_app);
+    EXPECT_FALSE(std::filesystem::exists(socket)) << length;
+    EXPECT_EQ(dir.names(folder.substr(dir.path().size() + 1)), std::set<std::string>{}) << length << ": nothing left";
+  }
+}
+
+TEST(SingleInstance, TheLongestArgumentsALaunchCanHaveAreHandedOverAndAnythingLargerIsRefusedAndSaid) {
+  using namespace std::chrono;
+  norv::testing::TempDir dir;
+  const std::string socket = dir / "instance";
+  HandedOver handed;
+  norv::shell::AppSetup setup;
+  FakeApp app(std::move(setup));
+  norv::shell::SingleInstanceGuard running(handed.handler(), socket);
+  ASSERT_FALSE(running.on_start(app).has_value());
+  // 1.5 MiB of arguments, as 15 of 100,000 bytes (the system's longest is 128 KiB).
+  std::vector<std::string> args{"norv-murlovarnek"};
+  for (char c = 'a'; args.size() <= 15; ++c) args.emplace_back(100000, c);
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, args, "/", seconds(30)), norv::shell::HandOver::Done);
+  EXPECT_EQ(handed.arguments(), args);
+  // More than any launch sends is refused, with a word.
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {std::string(norv::shell::kLargestHandOver, 'a')}, "/",
+                                                       seconds(30)),
+            norv::shell::HandOver::Refused);
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done)
+      << "the instance hears the next";
+  running.on_exit(app);
+
+  // A launch so refused says so and ends: beside the instance it would be a second one.
+  const int refusing = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = unix_address(socket);
+  ASSERT_EQ(::bind(refusing, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(refusing, 8), 0);
+  std::thread instance([refusing] {
+    const int peer = ::accept(refusing, nullptr, nullptr);
+    char buffer[4096];
+    while (::read(peer, buffer, sizeof buffer) > 0) {
+    }
+    [[maybe_unused]] const ssize_t n = ::write(peer, "r", 1);
+    ::close(peer);
+  });
+  norv::shell::AppSetup launch_setup;
+  FakeApp launch_app(std::move(launch_setup));
+  norv::shell::SingleInstanceGuard launch(nullptr, socket);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(launch.on_start(launch_app), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[Norv] The running instance refused this launch's arguments as larger than " +
+                std::to_string(norv::shell::kLargestHandOver) + " bytes; this launch ends\n");
+  instance.join();
+  ::close(refusing);
+}
+
+TEST(SingleInstance, NothingOfAnotherUserIsRemovedOrStandsInTheWay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a file or socket of another user needs root";
+  constexpr uid_t kOther = 65534;
+  norv::testing::TempDir dir;
+  // A socket of another user at the path, stale or listening: named and left.
+  for (const bool live : {false, true}) {
+    const std::string socket = dir / "instance";
+    pid_t listener = -1;
+    if (!live) {
+      leave_stale_socket(socket);
+      ASSERT_EQ(::chown(socket.c_str(), kOther, kOther), 0);
+    } else {
+      // Listening as the other user: a launch that reaches it finds a peer not its own.
+      ::chmod(dir.path().c_str(), 0777);
+      int ready[2];
+      ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+      listener = ::fork();
+      if (listener == 0) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un address = unix_address(socket);
+        if (::setgid(kOther) != 0 || ::setuid(kOther) != 0 ||
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0)
+          ::_exit(1);
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], "l", 1);
+        for (;;) ::pause();
+      }
+      ::close(ready[1]);
+      ASSERT_EQ(byte_within(ready[0], std::chrono::seconds(30)), 'l');
+      ::close(ready[0]);
+    }
+    struct stat before {};
+    ::lstat(socket.c_str(), &before);
+    norv::shell::AppSetup setup;
+    FakeApp app(std::move(setup));
+    norv::shell::SingleInstanceGuard launch(nullptr, socket);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(launch.on_start(app).has_value()) << "live " << live;
+    launch.on_exit(app);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[Norv] Single-instance guard unavailable: " + socket + " is a socket of another user\n")
+        << "live " << live;
+    struct stat after {};
+    EXPECT_TRUE(::lstat(socket.c_str(), &after) == 0 && after.st_ino == before.st_ino)
+        << "live " << live << ": it stays";
+    if (listener > 0) {
+      ::kill(listener, SIGKILL);
+      ::waitpid(listener, nullptr, 0);
+    }
+    std::filesystem::remove(socket);
+  }
+
+  // Without a runtime folder, the shared temporary folder is not used: a
+  // file another user put at the name the socket once had there is in
+  // nobody's way and stays as it is.
+  const std::string old_place = "/tmp/com.test-" + std::to_string(::getuid()) + ".instance";
+  ASSERT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(old_place))) << old_place << " is taken";
+  std::ofstream(old_place) << "someone's";
+  ASSERT_EQ(::chown(old_place.c_str(), kOther, kOther), 0);
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept_runtime = runtime ? runtime : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  norv::shell::AppSetup first_setup, second_setup;
+  first_setup.context.identifier = second_setup.context.identifier = "com.test";
+  FakeApp first_app(std::move(first_setup), dir.path()), second_app(std::move(second_setup), dir.path());
+  norv::shell::SingleInstanceGuard first(nullptr), second(nullptr);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(first.on_start(first_app).has_value());
+  EXPECT_TRUE(std::filesystem::exists(dir / ".cache/com.test.instance")) << "in the user's cache folder";
+  EXPECT_EQ(second.on_start(second_app), 0) << "the second launch hands over";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  first.on_exit(first_app);
+  if (runtime) ::setenv("XDG_RUNTIME_DIR", kept_runtime.c_str(), 1);
+  struct stat left {};
+  EXPECT_TRUE(::lstat(old_place.c_str(), &left) == 0 && left.st_uid == kOther && text_of(old_place) == "someone's")
+      << "the other user's file is untouched";
+  std::filesystem::remove(old_place);
 }
 
 TEST(StartupHooks, ASecondLaunchRaisesTheMainWindowUnlessItCarriesExtensionSettings) {

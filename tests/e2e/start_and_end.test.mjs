@@ -2,14 +2,16 @@
 // place, size and frame across a restart, a setup that fails, the system
 // asking the program to end while it downloads, while a print dialog or its
 // question is open, during start-up and before the window ever showed, a display that cannot be opened, and the
-// single-instance guard against peers that connect and never speak and
-// against whatever stands beside its socket in place of its lock.
+// single-instance guard against peers that connect and never speak, against
+// whatever stands beside its socket in place of its lock, with a long
+// command line and without a runtime folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, symlinkSync,
+  writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import os from 'node:os';
 import { startShell, shellExecutable, probeShell, freshHome, downloadHome, savedWindowState, findWindow, windowGeometry,
@@ -18,6 +20,11 @@ import { configFile } from '../support/desktop.mjs';
 import { until } from '../support/wait.mjs';
 
 const LOADED = /^load finished norv norv:\/\/localhost\/index\.html/;
+// Whether a launch handed over and ended, with its code, or opened its window and runs on.
+const outcome = (shell) => Promise.race([shell.exitedWithin(60000).then(({ code }) => `ended ${code}`),
+  shell.waitForLine(LOADED).then(() => 'runs')]);
+// What a launch said of itself: the windows it loaded and its log lines.
+const said = (shell) => shell.lines.filter((l) => /^(load |\[Norv\] )/.test(l.text)).map((l) => l.text);
 // The game page (which stays) prints once, as a page's own button would.
 const PRINT_ONCE = `if (location.pathname === '/game.html' && window.top === window && !window.__printed) {
   window.__printed = true;
@@ -448,8 +455,7 @@ test('a process holding every place of the instance socket open and silent keeps
     for (const launch of [1, 2]) {
       const next = startShell({ home: first.home, probe: '1' });
       assert.equal((await next.exitedWithin(30000).finally(() => next.stop())).code, 0, `launch ${launch}`);
-      assert.deepEqual(next.lines.filter((l) => /^(load |\[Norv\] )/.test(l.text)).map((l) => l.text), [],
-        `launch ${launch} handed over and opened no window`);
+      assert.deepEqual(said(next), [], `launch ${launch} handed over and opened no window`);
     }
     assert.ok(existsSync(instanceSocket(first.home)), 'the socket is still there');
     assert.equal(first.child.exitCode, null, 'the first instance runs on');
@@ -469,9 +475,6 @@ test('an instance that ends as a launch reaches it leaves one instance: that lau
   { stdio: ['ignore', 'pipe', 'inherit'] });
   const crashed = new Promise((resolve) => crashing.once('exit', (code, signal) => resolve(signal)));
   await new Promise((resolve) => crashing.stdout.once('data', resolve));
-  // Each launch either hands over and ends, or opens its window and runs on.
-  const outcome = (shell) => Promise.race([shell.exitedWithin(60000).then(({ code }) => `ended ${code}`),
-    shell.waitForLine(LOADED).then(() => 'runs')]);
   const launches = [];
   try {
     for (const launch of [1, 2, 3]) {
@@ -482,8 +485,8 @@ test('an instance that ends as a launch reaches it leaves one instance: that lau
       if (launch === 1) assert.equal(await crashed, 'SIGKILL', 'the first launch reached the instance as it crashed');
     }
     assert.deepEqual(launches.map((s) => s.child.exitCode === null), [true, false, false], 'one instance runs');
-    assert.deepEqual(launches.slice(1).map((s) => s.lines.filter((l) => /^(load |\[Norv\] )/.test(l.text)).length),
-      [0, 0], 'the later launches opened no window and said nothing');
+    assert.deepEqual(launches.slice(1).map((s) => said(s).length), [0, 0],
+      'the later launches opened no window and said nothing');
     assert.ok(existsSync(instanceSocket(home)), 'the socket is the running instance\'s');
   } finally {
     crashing.kill('SIGKILL');
@@ -517,8 +520,6 @@ test('a launch that reaches the instance just after the system asked it to end o
     instance.pipe(launch);
     launch.resume();
   });
-  const outcome = (shell) => Promise.race([shell.exitedWithin(60000).then(({ code }) => `ended ${code}`),
-    shell.waitForLine(LOADED).then(() => 'runs')]);
   let launch;
   let later;
   try {
@@ -539,6 +540,26 @@ test('a launch that reaches the instance just after the system asked it to end o
     await later?.stop();
   }
 });
+
+// Starts an instance in `home` and a second launch (with `args`), and checks
+// that the second hands over, opening no window and saying nothing, and that
+// the instance says nothing either; `running` checks more while the instance
+// runs, and `what` names the case in failures.
+async function secondLaunchHandsOver({ home, env = {}, args = [], what = 'the launches', running = () => {} }) {
+  const first = startShell({ home, probe: '1', env });
+  let second;
+  try {
+    assert.equal(await outcome(first), 'runs', what);
+    second = startShell({ home, probe: '1', env, args });
+    assert.equal(await outcome(second), 'ended 0', `${what}: the second launch hands over`);
+    assert.deepEqual(said(second), [], `${what}: the second launch opened no window and said nothing`);
+    assert.deepEqual(first.lines.filter((l) => l.text.startsWith('[Norv] ')), [], what);
+    running();
+  } finally {
+    await first.stop();
+    await second?.stop();
+  }
+}
 
 // Another process holding the lock beside the instance socket of `home`, until it is killed.
 async function holdInstanceLock(home) {
@@ -566,29 +587,18 @@ test('whatever stands at the instance socket\'s lock path, a second launch hands
       return holder;
     }],
   ];
-  const outcome = (shell) => Promise.race([shell.exitedWithin(60000).then(({ code }) => `ended ${code}`),
-    shell.waitForLine(LOADED).then(() => 'runs')]);
-  const said = (shell) => shell.lines.filter((l) => /^(load |\[Norv\] )/.test(l.text)).map((l) => l.text);
   for (const [what, make] of cases) {
     const home = freshHome();
     const holder = await make(`${instanceSocket(home)}.lock`, home);
-    const first = startShell({ home, probe: '1' });
-    let second;
     try {
-      assert.equal(await outcome(first), 'runs', what);
-      second = startShell({ home, probe: '1' });
-      assert.equal(await outcome(second), 'ended 0', `${what}: the second launch hands over`);
-      assert.deepEqual(said(second), [], `${what}: the second launch opened no window and said nothing`);
-      assert.deepEqual(first.lines.filter((l) => l.text.startsWith('[Norv] ')), [], what);
+      await secondLaunchHandsOver({ home, what });
     } finally {
-      await first.stop();
-      await second?.stop();
       holder?.kill('SIGKILL');
     }
   }
 });
 
-test('asked to end while another process holds the instance socket\'s lock, the program ends at once as its Quit: 0, the window state saved', async () => {
+test('asked to end while another process holds the instance socket\'s lock, the program ends at once as its Quit: 0, the window state saved, its socket removed', async () => {
   const home = freshHome();
   const first = startShell({ home, probe: '1' });
   let holder;
@@ -603,10 +613,9 @@ test('asked to end while another process holds the instance socket\'s lock, the 
     const took = Date.now() - asked;
     assert.ok(took < 1000, `it took ${took} ms to end`);
     assert.equal(savedWindowState(home).norv.visible, true, 'the window state is saved');
-    assert.deepEqual(first.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text),
-      [`[Norv] The single-instance socket is left in place: ${instanceSocket(home)}.lock is locked by another process`]);
-    // Once the lock is free, the next launch takes the socket left behind over.
-    holder.kill('SIGKILL');
+    assert.deepEqual(first.lines.filter((l) => l.text.startsWith('[Norv] ')).map((l) => l.text), []);
+    // Its own socket needs no lock to go: the next launch finds the path free, the lock still held.
+    assert.equal(existsSync(instanceSocket(home)), false, 'the socket is gone');
     next = startShell({ home, probe: '1' });
     await next.waitForLine(LOADED);
     assert.deepEqual(next.lines.filter((l) => l.text.startsWith('[Norv] ')), []);
@@ -614,6 +623,35 @@ test('asked to end while another process holds the instance socket\'s lock, the 
     holder?.kill('SIGKILL');
     await first.stop();
     await next?.stop();
+  }
+});
+
+test('a second launch with a command line of 1.5 MiB hands it over and says nothing', async () => {
+  // 15 arguments of 100,000 bytes: the system takes up to 128 KiB in one.
+  const args = Array.from({ length: 15 }, (_, i) => String.fromCharCode(97 + i).repeat(100000));
+  await secondLaunchHandsOver({ home: freshHome(), args });
+});
+
+test('without a runtime folder the instance socket is kept in the user\'s cache folder, and another user\'s file at its old place in the shared temporary folder is in nobody\'s way', async (t) => {
+  if (process.getuid() !== 0) {
+    t.skip('making a file of another user needs root');
+    return;
+  }
+  const oldPlace = `/tmp/com.norv.a1b4b90-${process.getuid()}.instance`;
+  if (lstatSync(oldPlace, { throwIfNoEntry: false })) {
+    t.skip(`${oldPlace} is there already`);
+    return;
+  }
+  writeFileSync(oldPlace, 'someone else\'s');
+  chownSync(oldPlace, 65534, 65534);
+  const home = freshHome();
+  try {
+    await secondLaunchHandsOver({ home, env: { XDG_RUNTIME_DIR: undefined }, running: () => assert.ok(
+      lstatSync(join(home, 'cache', 'com.norv.a1b4b90.instance')).isSocket(), 'the socket is in the cache folder') });
+    const kept = lstatSync(oldPlace);
+    assert.deepEqual([kept.uid, readFileSync(oldPlace, 'utf8')], [65534, 'someone else\'s'], 'the file is untouched');
+  } finally {
+    rmSync(oldPlace, { force: true });
   }
 });
 
