@@ -17,6 +17,8 @@
 
 namespace norv::downloads {
 
+std::string error_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
 std::string download_message(DownloadMessage kind, const std::optional<std::string>& language) {
   const bool chinese = texts_in_chinese(language);
   switch (kind) {
@@ -277,7 +279,7 @@ Status DownloadFile::close() {
   if (fd_ < 0) return {};
   const int result = ::close(fd_);
   fd_ = -1;
-  if (result != 0) return Status::failure(std::error_code(errno, std::generic_category()).message());
+  if (result != 0) return Status::failure(error_text(errno));
   return {};
 }
 
@@ -290,8 +292,7 @@ Result<DownloadFile> create_download_file(const std::string& target, std::size_t
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int fd = ::openat(folder, in_folder(folder, path), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return Result<DownloadFile>::success(DownloadFile(path, fd));
-    if (errno != EEXIST)
-      return Result<DownloadFile>::failure(std::error_code(errno, std::generic_category()).message());
+    if (errno != EEXIST) return Result<DownloadFile>::failure(error_text(errno));
     // Another download took the name meanwhile.
     path = unique_download_path(path, longest, folder);
   }
@@ -310,8 +311,7 @@ Result<DownloadFile> create_part_file(const std::string& path, int folder) {
     const int fd =
         ::openat(folder, in_folder(folder, part), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return Result<DownloadFile>::success(DownloadFile(part, fd));
-    if (errno != EEXIST)
-      return Result<DownloadFile>::failure(std::error_code(errno, std::generic_category()).message());
+    if (errno != EEXIST) return Result<DownloadFile>::failure(error_text(errno));
   }
   return Result<DownloadFile>::failure("no free download filename");
 }

@@ -14,6 +14,9 @@
 
 namespace norv::downloads {
 
+// The system's text for the error number `error` (an errno value).
+std::string error_text(int error);
+
 enum class DownloadMessage { Start, Saved, Failed, CannotSave };
 
 // The status text of `kind`, in Chinese or English by `language`, or by the
