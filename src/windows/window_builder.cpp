@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "downloads/download_helpers.h"
 #include "state/shared_state.h"
@@ -52,8 +53,13 @@ Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& ap
   return Result<std::string>::success(folder);
 }
 
-std::optional<std::string> data_folder_write_failure(const std::string& folder) {
-  const auto failure = [] { return std::string(std::strerror(errno)); };
+namespace {
+
+// The check's first half: a small block written to a new file of its own in
+// `folder` (unnamed, or removed at once where the file system has no unnamed
+// files). The open file, or why the folder took no block.
+Result<int> write_data_folder_block(const std::string& folder) {
+  const auto failure = [] { return Result<int>::failure(std::strerror(errno)); };
   // An unnamed file leaves nothing behind.
   int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
@@ -63,32 +69,80 @@ std::optional<std::string> data_folder_write_failure(const std::string& folder) 
     if (fd >= 0) ::unlink(name.c_str());
   }
   if (fd < 0) return failure();
-  // A full disk still makes a file: only data tells it, and some file
-  // systems refuse it no sooner than at the sync.
+  // A full disk still makes a file: only data tells it.
   static constexpr char kBlock[4096] = {};
-  std::optional<std::string> error;
-  for (std::size_t done = 0; done < sizeof kBlock && !error;) {
+  for (std::size_t done = 0; done < sizeof kBlock;) {
     const ssize_t n = ::write(fd, kBlock + done, sizeof kBlock - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = failure();
-    done += n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (n < 0) {
+      auto failed = failure();
+      ::close(fd);
+      return failed;
+    }
+    done += static_cast<std::size_t>(n);
   }
-  if (!error && ::fsync(fd) != 0) error = failure();
-  if (::close(fd) != 0 && !error) error = failure();
+  return Result<int>::success(fd);
+}
+
+// The second half: syncs and closes the file; why that failed, or nothing.
+std::optional<std::string> sync_data_folder_block(int fd) {
+  // Some file systems refuse data no sooner than at the sync.
+  std::optional<std::string> error;
+  if (::fsync(fd) != 0) error = std::strerror(errno);
+  if (::close(fd) != 0 && !error) error = std::strerror(errno);
   return error;
+}
+
+// The check setup began, kept in the App's state store until the main
+// window's first page has loaded: why the folder took no block, or the
+// file that holds it, still to be synced.
+struct DataFolderCheck {
+  std::string folder;
+  std::optional<std::string> failure;
+  int fd = -1;
+  DataFolderCheck() = default;
+  DataFolderCheck(const DataFolderCheck&) = delete;
+  DataFolderCheck& operator=(const DataFolderCheck&) = delete;
+  ~DataFolderCheck() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::optional<std::string> data_folder_write_failure(const std::string& folder) {
+  auto written = write_data_folder_block(folder);
+  if (!written) return written.error();
+  return sync_data_folder_block(written.value());
+}
+
+void begin_data_folder_check(shell::App& app) {
+  auto state = try_multi_window_state(app);
+  if (!state || state->config.windows.empty() || state->config.windows.front().incognito) return;
+  auto folder = web_view_data_dir(app, state->app_config);
+  if (!folder) return;  // the main window cannot be built without it, and says why
+  auto check = std::make_shared<DataFolderCheck>();
+  check->folder = folder.value();
+  auto written = write_data_folder_block(check->folder);
+  if (written) {
+    check->fd = written.value();
+  } else {
+    check->failure = written.error();
+  }
+  app.state().manage(std::move(check));
 }
 
 void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window,
                                   const std::shared_ptr<shell::AsyncRuntime>& runtime) {
-  auto state = try_multi_window_state(app);
-  if (!state || state->config.windows.empty() || state->config.windows.front().incognito) return;
-  auto folder = web_view_data_dir(app, state->app_config);
-  if (!folder) return;  // the window could not have been built without it
+  auto check = app.state().get<DataFolderCheck>();
+  if (!check) return;  // none begun: a private web view
   // The sync may take a while on a busy disk: not on the event loop.
-  runtime->spawn([runtime, folder = folder.value(), label = window.label()] {
-    auto failure = data_folder_write_failure(folder);
+  runtime->spawn([runtime, check, label = window.label()] {
+    std::optional<std::string> failure = check->failure;
+    if (check->fd >= 0) failure = sync_data_folder_block(std::exchange(check->fd, -1));
     if (!failure) return;
-    log_line("The web view's data folder cannot be written, so nothing will be saved: " + folder + ": " + *failure);
+    log_line("The web view's data folder cannot be written, so nothing will be saved: " + check->folder + ": " +
+             *failure);
     runtime->post([label](shell::App& app) {
       shell::Window* window = app.window(label);
       if (!window) return;

@@ -36,14 +36,22 @@ Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& ap
 
 // Whether the web view's data folder takes new data: when it does not (a
 // read-only or a full disk, say), the page would run and keep nothing it
-// saves without a word, so this says so once in the log and in the window's
-// toast. The check writes to the disk, on a worker of `runtime`. For the
-// main window's first page; a private web view keeps nothing anyway.
+// saves without a word, so this says so once in the log and in the main
+// window's toast. Setup begins the check before the main window's web view
+// is built: the engine, opening storage whose write-ahead log a killed run
+// left, folds the log into its database and frees the log's space, so a
+// disk that is full at start-up may take a new file by the time the first
+// page has loaded. The block is written at once, into the file system's
+// cache; the sync, which may wait on a busy disk, runs on a worker of
+// `runtime` once the main window's first page has loaded, and the log line
+// and toast come then. A private web view keeps nothing anyway.
+void begin_data_folder_check(shell::App& app);
 void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window,
                                   const std::shared_ptr<shell::AsyncRuntime>& runtime);
 
-// Why `folder` takes no new data, or nothing when it does: a small block is
-// written to a new file there and synced, so a full disk is found as a
+// The whole check at once: why `folder` takes no new data, or nothing when
+// it does. A small block is written to a new file of its own there,
+// whatever else the folder holds, and synced, so a full disk is found as a
 // read-only one is. Blocks on the disk; leaves nothing behind.
 std::optional<std::string> data_folder_write_failure(const std::string& folder);
 

@@ -5,7 +5,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { totalmem } from 'node:os';
 import { join } from 'node:path';
 import { startShell, shellExecutable, freshHome, findWindow, windowGeometry, windowName, windowIconSize,
-  screenshotSpread, pageErrors, ownDisplay } from '../support/shell.mjs';
+  screenshotSpread, pageErrors, ownDisplay, descendantsOf } from '../support/shell.mjs';
 import { notificationServiceIn, notifyProbe } from '../support/session_bus.mjs';
 import { until } from '../support/wait.mjs';
 
@@ -132,21 +132,7 @@ test('without a display the shell cannot be built: one fatal line and exit code 
 // The web processes the shell started (directly or through a sandbox
 // launcher), with their environments.
 function webProcessesOf(pid) {
-  const procs = readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map((d) => {
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      return { pid: Number(d), comm: stat.slice(stat.indexOf('(') + 1, close), ppid: Number(stat.slice(close + 2).split(' ')[1]) };
-    } catch {
-      return null;
-    }
-  }).filter(Boolean);
-  const parent = new Map(procs.map((p) => [p.pid, p.ppid]));
-  const descends = (p) => {
-    for (let at = p; at > 1; at = parent.get(at) ?? 0) if (at === pid) return true;
-    return false;
-  };
-  return procs.filter((p) => p.comm.startsWith('WebKitWebProces') && descends(p.pid)).map((p) => ({
+  return descendantsOf(pid).filter((p) => p.comm.startsWith('WebKitWebProces')).map((p) => ({
     pid: p.pid,
     env: new Map(readFileSync(`/proc/${p.pid}/environ`, 'utf8').split('\0').filter(Boolean)
       .map((kv) => [kv.slice(0, kv.indexOf('=')), kv.slice(kv.indexOf('=') + 1)])),

@@ -9,13 +9,13 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, symlinkSync,
   writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import os from 'node:os';
 import { startShell, shellExecutable, probeShell, freshHome, downloadHome, savedWindowState, findWindow, windowGeometry,
-  windowFrameless, placeWindow, instanceSocket, reportScript, pageResults } from '../support/shell.mjs';
+  windowFrameless, placeWindow, instanceSocket, reportScript, pageResults, descendantsOf } from '../support/shell.mjs';
 import { configFile } from '../support/desktop.mjs';
 import { until } from '../support/wait.mjs';
 
@@ -82,27 +82,78 @@ test('a setup that fails ends the program with code 1 and leaves the next launch
   }
 });
 
-test('a data folder that cannot be written, read-only or full, is said once: one log line and a toast in the window', async (t) => {
+// A data folder as a run killed while the page wrote leaves it: the page's
+// storage with a write-ahead log of at least 256 KiB whose pages the
+// storage's database already holds (an earlier run wrote them, and the
+// killed run folded that run's log in as it opened the storage), so that
+// the next start folds this log in too, in place, and frees its space.
+async function storageLogOfAKilledRun() {
+  const home = freshHome();
+  const data = join(home, 'config', 'Murlo Varnek');
+  const storage = join(data, 'localstorage');
+  const logSize = () => (existsSync(storage) ? readdirSync(storage) : []).filter((name) => name.endsWith('-wal'))
+    .reduce((size, name) => size + statSync(join(storage, name)).size, 0);
+  // The game page saves, and the probe saves on, as a long game does.
+  const writer = `(() => {
+    if (location.pathname !== '/game.html' || window.__saving) return 0;
+    window.__saving = true;
+    let n = 0;
+    setInterval(() => localStorage.setItem('murloski-save', String(n++ % 10).repeat(4000)), 50);
+    return 1;
+  })()`;
+  const first = startShell({ home, probe: writer });
+  try {
+    await until(() => logSize() >= 64 * 1024, 'the first run saving', 90000);
+  } finally {
+    await first.stop();
+  }
+  const left = logSize();
+  const second = startShell({ home, probe: writer });
+  try {
+    await until(() => logSize() >= Math.max(256 * 1024, left + 64 * 1024), 'the second run saving', 90000);
+    // The network process, which writes the log, first.
+    for (const { pid } of descendantsOf(second.child.pid)) process.kill(pid, 'SIGKILL');
+    second.child.kill('SIGKILL');
+    await second.exitedWithin(30000);
+  } finally {
+    await second.stop();
+  }
+  return data;
+}
+
+test('a data folder that cannot be written, read-only, full, or full with the storage log of a killed run, is said once: one log line and a toast in the window', async (t) => {
   // A folder's mode does not stop root: as root the folder is mounted
   // read-only, or as a small file system filled to its last block, for the
   // shell alone.
   const root = process.getuid() === 0;
+  const fill = 'dd if=/dev/zero of="$1/fill" bs=4k 2>/dev/null; true';
   const cases = [
     { how: 'read-only', mount: 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1"',
       error: '(Read-only file system|Permission denied)' },
-    { how: 'full', mount: 'mount -t tmpfs -o size=256k tmpfs "$1" && { dd if=/dev/zero of="$1/fill" bs=4k 2>/dev/null; true; }',
-      error: 'No space left on device' },
+    { how: 'full', mount: `mount -t tmpfs -o size=256k tmpfs "$1" && { ${fill}; }`, error: 'No space left on device' },
+    // The engine frees the log's space as it opens the storage, before the
+    // first page has loaded: the disk was full at start all the same.
+    { how: 'full with a killed run\'s storage log', seeded: true,
+      mount: `mount -t tmpfs -o size=4m tmpfs "$1" && cp -a "$2/." "$1/" && { ${fill}; }`, error: 'No space left on device' },
   ];
-  for (const { how, mount, error } of cases) {
-    if (!root && how === 'full') {
-      t.diagnostic('full: not tried, as mounting a file system for the shell alone needs root');
+  // As root every case mounts a file system for the shell alone, which a
+  // container may forbid; otherwise only the read-only folder can be tried.
+  const mounting = root && spawnSync('unshare', ['-m', 'sh', '-c', 'mount -t tmpfs -o size=64k tmpfs "$0"', freshHome()],
+    { encoding: 'utf8' });
+  const cannotMount = mounting && mounting.status !== 0
+    ? `no file system can be mounted for the shell alone: ${mounting.stderr.trim() || mounting.error}` : '';
+  for (const { how, mount, error, seeded } of cases) {
+    const untried = root ? cannotMount : how === 'read-only' ? '' : 'mounting a file system for the shell alone needs root';
+    if (untried) {
+      t.diagnostic(`${how}: not tried, as ${untried}`);
       continue;
     }
+    const seed = seeded ? await storageLogOfAKilledRun() : '';
     const home = freshHome();
     const data = join(home, 'config', 'Murlo Varnek');
     mkdirSync(data, { recursive: true });
     if (!root) chmodSync(data, 0o555);
-    const own = root ? { executable: 'unshare', args: ['-m', 'sh', '-c', `${mount} && exec "$0"`, probeShell, data] } : {};
+    const own = root ? { executable: 'unshare', args: ['-m', 'sh', '-c', `${mount} && exec "$0"`, probeShell, data, seed] } : {};
     // The check runs beside the loop: its toast comes a moment after the load.
     const probe = `(() => {${reportScript}
       const toasts = () => [...document.body.children].filter((e) => e.style.zIndex === '999999').map((e) => e.textContent);

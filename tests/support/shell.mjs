@@ -1,7 +1,7 @@
 // Harness for the real-window tests: runs the shell under the test's X
 // display with its own XDG folders and reads what it prints.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -142,6 +142,26 @@ export function startShell({ executable = probeShell, home = freshHome(), probe,
       return exited.finally(() => clearTimeout(timer));
     },
   };
+}
+
+// The processes below `pid` (its children, theirs and so on: the web
+// processes, directly or through a sandbox launcher), each as { pid, comm }.
+export function descendantsOf(pid) {
+  const procs = readdirSync('/proc').filter((d) => /^\d+$/.test(d)).map((d) => {
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      return { pid: Number(d), comm: stat.slice(stat.indexOf('(') + 1, close), ppid: Number(stat.slice(close + 2).split(' ')[1]) };
+    } catch {
+      return null;
+    }
+  }).filter(Boolean);
+  const parent = new Map(procs.map((p) => [p.pid, p.ppid]));
+  const descends = (p) => {
+    for (let at = parent.get(p) ?? 0; at > 1; at = parent.get(at) ?? 0) if (at === pid) return true;
+    return false;
+  };
+  return procs.filter((p) => descends(p.pid)).map(({ pid: id, comm }) => ({ pid: id, comm }));
 }
 
 // A probe script reports to the test with `report(name, value)`, which the
