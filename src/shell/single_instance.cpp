@@ -26,10 +26,6 @@
 namespace norv::shell {
 namespace {
 
-// What the instance answers a launch: heard, or refused as too large.
-constexpr char kHeard = 'k';
-constexpr char kRefused = 'r';
-
 // Makes `folder` and the folders above it that are missing, for this user alone.
 bool make_folder(const std::string& folder) {
   for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
@@ -52,14 +48,6 @@ Result<std::string> default_socket_path(const App& app) {
   return Result<std::string>::success(cache.value() + "/" + name);
 }
 
-bool fill_address(const std::string& path, sockaddr_un& address) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.data(), path.size());
-  return true;
-}
-
 // The name this process makes its socket under before linking it onto
 // `socket_path`, in the same folder (a link stays on its file system):
 // "<socket>.<pid>", or, where that does not fit a socket address, as much
@@ -78,41 +66,6 @@ std::string fresh_name(const std::string& socket_path) {
 }
 
 using Clock = std::chrono::steady_clock;
-
-// Waits until `fd` is ready for `events`, or the deadline passes (false).
-bool wait_until(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd entry{fd, events, 0};
-    const int n = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, 1000)));
-    if (n < 0 && errno != EINTR) return false;
-    if (n > 0) return true;  // ready, or hung up: the next call says which
-  }
-}
-
-// Sends all of `text` on a non-blocking socket before the deadline.
-bool send_all(int fd, std::string_view text, Clock::time_point deadline) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until(fd, POLLOUT, deadline)) continue;
-    return false;
-  }
-  return true;
-}
-
-// Arguments go only to, and come only from, processes of the same user.
-bool peer_is_this_user(int fd) {
-  ucred credentials{};
-  socklen_t length = sizeof credentials;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid();
-}
 
 std::string current_dir() {
   std::error_code ec;
@@ -204,53 +157,6 @@ bool instance_listens(const sockaddr_un& address) {
 }
 
 }  // namespace
-
-HandOver hand_over_to_running_instance(const std::string& socket_path, const std::vector<std::string>& args,
-                                       const std::string& working_dir, std::chrono::milliseconds deadline_after) {
-  const auto deadline = Clock::now() + deadline_after;
-  sockaddr_un address;
-  if (!fill_address(socket_path, address)) return HandOver::NoInstance;
-  // Written before connecting: the instance gives a connection only so long to say all.
-  const std::string message = nlohmann::json{{"args", args}, {"cwd", working_dir}}.dump(
-      -1, ' ', false, nlohmann::json::error_handler_t::replace);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return HandOver::NoInstance;
-  auto result = HandOver::NoAnswer;
-  for (;;) {
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
-    if (errno == EINTR) continue;
-    // A listener whose queue is full: it may still take us before the deadline.
-    if (errno == EAGAIN && Clock::now() < deadline) {
-      ::usleep(10000);
-      continue;
-    }
-    result = errno == EAGAIN ? HandOver::NoAnswer : HandOver::NoInstance;
-    ::close(fd);
-    return result;
-  }
-  if (!peer_is_this_user(fd)) {
-    ::close(fd);
-    return HandOver::NoInstance;
-  }
-  const auto answer = [](char byte) { return byte == kRefused ? HandOver::Refused : HandOver::Done; };
-  char ack = 0;
-  if (send_all(fd, message, deadline)) {
-    ::shutdown(fd, SHUT_WR);
-    // The running instance answers once it has read the whole message.
-    while (wait_until(fd, POLLIN, deadline)) {
-      const ssize_t n = ::recv(fd, &ack, 1, MSG_DONTWAIT);
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      result = n == 1 ? answer(ack) : HandOver::Closed;
-      break;
-    }
-  } else if (errno == EPIPE || errno == ECONNRESET) {
-    // Closed before all was sent: refused as too large, with a word, or
-    // closed by an instance that ends.
-    result = ::recv(fd, &ack, 1, MSG_DONTWAIT) == 1 ? answer(ack) : HandOver::Closed;
-  }
-  ::close(fd);
-  return result;
-}
 
 SingleInstanceGuard::SingleInstanceGuard(SecondInstanceHandler handler, std::string socket_path)
     : Plugin("single-instance"), handler_(std::move(handler)), socket_path_(std::move(socket_path)) {}
@@ -490,7 +396,7 @@ void SingleInstanceGuard::serve(App& app) {
     if (ends) stop_listening();
     const bool heard_out = heard == Heard::All && !peer.text.empty() && !ends;
     if (heard_out || (heard == Heard::TooLarge && !ends))
-      ::send(peer.fd, heard_out ? &kHeard : &kRefused, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+      ::send(peer.fd, heard_out ? &kHandOverHeard : &kHandOverRefused, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(peer.fd);
     if (heard_out) deliver(app, peer.text);
   };

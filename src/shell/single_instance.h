@@ -27,21 +27,12 @@
 #include <vector>
 
 #include "shell/app.h"
+#include "shell/instance_hand_over.h"
 
 namespace norv::shell {
 
 using SecondInstanceHandler =
     std::function<void(App& app, const std::vector<std::string>& args, const std::string& working_dir)>;
-
-// How long one hand-over may take, on either side (the instance gives a
-// peer that keeps sending longer, up to ten times this).
-inline constexpr std::chrono::milliseconds kHandOverDeadline{2000};
-
-// The largest hand-over the instance takes in: the arguments of any launch
-// the system can start (at most 6 MiB with its environment, each byte
-// written as six at worst) and its folder. A larger one is refused, and
-// the launch is told.
-inline constexpr std::size_t kLargestHandOver = 6 * (6u << 20) + (64u << 10);
 
 class SingleInstanceGuard final : public Plugin {
  public:
@@ -80,18 +71,5 @@ class SingleInstanceGuard final : public Plugin {
   ino_t bound_inode_ = 0;
   std::thread thread_;
 };
-
-enum class HandOver {
-  Done,        // a running instance took the arguments
-  NoInstance,  // nobody listens on the path
-  NoAnswer,    // something listens but did not take them in time
-  Closed,      // the connection was closed unanswered: the instance ends, or has just ended
-  Refused,     // the instance refused the arguments as larger than it takes in
-};
-
-// Sends the arguments to an instance listening on `socket_path`.
-HandOver hand_over_to_running_instance(const std::string& socket_path, const std::vector<std::string>& args,
-                                       const std::string& working_dir,
-                                       std::chrono::milliseconds deadline = kHandOverDeadline);
 
 }  // namespace norv::shell
