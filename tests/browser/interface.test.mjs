@@ -127,6 +127,72 @@ test('Escape while paused closes the open panel, not Run Settings or Themes, and
   await context.close();
 });
 
+// The panels that open from Settings: [its button there, the panel, whether
+// Escape leaves it on the title, and while paused].
+const SUB_PANELS = [['bPr', 'prp', false, true], ['bS', 'scp', true, true], ['bFl', 'flp', false, true],
+  ['bA', 'achp', true, true], ['bHS', 'hsp', false, true], ['bCh', 'chp', false, true], ['bRS', 'rsp', false, false],
+  ['bTh', 'thp', false, false], ['bC', 'crp', false, true]];
+// The Settings panel's Tab stops in order, Reset Run only while paused.
+const SETTINGS_STOPS = ['bPr', 'bS', 'bFl', 'bA', 'bHS', 'bCh', 'bRS', 'bTh', 'vV', 'vS', 'vM', 'cdi', 'cdb', 'bRs', 'bC', 'bSB'];
+
+test('leaving a panel of Settings by Back or Escape hands the keyboard back to the button that opened it', async () => {
+  const { context, page, errors, read, shown } = await open();
+  const focused = () => read(() => {
+    const el = document.activeElement;
+    return [el.id || el.tagName, el.matches(':focus-visible')];
+  });
+  const tabTo = async (id, where) => {
+    for (let i = 0; i < 80; i += 1) {
+      await page.keyboard.press('Tab');
+      if ((await focused())[0] === id) return;
+    }
+    assert.fail(`${where}: Tab never reached ${id}`);
+  };
+  for (const paused of [false, true]) {
+    if (paused) {
+      await page.keyboard.press('Space');
+      await page.clock.runFor(300);
+      await page.keyboard.press('Escape');
+    } else {
+      await page.click('#bT');
+    }
+    const stops = SETTINGS_STOPS.filter((id) => paused || id !== 'bRs');
+    for (const [opener, panel, escapeOnTitle, escapeWhilePaused] of SUB_PANELS) {
+      const back = await read((p) => document.querySelector(`#${p} .back`).id, panel);
+      const ways = (paused ? escapeWhilePaused : escapeOnTitle) ? ['Back', 'Escape'] : ['Back'];
+      for (const way of ways) {
+        const where = `${panel} left by ${way}${paused ? ' while paused' : ''}`;
+        // Opened by the keyboard, from no focus at all.
+        await read(() => document.activeElement?.blur());
+        await tabTo(opener, where);
+        await page.keyboard.press('Enter');
+        assert.equal(await shown(panel), true, `${where}: Enter opens it`);
+        if (way === 'Back') {
+          await tabTo(back, where);
+          await page.keyboard.press('Enter');
+        } else {
+          await page.keyboard.press('Escape');
+        }
+        assert.deepEqual([await shown(panel), await shown('stp')], [false, true], where);
+        assert.deepEqual(await focused(), [opener, true], `${where}: the opener has the keyboard's focus`);
+        // Tab goes on from there, and Shift+Tab comes back.
+        await page.keyboard.press('Tab');
+        assert.deepEqual(await focused(), [stops[stops.indexOf(opener) + 1], true], `${where}: the next Tab`);
+        await page.keyboard.press('Shift+Tab');
+        assert.deepEqual(await focused(), [opener, true], `${where}: Shift+Tab`);
+      }
+      // A click on Back hands the focus back too, not drawn as the keyboard's.
+      await page.click('#' + opener);
+      await page.click('#' + back);
+      assert.deepEqual(await focused(), [opener, false], `${panel} left by a click${paused ? ' while paused' : ''}`);
+    }
+    await page.click('#bSB');
+  }
+  assert.equal(await read(() => window.__murloTest.paused), false);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 // Every panel the cog reaches: [button that opens it from Settings (none:
 // Settings itself), the panel].
 const PANELS = [[null, 'stp'], ['#bRS', 'rsp'], ['#bTh', 'thp'], ['#bHS', 'hsp'], ['#bA', 'achp'],

@@ -217,6 +217,140 @@ test('the Gear panel keeps the keyboard on an item, a tab and a sub-tab pressed 
   await g.context.close();
 });
 
+// Whether `el` is seen whole: its corners (inside a rounded or joined edge)
+// and its middle show the element itself, neither scrolled out of its
+// panel or the window nor covered (by the HUD's buttons, say).
+function seenWhole(el) {
+  const r = el.getBoundingClientRect();
+  const x = Math.min(6, r.width / 4), y = Math.min(6, r.height / 4);
+  const points = [[r.left + x, r.top + y], [r.right - x, r.top + y], [r.left + x, r.bottom - y], [r.right - x, r.bottom - y],
+    [(r.left + r.right) / 2, (r.top + r.bottom) / 2]];
+  return r.width > 2 && points.every(([px, py]) => el.contains(document.elementFromPoint(px, py)));
+}
+
+// Six daily records, so that High Scores is taller than the window too.
+const DAILY_BESTS = JSON.stringify(Object.fromEntries([1, 2, 3, 4, 5, 6].map((d) =>
+  [`normal|Daily 2026-03-0${d}`, { dist: 1000 * d, pts: 10 * d, name: 'Ann' }])));
+
+// The panels that scroll: [the Settings button that opens it, the panel,
+// what a player reads in it].
+const SCROLLING_PANELS = [
+  ['#bA', 'achp', '#achp h2, #achc, #achl > *'],
+  ['#bFl', 'flp', '#flp h2, #flb > p, #fll > button'],
+  ['#bS', 'scp', '#scp h2, #scv, #chB, #gtabs > button, #gll > button, #ghint'],
+  ['#bHS', 'hsp', '#hsp h2, #hsl h3, #hsl .r'],
+];
+
+test('by Tab and the scrolling keys alone every row and heading of a panel that scrolls comes into view', async () => {
+  for (const [width, height] of [[800, 600], [1280, 800]]) {
+    for (const [opener, panel, parts] of SCROLLING_PANELS) {
+      const where = `${panel} at ${width} x ${height}`;
+      const g = await open({ 'murloski-seedbest': DAILY_BESTS }, { viewport: { width, height } });
+      const { page, read } = g;
+      await openPanel(page, opener);
+      await read(() => document.activeElement?.blur());
+      const seen = new Set();
+      const look = async () => {
+        for (const i of await read(([s, fn]) => {
+          const whole = new Function(`return ${fn}`)();
+          return [...document.querySelectorAll(s)].flatMap((el, n) => (whole(el) ? [n] : []));
+        }, [parts, seenWhole.toString()])) seen.add(i);
+      };
+      const scrolled = () => read((id) => [document.getElementById(id).scrollTop, document.getElementById('ov').scrollTop], panel);
+      await look();
+      // Each stop of Tab on the way to Back, pressing Down there for as long
+      // as it scrolls.
+      for (let stop = 0; ; stop += 1) {
+        assert.ok(stop < 100, `${where}: Tab never reaches Back`);
+        await page.keyboard.press('Tab');
+        await look();
+        for (let before = await scrolled(), presses = 0; presses < 200; presses += 1) {
+          await page.keyboard.press('ArrowDown');
+          await look();
+          const now = await scrolled();
+          if (now.join() === before.join()) break;
+          before = now;
+        }
+        if (await read((id) => document.activeElement === document.querySelector(`#${id} .back`), panel)) break;
+      }
+      const missed = await read(([s, found]) => [...document.querySelectorAll(s)].flatMap((el, n) =>
+        (found.includes(n) ? [] : [el.id || el.textContent.trim().slice(0, 40)])), [parts, [...seen]]);
+      assert.deepEqual(missed, [], `${where}: never in view`);
+      assert.deepEqual(g.errors, []);
+      await g.context.close();
+    }
+  }
+});
+
+test('the Achievements list takes the focus and scrolls by Down, Up, Page Down, Page Up, Home and End', async () => {
+  const g = await open({}, { viewport: { width: 800, height: 600 } });
+  const { page, read } = g;
+  await openPanel(page, '#bA');
+  await read(() => document.activeElement?.blur());
+  await page.keyboard.press('Tab');
+  assert.deepEqual(await read(() => [document.activeElement.id, document.activeElement.matches(':focus-visible')]),
+    ['achl', true], 'the first stop is the list');
+  const at = () => read(() => {
+    const box = document.getElementById('achp');
+    return { top: box.scrollTop, end: box.scrollHeight - box.clientHeight, page: box.clientHeight };
+  });
+  // Taking the focus it may scroll so far that its top is at the panel's.
+  const start = await at();
+  assert.ok(start.top < 100 && start.end > start.page, `a list longer than its panel: ${JSON.stringify(start)}`);
+  // A zoomed panel's scroll position comes in fractions of a pixel.
+  const atEnd = (now) => Math.abs(now.top - now.end) < 1;
+  // [key, where it takes the panel from where the last left it]
+  const cases = [
+    ['ArrowDown', (was, now) => now.top > was.top && now.top - was.top < 60],
+    ['ArrowUp', (was, now) => now.top < was.top && was.top - now.top < 60],
+    ['PageDown', (was, now) => now.top - was.top >= was.page / 2 && now.top - was.top < was.page],
+    ['PageDown', (was, now) => now.top - was.top >= was.page / 2 || atEnd(now)],
+    ['PageUp', (was, now) => now.top < was.top && was.top - now.top < was.page],
+    ['End', (was, now) => atEnd(now)],
+    ['ArrowDown', (was, now) => atEnd(now)],
+    ['Home', (was, now) => now.top === 0],
+  ];
+  for (const [key, fine] of cases) {
+    const was = await at();
+    await page.keyboard.press(key);
+    const now = await at();
+    assert.ok(fine(was, now), `${key}: ${was.top} to ${now.top}`);
+  }
+  await page.keyboard.press('Tab');
+  assert.equal(await read(() => document.activeElement.id), 'bRA', 'Tab goes on to Reset Achievements');
+  assert.deepEqual(g.errors, []);
+  await g.context.close();
+});
+
+test('at every Tab stop of the Flag and Gear panels the focused control is seen whole, clear of the HUD buttons', async () => {
+  for (const theme of ['classic', 'win10', 'win10d', 'gnome', 'gnomed', 'gnomeg']) {
+    for (const [opener, panel] of [['#bFl', 'flp'], ['#bS', 'scp']]) {
+      const g = await open({ 'murloski-theme': theme }, { viewport: { width: 800, height: 600 } });
+      const { page, read } = g;
+      await openPanel(page, opener);
+      await read(() => document.activeElement?.blur());
+      const covered = [];
+      for (let stop = 0; stop < 80; stop += 1) {
+        await page.keyboard.press('Tab');
+        const at = await read((fn) => {
+          const el = document.activeElement;
+          const whole = new Function(`return ${fn}`)();
+          // The corners of its focus ring, which no HUD button may cover either.
+          const r = el.getBoundingClientRect();
+          const ring = [[r.left - 3, r.top - 3], [r.right + 3, r.top - 3], [r.left - 3, r.bottom + 3], [r.right + 3, r.bottom + 3]]
+            .map(([x, y]) => document.elementFromPoint(x, y)?.closest('#pad, #bT')?.id).filter(Boolean);
+          return { name: el.id || el.textContent.trim(), whole: whole(el), ring, back: el.classList.contains('back') };
+        }, seenWhole.toString());
+        if (!at.whole || at.ring.length) covered.push(`${at.name}${at.ring.length ? ', ring under ' + at.ring : ''}`);
+        if (at.back) break;
+      }
+      assert.deepEqual(covered, [], `${theme}, ${panel}: covered at their Tab stop`);
+      assert.deepEqual(g.errors, []);
+      await g.context.close();
+    }
+  }
+});
+
 test('while a run is live only the current profile stays open to it', async () => {
   const g = await open({ 'murloski-slots': '["Ann","Bo"]', 'murloski-name': 'Ann' });
   const { page } = g;

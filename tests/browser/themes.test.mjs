@@ -262,7 +262,8 @@ function focusProbe() {
     behind.push(bg);
     if (!/rgba|transparent/.test(bg) || p === document.body) break;
   }
-  const kind = el.matches('.gl > .sel, .fl > .sel') ? 'worn card'
+  const control = el.matches('button, input, select');
+  const kind = !control ? 'list' : el.matches('.gl > .sel, .fl > .sel') ? 'worn card'
     : el.matches('.gl > .off') ? 'locked card'
       : el.matches('.gl > button, .fl > button') ? 'card'
         : el.matches('.gtab.on') ? 'active tab'
@@ -336,10 +337,10 @@ function focusColours(at, width) {
 }
 
 // GNOME (Gray)'s focus on an unmarked control (neither selected, pressed,
-// worn nor the active tab) is its accent as the theme gives it, which stands
-// at 1.9:1 on the theme's grey faces: kept as it is, since it still shows
-// there. Everywhere else the focus reaches 3:1.
-const UNMARKED = new Set(['plain', 'card', 'locked card']);
+// worn nor the active tab; a list too) is its accent as the theme gives it,
+// which stands at 1.9:1 on the theme's grey faces: kept as it is, since it
+// still shows there. Everywhere else the focus reaches 3:1.
+const UNMARKED = new Set(['plain', 'card', 'locked card', 'list']);
 const leastContrast = (theme, kind) => (theme === 'gnomeg' && UNMARKED.has(kind) ? 1.85 : 3);
 
 // Each screen: how to reach it, and the kinds of control that must be among its stops.
@@ -360,6 +361,7 @@ const FOCUS_SCREENS = [
     await page.click('#gtabs [data-tab="ski"]');
   }, ['active tab', 'worn card', 'card']],
   ['Flag', async (page) => { await page.click('#bT'); await page.click('#bFl'); }, ['worn card', 'card']],
+  ['Achievements', async (page) => { await page.click('#bT'); await page.click('#bA'); }, ['list', 'plain']],
 ];
 
 test('every Tab stop shows its focus at 3:1 against what lies beside it, on selected, worn and active controls too', async () => {

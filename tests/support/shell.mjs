@@ -30,8 +30,9 @@ export function keyPresser(shell) {
 // A probe for the game page, in page code: names the first profile Ann,
 // runs `setUp` (with byId, wait and painted at hand), leaves the focus
 // nowhere and logs `ready <ready>`; then, after every key a player
-// releases, logs `keys <state()>` for keyPresser. `state` is the body of a
-// function that returns what the test reads (with `keys`, the count so far).
+// releases (a Shift held with it is part of that press), logs
+// `keys <state()>` for keyPresser. `state` is the body of a function that
+// returns what the test reads (with `keys`, the count so far).
 // With `welcome` false the welcome dialog, when it shows, is left to the
 // keyboard, waiting in its name field, and there is no set-up.
 export const gameKeysProbe = ({ state, setUp, ready = 'state()', welcome = true }) => String.raw`(() => {
@@ -41,7 +42,8 @@ export const gameKeysProbe = ({ state, setUp, ready = 'state()', welcome = true 
   const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   let keys = 0;
   const state = () => { ${state} };
-  addEventListener('keyup', () => {
+  addEventListener('keyup', (e) => {
+    if (e.key === 'Shift') return;
     keys += 1;
     setTimeout(() => console.log('keys ' + JSON.stringify(state())), 400);
   }, true);

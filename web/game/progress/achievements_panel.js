@@ -8,6 +8,7 @@ import { unlockedAchievements } from './unlocks.js';
 import { current } from './record.js';
 import { resetAchievements } from './profiles.js';
 import { armReset } from './hold_reset.js';
+import { keyScrolled } from '../core/scroll_keys.js';
 
 const open = () => byId('achp')?.style.display === 'block';
 
@@ -16,7 +17,8 @@ function build() {
   const body = byId('achb');
   if (!body) return false;
   count = makeEl('p', 'achc');
-  list = makeEl('div', 'achl');
+  // Its rows are text alone: the list itself is what Tab stops at.
+  list = keyScrolled(makeEl('div', 'achl'), 'Achievements');
   const reset = makeEl('button', 'bRA');
   const note = makeEl('p', null, 'note');
   note.textContent = 'Hold the reset button down for 10 seconds to confirm.';

@@ -5,6 +5,7 @@ import { byId } from '../core/dom.js';
 import { initAudio, toggleMute } from '../sound/audio.js';
 import { goP, start } from './runs.js';
 import { panelOpen, anyPanelOpen, welcomeShowing, overlayShown, pauseGame } from './overlay.js';
+import { keepFocusInView } from './focus_view.js';
 
 const click = (id) => byId(id)?.click();
 
@@ -129,4 +130,5 @@ export function attachMenuKeys() {
   // Before any field's own handler, some of which keep their keys to themselves.
   window.addEventListener('keydown', onTab, true);
   window.addEventListener('keydown', onMenuKey);
+  keepFocusInView();
 }

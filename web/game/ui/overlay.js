@@ -179,9 +179,16 @@ export function openSub(...ids) {
     if (panel) panel.scrollTop = 0;
   }
 }
-function backToSettings(...ids) {
+// Back hands the keyboard to the Settings button that opened the panel, so
+// the next Tab goes on from there (the button pressed is hidden with its
+// panel, and the focus would fall to the page's body: the next Tab started
+// over at the first control). Drawn as the keyboard's focus only when a key
+// closed it: a press of Enter or Space on Back, or Escape, clicks it with
+// no mouse (detail 0).
+function backToSettings(e, opener, ...ids) {
   for (const id of ids) hide(byId(id));
   showSettings(true);
+  byId(opener)?.focus({ focusVisible: e.detail === 0 });
 }
 
 // ---- pause ----
@@ -270,12 +277,13 @@ export function initOverlay({ start }) {
   onClick('bQt', (e) => quitClick(e.currentTarget));
   onClick('bQt2', (e) => quitClick(e.currentTarget));
   onClick('wOk', welcomeContinue);
-  // The Back buttons of the panels that open from Settings.
-  for (const [button, panel] of [['bHB', 'hsp'], ['bPB', 'prp'], ['bB', 'achp'], ['bFB', 'flp'],
-    ['bRSB', 'rsp'], ['bThB', 'thp'], ['bChB', 'chp'], ['bCB', 'crp']]) {
-    onClick(button, () => backToSettings(panel));
+  // The panels that open from Settings: [Back, the Settings button that
+  // opens it, the panel (with its companion)].
+  for (const [back, opener, ...panel] of [['bHB', 'bHS', 'hsp'], ['bPB', 'bPr', 'prp'], ['bB', 'bA', 'achp'],
+    ['bFB', 'bFl', 'flp'], ['bRSB', 'bRS', 'rsp'], ['bThB', 'bTh', 'thp'], ['bChB', 'bCh', 'chp'],
+    ['bCB', 'bC', 'crp'], ['bB2', 'bS', 'scp', 'scpv']]) {
+    onClick(back, (e) => backToSettings(e, opener, ...panel));
   }
-  onClick('bB2', () => backToSettings('scp', 'scpv'));
   // The cog looks pressed while a panel is open.
   const timer = setInterval(() => {
     if (QUIT) clearInterval(timer);
