@@ -219,7 +219,8 @@ test('the Gear panel keeps the keyboard on an item, a tab and a sub-tab pressed 
 
 // Whether `el` is seen whole: its corners (inside a rounded or joined edge)
 // and its middle show the element itself, neither scrolled out of its
-// panel or the window nor covered (by the HUD's buttons, say).
+// panel or the window nor covered (by the HUD's buttons, say). Page code,
+// given to the page by `withSeenWhole`.
 function seenWhole(el) {
   const r = el.getBoundingClientRect();
   const x = Math.min(6, r.width / 4), y = Math.min(6, r.height / 4);
@@ -227,6 +228,7 @@ function seenWhole(el) {
     [(r.left + r.right) / 2, (r.top + r.bottom) / 2]];
   return r.width > 2 && points.every(([px, py]) => el.contains(document.elementFromPoint(px, py)));
 }
+const withSeenWhole = (page) => page.addScriptTag({ content: seenWhole.toString() });
 
 // Six daily records, so that High Scores is taller than the window too.
 const DAILY_BESTS = JSON.stringify(Object.fromEntries([1, 2, 3, 4, 5, 6].map((d) =>
@@ -247,14 +249,13 @@ test('by Tab and the scrolling keys alone every row and heading of a panel that 
       const where = `${panel} at ${width} x ${height}`;
       const g = await open({ 'murloski-seedbest': DAILY_BESTS }, { viewport: { width, height } });
       const { page, read } = g;
+      await withSeenWhole(page);
       await openPanel(page, opener);
       await read(() => document.activeElement?.blur());
       const seen = new Set();
       const look = async () => {
-        for (const i of await read(([s, fn]) => {
-          const whole = new Function(`return ${fn}`)();
-          return [...document.querySelectorAll(s)].flatMap((el, n) => (whole(el) ? [n] : []));
-        }, [parts, seenWhole.toString()])) seen.add(i);
+        const now = await read((s) => [...document.querySelectorAll(s)].flatMap((el, n) => (window.seenWhole(el) ? [n] : [])), parts);
+        for (const i of now) seen.add(i);
       };
       const scrolled = () => read((id) => [document.getElementById(id).scrollTop, document.getElementById('ov').scrollTop], panel);
       await look();
@@ -327,20 +328,20 @@ test('at every Tab stop of the Flag and Gear panels the focused control is seen 
     for (const [opener, panel] of [['#bFl', 'flp'], ['#bS', 'scp']]) {
       const g = await open({ 'murloski-theme': theme }, { viewport: { width: 800, height: 600 } });
       const { page, read } = g;
+      await withSeenWhole(page);
       await openPanel(page, opener);
       await read(() => document.activeElement?.blur());
       const covered = [];
       for (let stop = 0; stop < 80; stop += 1) {
         await page.keyboard.press('Tab');
-        const at = await read((fn) => {
+        const at = await read(() => {
           const el = document.activeElement;
-          const whole = new Function(`return ${fn}`)();
           // The corners of its focus ring, which no HUD button may cover either.
           const r = el.getBoundingClientRect();
           const ring = [[r.left - 3, r.top - 3], [r.right + 3, r.top - 3], [r.left - 3, r.bottom + 3], [r.right + 3, r.bottom + 3]]
             .map(([x, y]) => document.elementFromPoint(x, y)?.closest('#pad, #bT')?.id).filter(Boolean);
-          return { name: el.id || el.textContent.trim(), whole: whole(el), ring, back: el.classList.contains('back') };
-        }, seenWhole.toString());
+          return { name: el.id || el.textContent.trim(), whole: window.seenWhole(el), ring, back: el.classList.contains('back') };
+        });
         if (!at.whole || at.ring.length) covered.push(`${at.name}${at.ring.length ? ', ring under ' + at.ring : ''}`);
         if (at.back) break;
       }
