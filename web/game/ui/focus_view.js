@@ -13,6 +13,9 @@ const OVER_OVERLAY = ['bT', 'pad', 'bG', 'sawc', 'sawc2', 'bac'];
 // Room for the widest focus ring (2 px drawn 2 px out) and a little air.
 const RING = 6;
 
+// How many screen pixels one of the box's own pixels takes, zoomed.
+const zoomOf = (box) => screenRect(box).height / box.offsetHeight || 1;
+
 function grown(r) {
   return { top: r.top - RING, bottom: r.bottom + RING, left: r.left - RING, right: r.right + RING };
 }
@@ -22,9 +25,8 @@ function grown(r) {
 // `r`'s columns (those in the box's upper half take its top, the others its
 // bottom).
 function clearSpan(box, r) {
-  const b = screenRect(box);
-  const z = b.height / box.offsetHeight || 1;
-  const inside = b.top + box.clientTop * z;
+  const z = zoomOf(box);
+  const inside = screenRect(box).top + box.clientTop * z;
   let top = Math.max(0, inside);
   let bottom = Math.min(window.innerHeight, inside + box.clientHeight * z);
   const middle = (top + bottom) / 2;
@@ -45,8 +47,7 @@ function clearSpan(box, r) {
 function scrollBy(box, el, shift) {
   const from = box.scrollTop;
   const at = screenRect(el).top;
-  const z = screenRect(box).height / box.offsetHeight || 1;
-  box.scrollTop = from + shift / z;
+  box.scrollTop = from + shift / zoomOf(box);
   const moved = at - screenRect(el).top;
   const went = box.scrollTop - from;
   if (moved && went && Math.abs(moved - shift) > 0.5) box.scrollTop = from + (went * shift) / moved;
