@@ -213,27 +213,32 @@
 
   const engineOpen = window.open;
 
-  // Windows handed to this document's calls are marked in their page, so
-  // that one still on about:blank is not taken for a new one; the mark
-  // stays with that page when this document goes.
-  const HANDED_MARK = '__norvHandedWindow';
-  function markHanded(w) {
+  // A window the engine has just made for a call is on its empty first page,
+  // where no page script has run. Every page these scripts run in marks its
+  // window (the engine runs them in each page it loads, about:blank too), and
+  // a call marks the window it is handed, which may stay on that empty page
+  // (a two-stage popup): a window once handed to the page stays the page's
+  // whatever it loads since, also one sent back to about:blank, and also
+  // after its opener reloaded.
+  const KNOWN_MARK = '__norvKnownWindow';
+  function markKnown(w) {
     try {
-      if (!Object.prototype.hasOwnProperty.call(w, HANDED_MARK)) {
-        Object.defineProperty(w, HANDED_MARK, { value: true, enumerable: false });
+      if (!Object.prototype.hasOwnProperty.call(w, KNOWN_MARK)) {
+        Object.defineProperty(w, KNOWN_MARK, { value: true, enumerable: false });
       }
     } catch (e) { /* another origin's page: it is no new window */ }
   }
+  markKnown(window);
 
   // Whether `w`, given for a call under a name, is a window the call has
-  // just made: a window of its own (not this tab nor one of its frames)
-  // whose page is the empty first one, never handed to a call before. A
-  // name a window or frame holds, of any origin, reaches that one instead;
-  // the engine knows every name, also those the page cannot read.
+  // just made: a window of its own (not this tab nor one of its frames) on
+  // the empty first page of a new window, unmarked. A name a window or frame
+  // holds, of any origin, reaches that one instead; the engine knows every
+  // name, also those the page cannot read.
   function isNewWindow(w) {
     try {
       if (w === window.top || w.top !== w) return false;
-      return w.location.href === 'about:blank' && !Object.prototype.hasOwnProperty.call(w, HANDED_MARK);
+      return w.location.href === 'about:blank' && !Object.prototype.hasOwnProperty.call(w, KNOWN_MARK);
     } catch (e) {
       return false;
     }
@@ -258,7 +263,7 @@
       } catch (e) { /* closed already */ }
       return null;
     }
-    markHanded(popup);
+    markKnown(popup);
     return popup;
   }
   try {

@@ -1,10 +1,10 @@
 // The page scripts in the real window: links to the system's handler (a
 // stand-in registered for mailto: and tel: in the test's own XDG folders),
-// sign-in popups that answer their opener and are reached again by name (and,
-// once closed, are not sought again), a popup flood held to its bound,
-// Ctrl+= zooming the web view, the game's light theme reaching the window,
-// and page notifications and download links reaching a private session bus
-// and a loopback server.
+// sign-in popups that answer their opener and are reached again by name (also
+// once sent back to about:blank; once closed, they are not sought again), a
+// popup flood held to its bound, Ctrl+= zooming the web view, the game's
+// light theme reaching the window, and page notifications and download links
+// reaching a private session bus and a loopback server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -184,6 +184,71 @@ test('a named sign-in window is reached again after the page reloads: the third 
     await new Promise((r) => setTimeout(r, 1000));
     const r = results(shell);
     assert.deepEqual([r['step 1'], r['step 2'], r['step 3']], ['a window', 'the popup', 'a window']);
+    assert.equal(line.split(' ')[2], 'norv-popup-1', 'step 3 loaded in the sign-in popup');
+    const loads = (label) => shell.lines.filter((l) => l.text.startsWith(`load finished ${label} `)).map((l) => l.text.split(' ')[3]);
+    assert.deepEqual(loads('norv-popup-1').filter((u) => u !== 'about:blank'), [step(1), step(2), step(3)]);
+    assert.deepEqual(loads('norv'), ['about:blank', app, app], 'the page stays where it was');
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+    server.close();
+  }
+});
+
+test('a sign-in window sent back to about:blank stays the page\'s: the next call under its name loads in it, in the same document and after a reload, and the page stays', async () => {
+  const { server, app, step } = await signInSite();
+  const { home, config } = appHome(app);
+  // Step 1 opens the sized popup "signin"; the page sends it back to
+  // about:blank by its address and asks for step 2 under its name. Then it
+  // sends it back with window.open, reloads, and asks for step 3.
+  const probe = report + String.raw`(() => {
+    if (location.href !== '${app}' || window.opener) return location.href;
+    const what = (got, popup) => (got === null ? 'none' : got === window ? 'this window' : got === popup ? 'the popup' : 'a window');
+    const when = (popup, address, then) => {
+      const wait = setInterval(() => {
+        try {
+          if (popup.location.href !== address || popup.document.readyState !== 'complete') return;
+        } catch (e) {
+          return;
+        }
+        clearInterval(wait);
+        then();
+      }, 50);
+    };
+    const state = sessionStorage.getItem('reset');
+    if (state === 'reloaded') {
+      sessionStorage.setItem('reset', 'done');
+      report('step 3', what(window.open('/oauth/authorize?step=3', 'signin')));
+    }
+    if (state) return location.href;
+    sessionStorage.setItem('reset', 'started');
+    const popup = window.open('/oauth/authorize?step=1', 'signin', 'width=500,height=600');
+    report('step 1', what(popup));
+    when(popup, '${step(1)}', () => {
+      popup.location.href = 'about:blank';
+      when(popup, 'about:blank', () => {
+        report('step 2', what(window.open('/oauth/authorize?step=2', 'signin'), popup));
+        when(popup, '${step(2)}', () => {
+          report('reset', what(window.open('about:blank', 'signin'), popup));
+          when(popup, 'about:blank', () => {
+            sessionStorage.setItem('reset', 'reloaded');
+            location.reload();
+          });
+        });
+      });
+    });
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  try {
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"step 2"/);
+    assert.deepEqual([results(shell)['step 1'], results(shell)['step 2']], ['a window', 'the popup'],
+      'sent back by its address, in the same document');
+    // Step 3 loads somewhere: in the popup, or (the fault) over the page.
+    await shell.waitForLine(/CONSOLE LOG result \{"name":"step 3"/);
+    const line = await shell.waitForLine(/^load finished \S+ \S+step=3 /);
+    const r = results(shell);
+    assert.deepEqual([r.reset, r['step 3']], ['the popup', 'a window'], 'sent back by window.open, then reloaded');
     assert.equal(line.split(' ')[2], 'norv-popup-1', 'step 3 loaded in the sign-in popup');
     const loads = (label) => shell.lines.filter((l) => l.text.startsWith(`load finished ${label} `)).map((l) => l.text.split(' ')[3]);
     assert.deepEqual(loads('norv-popup-1').filter((u) => u !== 'about:blank'), [step(1), step(2), step(3)]);
