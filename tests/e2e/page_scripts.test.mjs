@@ -56,6 +56,26 @@ async function signInSite() {
   return { ...site, step: (n) => `http://127.0.0.1:${site.port}/oauth/authorize?step=${n}` };
 }
 
+// Probe helpers for sign-in popups, after `report`: `what(got, popup)`
+// names what a window.open call gave; `whenLoaded(popup, address, then)`
+// calls `then` once the popup has loaded `address` (resolved against the
+// page's).
+const popupProbe = report + String.raw`
+const what = (got, popup) => (got === null ? 'none' : got === window ? 'this window' : got === popup ? 'the popup' : 'a window');
+const whenLoaded = (popup, address, then) => {
+  const href = new URL(address, location.href).href;
+  const wait = setInterval(() => {
+    try {
+      if (popup.location.href !== href || popup.document.readyState !== 'complete') return;
+    } catch (e) {
+      return;
+    }
+    clearInterval(wait);
+    then();
+  }, 50);
+};
+`;
+
 // A fresh home whose configuration opens the shell on `app`.
 function appHome(app) {
   const home = freshHome();
@@ -140,123 +160,62 @@ test('a sign-in popup answers its opener and closes itself; a sized window.open 
   }
 });
 
-test('a named sign-in window is reached again after the page reloads: the third step loads in the popup, the page stays', async () => {
-  const { server, app, step } = await signInSite();
-  const { home, config } = appHome(app);
-  // Steps 1 and 2 in the first document; the page then reloads and asks for
-  // step 3 under the same name, which only an earlier document gave.
-  const probe = report + String.raw`(() => {
-    if (location.href !== '${app}' || window.opener) return location.href;
-    const what = (got, popup) => (got === null ? 'none' : got === window ? 'this window' : got === popup ? 'the popup' : 'a window');
-    if (sessionStorage.getItem('signin') === 'reloaded') {
-      sessionStorage.setItem('signin', 'done');
-      report('step 3', what(window.open('/oauth/authorize?step=3', 'signin')));
-      return location.href;
-    }
-    if (sessionStorage.getItem('signin')) return location.href;
-    sessionStorage.setItem('signin', 'started');
-    const popup = window.open('/oauth/authorize?step=1', 'signin', 'width=500,height=600');
-    report('step 1', what(popup));
-    const loaded = (n, then) => {
-      const wait = setInterval(() => {
-        try {
-          if (popup.location.search !== '?step=' + n || popup.document.readyState !== 'complete') return;
-        } catch (e) {
-          return;
-        }
-        clearInterval(wait);
-        then();
-      }, 50);
-    };
-    loaded(1, () => {
-      report('step 2', what(window.open('/oauth/authorize?step=2', 'signin'), popup));
-      loaded(2, () => {
-        sessionStorage.setItem('signin', 'reloaded');
-        location.reload();
-      });
-    });
-    return location.href;
-  })()`;
-  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
-  try {
-    // Step 3 loads somewhere: in the popup, or (the fault) over the page.
-    const line = await shell.waitForLine(/^load finished \S+ \S+step=3 /);
-    await new Promise((r) => setTimeout(r, 1000));
-    const r = results(shell);
-    assert.deepEqual([r['step 1'], r['step 2'], r['step 3']], ['a window', 'the popup', 'a window']);
-    assert.equal(line.split(' ')[2], 'norv-popup-1', 'step 3 loaded in the sign-in popup');
-    const loads = (label) => shell.lines.filter((l) => l.text.startsWith(`load finished ${label} `)).map((l) => l.text.split(' ')[3]);
-    assert.deepEqual(loads('norv-popup-1').filter((u) => u !== 'about:blank'), [step(1), step(2), step(3)]);
-    assert.deepEqual(loads('norv'), ['about:blank', app, app], 'the page stays where it was');
-    assert.deepEqual(pageErrors(shell), []);
-  } finally {
-    await shell.stop();
-    server.close();
-  }
-});
-
-test('a sign-in window sent back to about:blank stays the page\'s: the next call under its name loads in it, in the same document and after a reload, and the page stays', async () => {
-  const { server, app, step } = await signInSite();
-  const { home, config } = appHome(app);
-  // Step 1 opens the sized popup "signin"; the page sends it back to
-  // about:blank by its address and asks for step 2 under its name. Then it
-  // sends it back with window.open, reloads, and asks for step 3.
-  const probe = report + String.raw`(() => {
-    if (location.href !== '${app}' || window.opener) return location.href;
-    const what = (got, popup) => (got === null ? 'none' : got === window ? 'this window' : got === popup ? 'the popup' : 'a window');
-    const when = (popup, address, then) => {
-      const wait = setInterval(() => {
-        try {
-          if (popup.location.href !== address || popup.document.readyState !== 'complete') return;
-        } catch (e) {
-          return;
-        }
-        clearInterval(wait);
-        then();
-      }, 50);
-    };
-    const state = sessionStorage.getItem('reset');
-    if (state === 'reloaded') {
-      sessionStorage.setItem('reset', 'done');
-      report('step 3', what(window.open('/oauth/authorize?step=3', 'signin')));
-    }
-    if (state) return location.href;
-    sessionStorage.setItem('reset', 'started');
-    const popup = window.open('/oauth/authorize?step=1', 'signin', 'width=500,height=600');
-    report('step 1', what(popup));
-    when(popup, '${step(1)}', () => {
-      popup.location.href = 'about:blank';
-      when(popup, 'about:blank', () => {
+test('a named sign-in window is reached again by its name in the same document and after the page reloads, also once the page sent it back to about:blank: the steps load in the popup, the page stays', async () => {
+  // Step 1 opens the sized popup "signin", step 2 asks for "signin" unsized
+  // in the same document; the page reloads and asks for step 3 under the
+  // same name, which only an earlier document gave. Sending the popup back
+  // to about:blank (a sign-in reset), the page does so by its address before
+  // step 2 and with window.open before the reload.
+  for (const resets of [false, true]) {
+    const { server, app, step } = await signInSite();
+    const { home, config } = appHome(app);
+    const probe = popupProbe + String.raw`(() => {
+      if (location.href !== '${app}' || window.opener) return location.href;
+      const state = sessionStorage.getItem('signin');
+      if (state === 'reloaded') {
+        sessionStorage.setItem('signin', 'done');
+        report('step 3', what(window.open('/oauth/authorize?step=3', 'signin')));
+      }
+      if (state) return location.href;
+      sessionStorage.setItem('signin', 'started');
+      const popup = window.open('/oauth/authorize?step=1', 'signin', 'width=500,height=600');
+      report('step 1', what(popup));
+      const sentBack = (send, then) => {
+        if (!${resets}) return then();
+        send();
+        whenLoaded(popup, 'about:blank', then);
+      };
+      whenLoaded(popup, '/oauth/authorize?step=1', () => sentBack(() => { popup.location.href = 'about:blank'; }, () => {
         report('step 2', what(window.open('/oauth/authorize?step=2', 'signin'), popup));
-        when(popup, '${step(2)}', () => {
-          report('reset', what(window.open('about:blank', 'signin'), popup));
-          when(popup, 'about:blank', () => {
-            sessionStorage.setItem('reset', 'reloaded');
-            location.reload();
-          });
-        });
-      });
-    });
-    return location.href;
-  })()`;
-  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
-  try {
-    await shell.waitForLine(/CONSOLE LOG result \{"name":"step 2"/);
-    assert.deepEqual([results(shell)['step 1'], results(shell)['step 2']], ['a window', 'the popup'],
-      'sent back by its address, in the same document');
-    // Step 3 loads somewhere: in the popup, or (the fault) over the page.
-    await shell.waitForLine(/CONSOLE LOG result \{"name":"step 3"/);
-    const line = await shell.waitForLine(/^load finished \S+ \S+step=3 /);
-    const r = results(shell);
-    assert.deepEqual([r.reset, r['step 3']], ['the popup', 'a window'], 'sent back by window.open, then reloaded');
-    assert.equal(line.split(' ')[2], 'norv-popup-1', 'step 3 loaded in the sign-in popup');
-    const loads = (label) => shell.lines.filter((l) => l.text.startsWith(`load finished ${label} `)).map((l) => l.text.split(' ')[3]);
-    assert.deepEqual(loads('norv-popup-1').filter((u) => u !== 'about:blank'), [step(1), step(2), step(3)]);
-    assert.deepEqual(loads('norv'), ['about:blank', app, app], 'the page stays where it was');
-    assert.deepEqual(pageErrors(shell), []);
-  } finally {
-    await shell.stop();
-    server.close();
+        whenLoaded(popup, '/oauth/authorize?step=2', () => sentBack(() => {
+          report('sent back', what(window.open('about:blank', 'signin'), popup));
+        }, () => {
+          sessionStorage.setItem('signin', 'reloaded');
+          location.reload();
+        }));
+      }));
+      return location.href;
+    })()`;
+    const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+    try {
+      await shell.waitForLine(/CONSOLE LOG result \{"name":"step 2"/);
+      assert.deepEqual([results(shell)['step 1'], results(shell)['step 2']], ['a window', 'the popup'],
+        `in the same document${resets ? ', sent back by its address' : ''}`);
+      await shell.waitForLine(/CONSOLE LOG result \{"name":"step 3"/);
+      // Step 3 loads somewhere: in the popup, or (the fault) over the page.
+      const line = await shell.waitForLine(/^load finished \S+ \S+step=3 /);
+      const r = results(shell);
+      assert.deepEqual([r['sent back'], r['step 3']], [resets ? 'the popup' : undefined, 'a window'],
+        `after the reload${resets ? ', sent back by window.open' : ''}`);
+      assert.equal(line.split(' ')[2], 'norv-popup-1', 'step 3 loaded in the sign-in popup');
+      const loads = (label) => shell.lines.filter((l) => l.text.startsWith(`load finished ${label} `)).map((l) => l.text.split(' ')[3]);
+      assert.deepEqual(loads('norv-popup-1').filter((u) => u !== 'about:blank'), [step(1), step(2), step(3)]);
+      assert.deepEqual(loads('norv'), ['about:blank', app, app], 'the page stays where it was');
+      assert.deepEqual(pageErrors(shell), []);
+    } finally {
+      await shell.stop();
+      server.close();
+    }
   }
 });
 
@@ -267,27 +226,20 @@ test('a sign-in window that was closed is not sought again by its name: the next
   // "signin" unsized in the same document. Back on the page, step 3 opens
   // the popup again and it is closed; the page reloads and step 4 asks for
   // "signin" unsized.
-  const probe = report + String.raw`(() => {
+  const probe = popupProbe + String.raw`(() => {
     if (window.opener || location.protocol !== 'http:') return location.href;
-    const what = (got) => (got === null ? 'none' : got === window ? 'this window' : 'a window');
     const state = sessionStorage.getItem('closing');
     const openAndClose = (n, then) => {
       const popup = window.open('/oauth/authorize?step=' + n, 'signin', 'width=500,height=600');
       report('step ' + n, what(popup));
-      const wait = setInterval(() => {
-        try {
-          if (popup.location.search !== '?step=' + n || popup.document.readyState !== 'complete') return;
-        } catch (e) {
-          return;
-        }
-        clearInterval(wait);
+      whenLoaded(popup, '/oauth/authorize?step=' + n, () => {
         popup.close();
         const closed = setInterval(() => {
           if (!popup.closed) return;
           clearInterval(closed);
           then();
         }, 50);
-      }, 50);
+      });
     };
     if (location.href === '${app}' && !state) {
       sessionStorage.setItem('closing', 'first');
@@ -368,23 +320,14 @@ test('a sign-in window that closed after its opener reloaded is not sought by it
     : '<!doctype html><title>App</title><p>app</p>'));
   const step = (n) => `http://127.0.0.1:${port}/oauth/authorize?step=${n}`;
   const { home, config } = appHome(app);
-  const probe = report + String.raw`(() => {
+  const probe = popupProbe + String.raw`(() => {
     if (location.href !== '${app}' || window.opener) return location.href;
-    const what = (got) => (got === null ? 'none' : got === window ? 'this window' : 'a window');
     const state = sessionStorage.getItem('stale');
     if (!state) {
       sessionStorage.setItem('stale', 'opened');
       const popup = window.open('/oauth/authorize?step=1', 'signin', 'width=500,height=600');
       report('step 1', what(popup));
-      const wait = setInterval(() => {
-        try {
-          if (popup.location.search !== '?step=1' || popup.document.readyState !== 'complete') return;
-        } catch (e) {
-          return;
-        }
-        clearInterval(wait);
-        location.reload();
-      }, 50);
+      whenLoaded(popup, '/oauth/authorize?step=1', () => location.reload());
     } else if (state === 'opened') {
       sessionStorage.setItem('stale', 'done');
       addEventListener('message', (e) => {
