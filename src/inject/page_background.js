@@ -5,5 +5,9 @@
 (() => {
   const clear = (colour) => !colour || colour === 'transparent' || /^rgba\(.*,\s*0\)$/.test(colour);
   const colours = [document.documentElement, document.body].map((e) => e ? getComputedStyle(e).backgroundColor : '');
-  window.webkit.messageHandlers.pageBackground.postMessage(colours.find((c) => !clear(c)) || 'rgb(255, 255, 255)');
+  // The address names the page: a popup shares its opener's handler.
+  window.webkit.messageHandlers.pageBackground.postMessage({
+    address: location.href,
+    colour: colours.find((c) => !clear(c)) || 'rgb(255, 255, 255)',
+  });
 })();

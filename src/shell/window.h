@@ -64,6 +64,9 @@ struct WindowSpec {
   std::string data_dir;
   std::string cache_dir;
   Theme theme = Theme::System;
+  // The window and its web view are drawn dark, not in the engine's white,
+  // until its first page reports a background of its own.
+  bool dark_until_first_page = false;
   bool decorations = true;
   // The browser-argument text of the window's configuration, and the two
   // of its switches this platform's web view has settings for.

@@ -203,6 +203,12 @@ Result<shell::WindowSpec> window_spec_for(shell::App& app, const NorvConfig& con
   spec.data_dir = data_dir.value();
   spec.cache_dir = web_view_cache_dir(app, app_config).value_or("");
   spec.theme = entry.dark_mode ? shell::Theme::Dark : shell::Theme::System;
+  // The main window on the program's own pages opens on the dark intro:
+  // start-up shows it 3 s after setup however far its first load has come,
+  // and on a busy machine that is before the intro is parsed, when the
+  // engine's white would flash before it. Every other window, and every
+  // later page, is white until its page says otherwise.
+  spec.dark_until_first_page = request.label == "norv" && entry.url_type == "local";
   spec.decorations = !entry.hide_window_decorations;
   spec.browser_arguments = browser_arguments(entry, config.proxy_url);
   spec.ignore_certificate_errors = entry.ignore_certificate_errors;

@@ -328,6 +328,33 @@ TEST(WindowBuilder, TheWebViewGetsTheBrowserArgumentsItHonoursAsSettings) {
   }
 }
 
+TEST(WindowBuilder, OnlyTheMainWindowOnTheProgramsOwnPagesStartsDark) {
+  shell::AppSetup setup;
+  FakeApp app(std::move(setup), ::testing::TempDir() + "norv-dark-start");
+  NorvConfig local = embedded_config();
+  NorvConfig web = local;
+  web.windows[0].url_type = "web";
+  web.windows[0].url = "https://site.test/";
+  const windows::PopupFeatures popup{};
+  struct Case {
+    const NorvConfig& config;
+    std::string label;
+    bool popup, dark;
+  };
+  const std::vector<Case> cases = {
+      {local, "norv", false, true},
+      {local, "norv-1", false, false},
+      {local, "norv-popup-2", true, false},
+      {web, "norv", false, false},
+  };
+  for (const auto& c : cases) {
+    windows::WindowRequest request{shell::WebAddress::local(c.config.windows[0].url),
+                                   c.popup ? std::optional(popup) : std::nullopt, c.label, c.popup};
+    auto spec = windows::window_spec_for(app, c.config, embedded_app_config(), request, nullptr).value();
+    EXPECT_EQ(spec.dark_until_first_page, c.dark) << c.label << " " << c.config.windows[0].url_type;
+  }
+}
+
 TEST(WindowOps, ShowHideAndToggleEveryWindow) {
   shell::AppSetup setup;
   FakeApp app(std::move(setup));

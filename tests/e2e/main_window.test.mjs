@@ -1,6 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import http from 'node:http';
 import { readdirSync, readFileSync } from 'node:fs';
 import { totalmem } from 'node:os';
 import { join } from 'node:path';
@@ -8,6 +9,7 @@ import { startShell, shellExecutable, freshHome, findWindow, windowGeometry, win
   screenshotSpread, pageErrors, ownDisplay, descendantsOf } from '../support/shell.mjs';
 import { notificationServiceIn, notifyProbe } from '../support/session_bus.mjs';
 import { until } from '../support/wait.mjs';
+import { regionOnceShown, colourAt, sameColour } from '../support/screen.mjs';
 
 const LOCATION = '({ href: location.href, title: document.title })';
 
@@ -102,6 +104,32 @@ test('the window opens on the dark background of the intro page, never on a ligh
   } finally {
     watch.kill();
     await shell?.stop();
+  }
+});
+
+test('after the dark intro, a page without a background of its own is white, also one that never finishes loading', async () => {
+  // Its start arrives, with text enough for the engine to draw it in place
+  // of the intro, its end never does.
+  const stalled = [];
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    res.write(`<!doctype html><title>Stalled</title><p>${'still loading '.repeat(40)}</p>`);
+    stalled.push(res);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const page = `http://127.0.0.1:${server.address().port}/stalled`;
+  const shell = startShell({ probe: `location.pathname === '/index.html' && location.assign('${page}'), location.href` });
+  try {
+    await until(() => stalled.length > 0, 'the page asked for', 90000);
+    // Its text is drawn at the top left; a point away from it shows the page's ground.
+    const white = [255, 255, 255];
+    const shown = await regionOnceShown(findWindow('Murlo Varnek'), { x: 1100, y: 600, width: 100, height: 100 },
+      (region) => sameColour(colourAt(region, 1150, 650), white));
+    assert.deepEqual(colourAt(shown, 1150, 650), white);
+  } finally {
+    await shell.stop();
+    for (const res of stalled) res.destroy();
+    server.close();
   }
 });
 

@@ -1,10 +1,11 @@
 // The page scripts in the real window: links to the system's handler (a
 // stand-in registered for mailto: and tel: in the test's own XDG folders),
 // sign-in popups that answer their opener and are reached again by name (also
-// once sent back to about:blank; once closed, they are not sought again), a
-// popup flood held to its bound, Ctrl+= zooming the web view, the game's
-// light theme reaching the window, and page notifications and download links
-// reaching a private session bus and a loopback server.
+// once sent back to about:blank; once closed, they are not sought again),
+// popups drawn white unless their page says otherwise, a popup flood held to
+// its bound, Ctrl+= zooming the web view, the game's light theme reaching the
+// window, and page notifications and download links reaching a private
+// session bus and a loopback server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -16,6 +17,7 @@ import { startHttpServer } from '../support/http_server.mjs';
 import { startSessionBus } from '../support/session_bus.mjs';
 import { configFile } from '../support/desktop.mjs';
 import { until } from '../support/wait.mjs';
+import { regionOnceShown, colourAt, sameColour } from '../support/screen.mjs';
 
 // A home whose default handler for mailto: and tel: writes the address it is
 // given to opened.txt.
@@ -156,6 +158,71 @@ test('a sign-in popup answers its opener and closes itself; a sized window.open 
       ['about:blank', app], 'the main window stays on its page');
   } finally {
     await shell.stop();
+    server.close();
+  }
+});
+
+test('popups are white unless their page says otherwise: one its opener writes into shows its text, an empty one and one whose page never ends are white, a dark one leaves its opener white', async () => {
+  // A dark page, a page that never finishes (its start arrives, its end
+  // never does), and the application's page.
+  const stalled = [];
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+    if (req.url === '/dark') res.end('<!doctype html><title>Dark</title><body style="background:#000;color:#fff"><p>dark page</p>');
+    else if (req.url === '/stalled') {
+      // Past the engine's content sniffing, which waits for 512 bytes.
+      res.write(`<!doctype html><title>Stalled</title><p>still loading</p><!--${' '.repeat(2048)}-->`);
+      stalled.push(res);
+    }
+    else res.end('<!doctype html><title>App</title><p>app</p>');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const app = `http://127.0.0.1:${server.address().port}/app.html`;
+  const { home, config } = appHome(app);
+  // Apart from each other and from the main window's lower right corner.
+  const probe = report + String.raw`(() => {
+    if (location.href !== '${app}' || window.opener || window.__opened) return location.href;
+    window.__opened = true;
+    const at = (left, top) => 'width=400,height=300,left=' + left + ',top=' + top;
+    const written = window.open('', 'written', at(0, 0));
+    written.document.write('<!doctype html><title>Written</title><p style="margin:8px;font:bold 40px sans-serif">Loading...</p>');
+    written.document.close();
+    window.open('about:blank', 'empty', at(420, 0)).document.title = 'Empty';
+    window.open('/stalled', 'stalled', at(840, 0));
+    window.open('/dark', 'dark', at(0, 340));
+    return location.href;
+  })()`;
+  const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
+  const white = [255, 255, 255];
+  const black = [0, 0, 0];
+  const corner = (region) => colourAt(region, region.x + region.width - 5, region.y + region.height - 5);
+  const picture = (title, box, shows) => regionOnceShown(findWindow(title), box, shows);
+  const popup = { x: 0, y: 0, width: 400, height: 300 };
+  const darkPixels = (region) => {
+    let dark = 0;
+    for (let i = 0; i < region.rgb.length; i += 3) if (region.rgb[i] + region.rgb[i + 1] + region.rgb[i + 2] < 150) dark += 1;
+    return dark;
+  };
+  try {
+    await shell.waitForLine(/^load finished norv-popup-4 /);
+    // The written text, "Loading...", lies in the popup's top left corner:
+    // a few dark pixels on white.
+    const readable = (r) => darkPixels(r) > 200 && darkPixels(r) < 0.1 * r.width * r.height;
+    const written = await picture('Written', popup, (r) => sameColour(corner(r), white) && readable(r));
+    assert.deepEqual(corner(written), white, 'the written popup is white');
+    assert.ok(readable(written), `its text shows dark on white (${darkPixels(written)} dark pixels)`);
+    for (const title of ['Empty', 'Stalled']) {
+      assert.deepEqual(corner(await picture(title, popup, (r) => sameColour(corner(r), white))), white, `${title} is white`);
+    }
+    assert.deepEqual(corner(await picture('Dark', popup, (r) => sameColour(corner(r), black))), black,
+      'a page with a dark background of its own is dark');
+    // The main window's page has no background of its own, whatever its popup reported.
+    const main = await picture('Murlo Varnek', { x: 1180, y: 700, width: 100, height: 100 }, (r) => sameColour(corner(r), white));
+    assert.deepEqual(corner(main), white, 'the opener stays white');
+    assert.deepEqual(pageErrors(shell), []);
+  } finally {
+    await shell.stop();
+    for (const res of stalled) res.destroy();
     server.close();
   }
 });

@@ -1,7 +1,9 @@
 // What the real window shows, read from the X display: a region of a
-// window's pixels in page coordinates (the web view fills the window), the
-// colour at a point of it, and how much of it changed.
+// window's pixels in page coordinates (the web view fills the window), once
+// it shows what a test waits for, the colour at a point of it, and how much
+// of it changed.
 import { execFileSync } from 'node:child_process';
+import { until, WaitTimeout } from './wait.mjs';
 
 // ImageMagick's import now and then waits on the X server for good, so it
 // gets a time limit and one more try.
@@ -37,6 +39,18 @@ export function colourAt(region, px, py) {
 // Whether two colours are the same within `tolerance` in each channel.
 export function sameColour(a, b, tolerance = 6) {
   return a.every((v, i) => Math.abs(v - b[i]) <= tolerance);
+}
+
+// The region `box` of `window` once `shows(region)` holds, or as it was
+// when `timeoutMs` ran out: the caller's assertions then name what it shows.
+export async function regionOnceShown(window, box, shows, timeoutMs = 30000) {
+  let region;
+  try {
+    await until(() => shows(region = windowRegion(window, box)), 'the picture', timeoutMs, 250);
+  } catch (error) {
+    if (!(error instanceof WaitTimeout)) throw error;
+  }
+  return region;
 }
 
 // The share (0..1) of pixels that differ between two captures of the same rectangle.

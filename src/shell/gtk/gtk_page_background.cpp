@@ -1,6 +1,7 @@
-// Until the web view's first frame GTK draws the window's own background: it
-// takes the colour the page reports as each top document is parsed, so a
-// window never opens on the theme's colour.
+// Until the web view's first frame GTK draws the window's own background, and
+// under a page that paints none the engine draws the web view's: both take
+// the colour the page reports as each top document is parsed, so a window
+// never opens on the theme's colour.
 #include <string>
 
 #include "inject/scripts.h"
@@ -13,28 +14,31 @@ namespace {
 // shell's own (inject/page_background.js): pages can neither see nor call it.
 constexpr const char* kShellWorld = "norv-shell";
 constexpr const char* kBackgroundHandler = "pageBackground";
-// Until its page has reported a colour, the window and its web view are
-// drawn in the colour of the program's first page, the intro's black:
-// start-up shows the main window 3 s after setup however far its first load
-// has come, and on a busy machine that is before the page is parsed, when
-// the theme's near-white, or the engine's white, would flash before the
-// dark intro.
-constexpr GdkRGBA kColourBeforePage{0, 0, 0, 1};
+// A document that has not reported a background of its own (one still
+// loading, one that never finishes, a new window's empty first page that
+// its opener writes into) is drawn as the engine draws a page without one.
+constexpr GdkRGBA kEngineWhite{1, 1, 1, 1};
+constexpr GdkRGBA kDark{0, 0, 0, 1};
 
 }  // namespace
 
-void GtkWebWindow::follow_page_background() {
+void GtkWebWindow::follow_page_background(const WindowSpec& spec) {
+  dark_first_page_ = spec.dark_until_first_page;
   background_.reset(gtk_css_provider_new());
-  take_background(kColourBeforePage);
+  take_background(dark_first_page_ ? kDark : kEngineWhite);
   GtkStyleProvider* provider = GTK_STYLE_PROVIDER(background_.get());
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), provider,
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(web_view_)), provider,
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  // A popup's view shares its opener's content manager, which already runs
+  // the script and carries the handler; every window on that manager hears
+  // every report and takes only its own page's.
   WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(web_view_);
-  webkit_user_content_manager_register_script_message_handler_in_world(manager, kBackgroundHandler, kShellWorld);
   g_signal_connect(manager, (std::string("script-message-received::") + kBackgroundHandler).c_str(),
                    G_CALLBACK(on_page_background), this);
+  if (spec.popup_view) return;
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, kBackgroundHandler, kShellWorld);
   const std::string source(inject::script("page_background.js"));
   g_autoptr(WebKitUserScript) script =
       webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -45,12 +49,30 @@ void GtkWebWindow::follow_page_background() {
 void GtkWebWindow::on_page_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
   auto* window = static_cast<GtkWebWindow*>(self);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  if (!jsc_value_is_string(value)) return;
-  g_autofree gchar* text = jsc_value_to_string(value);
+  if (!jsc_value_is_object(value)) return;
+  g_autoptr(JSCValue) address = jsc_value_object_get_property(value, "address");
+  g_autoptr(JSCValue) reported = jsc_value_object_get_property(value, "colour");
+  if (!jsc_value_is_string(address) || !jsc_value_is_string(reported)) return;
+  // Another window's page: a popup and its opener hear each other's reports.
+  g_autofree gchar* page = jsc_value_to_string(address);
+  const gchar* own = webkit_web_view_get_uri(window->web_view_);
+  if (!own || std::string(own) != page) return;
+  g_autofree gchar* text = jsc_value_to_string(reported);
   GdkRGBA colour{};
   if (!gdk_rgba_parse(&colour, text)) return;
   colour.alpha = 1;
   window->take_background(colour);
+}
+
+// Each new document is drawn white until it reports a background of its own,
+// whatever the one before it reported; a window that starts dark stays dark
+// through its first document.
+void GtkWebWindow::page_committed() {
+  if (dark_first_page_) {
+    dark_first_page_ = false;
+    return;
+  }
+  take_background(kEngineWhite);
 }
 
 // The page's background under a page that paints none is the engine's own:

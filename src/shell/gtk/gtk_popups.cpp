@@ -81,8 +81,11 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
   // The window features are known only once the engine calls the popup
   // ready; the hook decides then. A related view runs its opener's page
-  // scripts: the engine gives it the opener's script set.
-  GtkWidget* popup = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, nullptr));
+  // scripts, and its pages' script messages reach its opener's content
+  // manager: the view is given that manager, so that it names the one its
+  // pages use.
+  GtkWidget* popup = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", view, "user-content-manager",
+                                             webkit_web_view_get_user_content_manager(view), nullptr));
   ++*window->popups_held_;
   g_signal_connect_data(popup, "destroy", G_CALLBACK(give_back_place), new HeldPlace{window->popups_held_},
                         delete_place, GConnectFlags(0));

@@ -127,6 +127,7 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   }
+  if (event == WEBKIT_LOAD_COMMITTED) window->page_committed();
   if (event == WEBKIT_LOAD_STARTED && window->shown_once_) window->start_compositing();
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   const char* uri = webkit_web_view_get_uri(view);

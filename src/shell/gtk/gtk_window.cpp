@@ -26,7 +26,7 @@ GtkWebWindow::GtkWebWindow(GtkApp& app, const WindowSpec& spec, WebKitWebContext
   gtk_widget_show(GTK_WIDGET(web_view_));
   connect_window_signals();
   connect_web_view_signals();
-  follow_page_background();
+  follow_page_background(spec);
 }
 
 void GtkWebWindow::make_window(const WindowSpec& spec) {

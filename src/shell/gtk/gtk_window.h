@@ -112,7 +112,9 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer);
   static void on_page_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   // Until the web view's first frame GTK draws the window's own background.
-  void follow_page_background();
+  void follow_page_background(const WindowSpec& spec);
+  // A new top document: drawn white until it reports its own background.
+  void page_committed();
   // Draws the window and its web view in `colour` until the page paints.
   void take_background(const GdkRGBA& colour);
   // Moves, resizes and state changes are reported once GTK has taken them in,
@@ -130,6 +132,9 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   Owned<GtkCssProvider> background_;
+  // A window that starts dark, until its first document has committed: that
+  // document stays dark until it reports its own background.
+  bool dark_first_page_ = false;
   GdkWindowState state_ = GdkWindowState(0);
   bool mapped_once_ = false;
   guint settle_source_ = 0;
