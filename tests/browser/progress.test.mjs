@@ -295,9 +295,9 @@ test('the Achievements list takes the focus and scrolls by Down, Up, Page Down, 
     const box = document.getElementById('achp');
     return { top: box.scrollTop, end: box.scrollHeight - box.clientHeight, page: box.clientHeight };
   });
-  // Taking the focus it may scroll so far that its top is at the panel's.
+  // Taking the focus it leaves the panel at its top, the heading and count in sight.
   const start = await at();
-  assert.ok(start.top < 100 && start.end > start.page, `a list longer than its panel: ${JSON.stringify(start)}`);
+  assert.ok(start.top === 0 && start.end > start.page, `a list longer than its panel, seen from its top: ${JSON.stringify(start)}`);
   // A zoomed panel's scroll position comes in fractions of a pixel.
   const atEnd = (now) => Math.abs(now.top - now.end) < 1;
   // [key, where it takes the panel from where the last left it]

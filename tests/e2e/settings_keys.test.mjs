@@ -131,7 +131,7 @@ test('leaving a panel of Settings by Back or Escape hands the keyboard back to i
       await press('Return');
       now = await press('Tab');
       focusOn(now, 'achl', 'the list takes the focus');
-      assert.ok(now.end > now.scrolled && now.scrolled < 100, `a list longer than its panel: ${JSON.stringify(now)}`);
+      assert.ok(now.end > now.scrolled && now.scrolled === 0, `a list longer than its panel, seen from its top: ${JSON.stringify(now)}`);
       const from = now.scrolled;
       now = await press('Down');
       assert.ok(now.scrolled > from && now.scrolled < from + 60, `Down: ${now.scrolled}`);
