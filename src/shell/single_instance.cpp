@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -292,6 +293,10 @@ SingleInstanceGuard::TakeOver SingleInstanceGuard::publish() {
   // it there and refused knows it stale, never one about to listen. It is
   // made under a name of this process's own and linked into place, which
   // fails if anything stands there by then.
+  // The name is this process's: two guards of one process (as the tests
+  // run) make and remove it one at a time.
+  static std::mutex publishing;
+  const std::lock_guard<std::mutex> one_at_a_time(publishing);
   const std::string fresh = fresh_name(socket_path_);
   sockaddr_un fresh_address;
   if (fresh.empty() || !fill_address(fresh, fresh_address)) {

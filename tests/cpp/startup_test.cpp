@@ -371,15 +371,26 @@ int byte_within(int fd, std::chrono::milliseconds within) {
   return byte;
 }
 
-// A launch's whole message sent on a connection of its own, which it returns.
-int send_launch(const std::string& socket) {
+// A launch's whole message sent on a connection of its own, which it
+// returns; -1 where nobody took it (the error in errno).
+int try_send_launch(const std::string& socket) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const sockaddr_un address = unix_address(socket);
   const std::string message = R"({"args":["a"],"cwd":"/"})";
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size()))
-    ADD_FAILURE() << "no launch sent: " << std::strerror(errno);
+      ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size())) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
   ::shutdown(fd, SHUT_WR);
+  return fd;
+}
+
+int send_launch(const std::string& socket) {
+  const int fd = try_send_launch(socket);
+  if (fd < 0) ADD_FAILURE() << "no launch sent: " << std::strerror(errno);
   return fd;
 }
 
@@ -1093,9 +1104,20 @@ TEST(SingleInstance, AnInstanceThatEndsOutOfDescriptorsWhileALaunchHoldsTheLockL
   ChildLaunch ending(socket, options);
   ASSERT_TRUE(ending.runs());
   ending.ask_to_end();
-  const int met = send_launch(socket);
-  EXPECT_EQ(byte_within(met, seconds(30)), -1) << "it was answered";
-  ::close(met);
+  // The signal taken in, the instance notes it a moment later: until then a
+  // launch is still heard. Once it has, a launch goes unanswered however it
+  // meets the end: the socket gone from the path, or the connection closed.
+  const auto unanswered = [&] {
+    const int met = try_send_launch(socket);
+    if (met < 0) return true;
+    const bool answered = byte_within(met, seconds(30)) != -1;
+    ::close(met);
+    return !answered;
+  };
+  bool met_the_end = false;
+  for (const auto deadline = steady_clock::now() + seconds(30); !met_the_end && steady_clock::now() < deadline;)
+    met_the_end = unanswered();
+  ASSERT_TRUE(met_the_end) << "a launch was still answered 30 s after the instance was asked to end";
   // A launch looks at the path, taking the lock if it finds the socket
   // refusing; meanwhile the instance ends and another launch comes.
   norv::shell::AppSetup holding_setup, later_setup;
