@@ -16,7 +16,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { startShell, pageErrors, windowGeometry } from '../support/shell.mjs';
+import { startShell, pageErrors, windowGeometry, WINDOW_RECT_SCRIPT } from '../support/shell.mjs';
 import { startDesktop, visibleMainWindow, waitFor } from '../support/desktop.mjs';
 import { windowRegion, changedShare, blankShare, savePicture } from '../support/screen.mjs';
 
@@ -72,23 +72,11 @@ const PROBE = String.raw`(() => {
   const TABS = ${JSON.stringify(PANELS.find((p) => p.tabs).tabs)};
   const byId = (id) => document.getElementById(id);
   const onScreen = (el) => !!el && el.getClientRects().length > 0;
-  // This engine gives the rectangles of an element inside a zoomed one (the
-  // panels follow the interface scale) unzoomed, as a probe of zoom 0.5
-  // shows: they are multiplied by the zoom the element is drawn at. An
-  // element whose centre is not on it (covered, or out of the window) is
+  ${WINDOW_RECT_SCRIPT}
+  // An element whose centre is not on it (covered, or out of the window) is
   // not on screen.
-  const zoomOf = (el) => {
-    let zoom = 1;
-    for (let e = el; e; e = e.parentElement) zoom *= parseFloat(getComputedStyle(e).zoom) || 1;
-    return zoom;
-  };
-  const probe = document.createElement('div');
-  probe.style.cssText = 'position:fixed;width:100px;height:1px;zoom:0.5;visibility:hidden';
-  document.body.append(probe);
-  const unzoomed = probe.getBoundingClientRect().width > 75;
-  probe.remove();
   const scaleOf = (el) => {
-    const f = unzoomed ? zoomOf(el) : 1;
+    const f = windowScale(el);
     const r = el.getBoundingClientRect();
     const hit = document.elementFromPoint((r.left + r.width / 2) * f, (r.top + r.height / 2) * f);
     return hit && (hit === el || el.contains(hit)) ? f : null;

@@ -9,7 +9,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { startShell, findWindow, pageErrors, keyPresser, reportOf, gameKeysProbe, placeWindow } from '../support/shell.mjs';
+import { startShell, findWindow, pageErrors, keyPresser, reportOf, gameKeysProbe, placeWindow,
+  WINDOW_RECT_SCRIPT } from '../support/shell.mjs';
 import { savePicture } from '../support/screen.mjs';
 
 // On the game page: names the first profile Ann, opens Settings and leaves
@@ -24,19 +25,8 @@ const PROBE = gameKeysProbe({
   state: String.raw`const el = document.activeElement;
     const style = getComputedStyle(el);
     const ach = byId('achp');
-    // This engine reports a zoomed element's rectangle in its own pixels.
-    const probe = document.createElement('div');
-    probe.style.cssText = 'position:fixed;width:100px;height:1px;zoom:0.5';
-    document.body.append(probe);
-    const unzoomed = probe.getBoundingClientRect().width > 75;
-    probe.remove();
-    const screen = (e) => {
-      const r = e.getBoundingClientRect();
-      let z = 1;
-      for (let p = e; unzoomed && p; p = p.parentElement) z *= parseFloat(getComputedStyle(p).zoom) || 1;
-      return { left: r.left * z, top: r.top * z, right: r.right * z, bottom: r.bottom * z };
-    };
-    const r = screen(el);
+    ${WINDOW_RECT_SCRIPT}
+    const r = windowRect(el);
     // A quarter in: the overlay scroll bar, unseen until the pointer comes
     // near, takes the pointer a few pixels into the panel's right column.
     const ix = (r.right - r.left) / 4, iy = (r.bottom - r.top) / 4;
@@ -52,7 +42,7 @@ const PROBE = gameKeysProbe({
       whole: inside.every(([x, y]) => el.contains(document.elementFromPoint(x, y)))
         && !ring.some(([x, y]) => document.elementFromPoint(x, y)?.closest('#pad, #bT')),
       open, scrolled: Math.round(ach.scrollTop), end: Math.round(ach.scrollHeight - ach.clientHeight),
-      back: back && screen(back),
+      back: back && windowRect(back),
     };`,
   setUp: String.raw`byId('bT').click();
     addEventListener('mouseup', () => setTimeout(() => console.log('clicked ' + JSON.stringify(state())), 400), true);`,

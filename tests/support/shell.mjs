@@ -27,6 +27,29 @@ export function keyPresser(shell) {
   };
 }
 
+// Page code that defines `windowScale(el)` and `windowRect(el)`: this
+// engine gives the rectangles of an element inside a zoomed one (the panels
+// follow the interface scale) in the element's own pixels, as a probe of
+// zoom 0.5 shows, so they are multiplied by the zoom it is drawn at to give
+// the window's pixels. For a probe's script, where its reports are made.
+export const WINDOW_RECT_SCRIPT = String.raw`
+  const zoomOf = (el) => {
+    let zoom = 1;
+    for (let e = el; e; e = e.parentElement) zoom *= parseFloat(getComputedStyle(e).zoom) || 1;
+    return zoom;
+  };
+  const zoomProbe = document.createElement('div');
+  zoomProbe.style.cssText = 'position:fixed;width:100px;height:1px;zoom:0.5;visibility:hidden';
+  document.body.append(zoomProbe);
+  const unzoomed = zoomProbe.getBoundingClientRect().width > 75;
+  zoomProbe.remove();
+  const windowScale = (el) => (unzoomed ? zoomOf(el) : 1);
+  const windowRect = (el) => {
+    const r = el.getBoundingClientRect();
+    const f = windowScale(el);
+    return { left: r.left * f, top: r.top * f, right: r.right * f, bottom: r.bottom * f };
+  };`;
+
 // A probe for the game page, in page code: names the first profile Ann,
 // runs `setUp` (with byId, wait and painted at hand), leaves the focus
 // nowhere and logs `ready <ready>`; then, after every key a player
