@@ -466,10 +466,12 @@ test("a profile named as an older version's default name is still the current on
   await g.context.close();
 });
 
-test('the welcome dialog refuses a name of nothing that shows as it refuses one of spaces', async () => {
+test('the welcome dialog and Create refuse a name of nothing that shows as they refuse one of spaces', async () => {
   const g = await open({}, { firstRun: true });
   const { page } = g;
-  for (const text of ['   ', '\u200b', '\u200c\u200d', '\u2060', '\ufeff', '\u00ad', ' \u200b\u3164 ']) {
+  const refused = ['   ', '\u200b', '\u200c\u200d', '\u2060', '\ufeff', '\u00ad', ' \u200b\u3164 ', '\u2800\u2800\u2800',
+    ' \u2800\u115f\u1160\uffa0\u180e\u034f\ufe0f\u2061\u2064 ', '\u{e0067}\u{e007f}\ufff9\ufffb\ufffc'];
+  for (const text of refused) {
     await page.fill('#wnm', text);
     await page.click('#wOk');
     assert.equal(await page.textContent('#wlm'), 'Type a name first.', JSON.stringify(text));
@@ -480,6 +482,21 @@ test('the welcome dialog refuses a name of nothing that shows as it refuses one 
   await page.click('#wOk');
   assert.equal(await g.shown('wlc'), false);
   assert.deepEqual(await storedJSON(page, 'murloski-slots'), ['\u200bZo\u00eb', '', '', '', '']);
+
+  await openPanel(page, '#bPr');
+  for (const text of refused) {
+    await page.fill('#pnm', text);
+    await page.click('#prl button:text("Create")');
+    assert.equal(await page.textContent('#prm'), 'Type a name first.', JSON.stringify(text));
+    assert.deepEqual(await rowNames(page), ['\u200bZo\u00eb'], JSON.stringify(text));
+  }
+  const shows = ['\u2800\u2801\u2800', '\u{1f468}\u200d\u{1f469}\u200d\u{1f467}', '\u05d3\u05e0\u05d4', 'Zoe\u0308'];
+  for (const name of shows) {
+    await page.fill('#pnm', name);
+    await page.click('#prl button:text("Create")');
+  }
+  assert.deepEqual(await rowNames(page), ['\u200bZo\u00eb', ...shows]);
+  assert.deepEqual(await storedJSON(page, 'murloski-slots'), ['\u200bZo\u00eb', ...shows]);
   assert.deepEqual(g.errors, []);
   await g.context.close();
 });

@@ -142,6 +142,10 @@ test('a name of nothing that shows is refused as one of spaces is; names that sh
     'zero-width space': '\u200b', 'zero-width joiner and non-joiner': '\u200d\u200c', 'word joiner': '\u2060',
     'byte-order mark': '\ufeff', 'soft hyphen': '\u00ad', 'no-break and ideographic spaces': '\u00a0\u3000',
     'Hangul filler': '\u3164', 'direction marks': '\u200e\u200f', 'a tab and a line break': '\t\n', 'mixed': ' \u200b\u2060\ufeff ',
+    'Braille blanks': '\u2800\u2800\u2800', 'Braille blanks and spaces': ' \u2800 \u2800 ', 'Hangul fillers': '\u115f\u1160\uffa0',
+    'Mongolian vowel separator': '\u180e', 'combining grapheme joiner': '\u034f', 'variation selectors alone': '\ufe0f\u{e0100}',
+    'tag characters': '\u{e0067}\u{e0062}\u{e007f}', 'invisible operators': '\u2061\u2062\u2063\u2064',
+    'interlinear annotation marks': '\ufff9\ufffa\ufffb', 'object replacement mark': '\ufffc',
   };
   boot({ 'murloski-slots': '["Ann"]', 'murloski-name': 'Ann' });
   for (const [label, text] of Object.entries(invisible)) {
@@ -156,6 +160,18 @@ test('a name of nothing that shows is refused as one of spaces is; names that sh
     assert.equal(profiles.SLOTS[slot], name.trim(), JSON.stringify(name));
   }
   assert.deepEqual(messages, []);
+  // Each in a slot of its own.
+  const shows = {
+    'a letter with a combining mark': 'Zoe\u0308', 'a family of emoji joined': '\u{1f468}\u200d\u{1f469}\u200d\u{1f467}',
+    'a flag of two letters': '\u{1f1f3}\u{1f1f4}', 'a flag of tags': '\u{1f3f4}\u{e0067}\u{e0062}\u{e0065}\u{e006e}\u{e0067}\u{e007f}',
+    'a keycap': '1\ufe0f\u20e3', 'Hebrew': '\u05d3\u05e0\u05d4', 'Arabic': '\u0639\u0644\u064a',
+    'a Braille letter among blanks': '\u2800\u2801\u2800', 'a letter after a Hangul filler': '\u3164A',
+  };
+  for (const [label, name] of Object.entries(shows)) {
+    boot({ 'murloski-slots': '["Ann"]', 'murloski-name': 'Ann' });
+    profiles.createProf(1, name);
+    assert.deepEqual([profiles.SLOTS[1], profiles.playerName, messages], [name, name, []], label);
+  }
 });
 
 test('create, pick, rename and delete', () => {

@@ -29,8 +29,11 @@ export const cleanName = (value) => cutText(String(value).trim());
 
 // Characters that show nothing on their own: spaces of every width, controls,
 // and the marks that draw nothing (zero-width space, joiners, word joiner,
-// byte-order mark, soft hyphen, fillers, direction marks and the like).
-const INVISIBLE = /[\p{White_Space}\p{Cc}\p{Default_Ignorable_Code_Point}]/gu;
+// byte-order mark, soft hyphen, Hangul fillers, direction marks, variation
+// selectors, tags and the like); and the few that draw an empty cell though
+// they are ordinary characters: the Braille blank and the interlinear
+// annotation and object replacement marks.
+const INVISIBLE = /[\p{White_Space}\p{Cc}\p{Default_Ignorable_Code_Point}\u2800\ufff9-\ufffc]/gu;
 // The name a player typed, trimmed and cut as stored; "" when nothing of it
 // would show, so such a name is refused as one of spaces is.
 export function typedName(text) {
