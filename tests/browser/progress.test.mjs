@@ -372,6 +372,41 @@ test('while a run is live only the current profile stays open to it', async () =
   await g.context.close();
 });
 
+test('the Enter that makes the fifth profile acts once: the focus it moves to the current name takes no click', async () => {
+  // [where, stepping into it, the message, the current profile after]
+  const cases = [
+    ['in a paused run', async (page, g) => {
+      await page.keyboard.press('Space');
+      await g.frames(5);
+      await page.keyboard.press('Escape');
+      await page.click('#bPr');
+    }, 'Created. Switch after your run.', 'Ann'],
+    ['outside a run', (page) => openPanel(page, '#bPr'), '', 'Eve'],
+  ];
+  for (const [where, enter, message, currentName] of cases) {
+    const g = await open({ 'murloski-slots': '["Ann","Bo","Cy","Dee"]', 'murloski-name': 'Ann' });
+    const { page } = g;
+    await enter(page, g);
+    await page.evaluate(() => {
+      window.clicked = [];
+      document.getElementById('prl').addEventListener('click', (e) => window.clicked.push(e.target.textContent), true);
+    });
+    await page.fill('#pnm', 'Eve');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.textContent('#prm'), message, where);
+    assert.deepEqual(await page.evaluate(() => window.clicked), [], `${where}: no control clicked`);
+    assert.deepEqual(await rowNames(page), ['Ann', 'Bo', 'Cy', 'Dee', 'Eve'], where);
+    assert.equal(await page.textContent('#prl .pn.sel'), currentName, where);
+    assert.equal(await page.inputValue('#nm'), currentName, where);
+    assert.equal(await stored(page, 'murloski-name'), currentName, where);
+    // The keyboard goes on from the current profile's name.
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.textContent, document.activeElement.matches(':focus-visible')]),
+      [currentName, true], where);
+    assert.deepEqual(g.errors, [], where);
+    await g.context.close();
+  }
+});
+
 test("Settings' Profiles button opens the list afresh: no delete mark and no message from before", async () => {
   const g = await open({ 'murloski-slots': '["Ann","Bo"]', 'murloski-name': 'Ann' });
   const { page } = g;

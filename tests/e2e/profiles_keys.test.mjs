@@ -6,6 +6,15 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { startShell, findWindow, pageErrors, keyPresser, reportOf, gameKeysProbe } from '../support/shell.mjs';
 
+// Page code that opens the Profiles panel, makes `names` there by Create and
+// picks Ann again.
+const makeProfiles = (names) => String.raw`for (const id of ['bT', 'bPr']) byId(id).click();
+    for (const name of ${JSON.stringify(names)}) {
+      byId('pnm').value = name;
+      [...document.querySelectorAll('#prl button')].find((b) => b.textContent === 'Create').click();
+    }
+    [...document.querySelectorAll('#prl .pn')].find((b) => b.textContent === 'Ann').click();`;
+
 // On the game page: names the first profile Ann, makes Bo and Cy in the
 // Profiles panel, picks Ann again and leaves the focus nowhere; then, after
 // every key a player releases, reports the focused control (its name or
@@ -22,12 +31,7 @@ const PROBE = gameKeysProbe({
       flag: document.querySelector('#prl select')?.value ?? null,
       names: [...document.querySelectorAll('#prl .pn')].map((b) => b.textContent),
     };`,
-  setUp: String.raw`for (const id of ['bT', 'bPr']) byId(id).click();
-    for (const name of ['Bo', 'Cy']) {
-      byId('pnm').value = name;
-      [...document.querySelectorAll('#prl button')].find((b) => b.textContent === 'Create').click();
-    }
-    [...document.querySelectorAll('#prl .pn')].find((b) => b.textContent === 'Ann').click();`,
+  setUp: makeProfiles(['Bo', 'Cy']),
   ready: `{ ...state(), flags: [...document.querySelector('#prl select').options].map((o) => o.value) }`,
 });
 
@@ -78,6 +82,58 @@ test('the Profiles panel keeps the keyboard: three Downs step the flag three tim
       assert.deepEqual(pageErrors(shell), []);
     } finally {
       await shell.stop();
+    }
+  });
+
+// Ann, Bo, Cy and Dee with the Profiles panel open, in a paused run or
+// outside one; after every key released, the focused control (its name or
+// text, whether it shows as the keyboard's focus), the panel's message, the
+// profiles listed, the current one and the name the game plays as, and every
+// control clicked since the set-up.
+const fifthProbe = (paused) => gameKeysProbe({
+  state: String.raw`const el = document.activeElement;
+    return {
+      keys, label: el === document.body ? '' : el.placeholder || el.textContent, visible: el.matches(':focus-visible'),
+      message: byId('prm').textContent, names: [...document.querySelectorAll('#prl .pn')].map((b) => b.textContent),
+      current: document.querySelector('#prl .pn.sel')?.textContent ?? '', name: byId('nm').value, clicked: window.clicked,
+    };`,
+  setUp: String.raw`${makeProfiles(['Bo', 'Cy', 'Dee'])}
+    ${paused ? String.raw`for (const id of ['bPB', 'bSB']) byId(id).click();
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', code: 'Space', bubbles: true }));
+    while (byId('ov').style.display !== 'none') await wait(50);
+    for (const id of ['bT', 'bPr']) byId(id).click();` : ''}
+    window.clicked = [];
+    document.addEventListener('click', (e) => window.clicked.push(e.target.textContent), true);`,
+});
+
+test('the Enter that makes the fifth profile acts once: in a paused run it is made for later, outside one it is picked',
+  { timeout: 600000 }, async () => {
+    // [where, the message, the current profile after]
+    const cases = [
+      ['in a paused run', true, 'Created. Switch after your run.', 'Ann'],
+      ['outside a run', false, '', 'Eve'],
+    ];
+    for (const [where, paused, message, current] of cases) {
+      const shell = startShell({ probe: fifthProbe(paused) });
+      try {
+        const id = findWindow('Murlo Varnek');
+        const ready = reportOf(await shell.waitForLine(/ready \{"keys"/, 180000));
+        assert.deepEqual([ready.names, ready.current], [['Ann', 'Bo', 'Cy', 'Dee'], 'Ann'], where);
+        execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
+        const press = keyPresser(shell);
+        let now;
+        for (let i = 0; i < 20 && now?.label !== 'New profile name'; i += 1) now = await press('Tab');
+        assert.equal(now.label, 'New profile name', where);
+        for (const key of ['E', 'v', 'e']) await press(key);
+        now = await press('Return');
+        assert.deepEqual([now.message, now.clicked], [message, []], where);
+        assert.deepEqual([now.names, now.current, now.name], [['Ann', 'Bo', 'Cy', 'Dee', 'Eve'], current, current], where);
+        // The keyboard goes on from the current profile's name.
+        assert.deepEqual([now.label, now.visible], [current, true], where);
+        assert.deepEqual(pageErrors(shell), [], where);
+      } finally {
+        await shell.stop();
+      }
     }
   });
 

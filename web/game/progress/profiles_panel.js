@@ -63,10 +63,15 @@ function createRow(slot) {
   Object.assign(field, { type: 'text', maxLength: NAME_MAX, placeholder: 'New profile name', autocomplete: 'off', spellcheck: false });
   field.setAttribute('autocorrect', 'off');
   field.setAttribute('autocapitalize', 'off');
+  // The Enter that creates is spent: the redraw may hand the focus to the
+  // current profile's name (the fifth profile takes the field away), and the
+  // engine would press that name with the same key.
   field.addEventListener('keydown', (e) => {
     e.stopPropagation();
-    if (e.key === 'Enter' && !e.repeat) createProf(slot, field.value);
-    else if (e.key === 'Escape') renderProf();
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      if (!e.repeat) createProf(slot, field.value);
+    } else if (e.key === 'Escape') renderProf();
   });
   const line = makeEl('div', null, 'prh');
   line.append(control(field, 'name', slot), control(button('Create', () => createProf(slot, field.value)), 'create', slot));
