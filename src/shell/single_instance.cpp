@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,49 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/exit_signals.h"
+#include "shell/instance_socket.h"
 #include "util/log.h"
 
 namespace norv::shell {
 namespace {
-
-// Makes `folder` and the folders above it that are missing, for this user alone.
-bool make_folder(const std::string& folder) {
-  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-    const std::string part = folder.substr(0, end);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (end == std::string::npos) return true;
-  }
-}
-
-// The user's runtime folder, or, where there is none, the user's cache
-// folder, as GLib falls back to: never the shared temporary folder, where
-// any user could take the socket's name first.
-Result<std::string> default_socket_path(const App& app) {
-  const std::string name = app.context().identifier + ".instance";
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return Result<std::string>::success(std::string(runtime) + "/" + name);
-  auto cache = app.cache_dir();
-  if (!cache) return cache;
-  if (!make_folder(cache.value())) return Result<std::string>::failure(cache.value() + ": " + std::strerror(errno));
-  return Result<std::string>::success(cache.value() + "/" + name);
-}
-
-// The name this process makes its socket under before linking it onto
-// `socket_path`, in the same folder (a link stays on its file system):
-// "<socket>.<pid>", or, where that does not fit a socket address, as much
-// of the socket's name as does with the number in hexadecimal. Empty where
-// not even one character of the name fits.
-std::string fresh_name(const std::string& socket_path) {
-  constexpr std::size_t kLongest = sizeof(sockaddr_un::sun_path) - 1;
-  std::string whole = socket_path + "." + std::to_string(::getpid());
-  if (whole.size() <= kLongest) return whole;
-  char number[24];
-  std::snprintf(number, sizeof number, ".%x", static_cast<unsigned>(::getpid()));
-  const std::string suffix = number;
-  const std::size_t name_starts = socket_path.rfind('/') + 1;  // 0 without a folder
-  if (name_starts + 1 + suffix.size() > kLongest) return {};
-  return socket_path.substr(0, kLongest - suffix.size()) + suffix;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -75,16 +35,6 @@ std::string current_dir() {
 }
 
 std::string error_text(int error) { return std::strerror(error); }
-
-// What stands on the path in place of a socket, as the log says it.
-std::string kind_of(const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return "a folder";
-  if (S_ISREG(info.st_mode)) return "a file";
-  if (S_ISLNK(info.st_mode)) return "a symbolic link";
-  if (S_ISFIFO(info.st_mode)) return "a named pipe";
-  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-  return "something other than a socket";
-}
 
 // The lock on the file beside the socket, taken only to replace a socket
 // that nobody listens on: one at a time, so that two launches never both
@@ -174,7 +124,7 @@ std::vector<std::string> SingleInstanceGuard::own_arguments() {
 
 std::optional<int> SingleInstanceGuard::on_start(App& app) {
   if (socket_path_.empty()) {
-    auto path = default_socket_path(app);
+    auto path = instance_socket_path(app.context().identifier, app.cache_dir());
     if (!path) {
       log_line("Single-instance guard unavailable: " + path.error());
       return std::nullopt;
@@ -297,7 +247,7 @@ SingleInstanceGuard::TakeOver SingleInstanceGuard::publish() {
   // run) make and remove it one at a time.
   static std::mutex publishing;
   const std::lock_guard<std::mutex> one_at_a_time(publishing);
-  const std::string fresh = fresh_name(socket_path_);
+  const std::string fresh = fresh_socket_name(socket_path_, ::getpid());
   sockaddr_un fresh_address;
   if (fresh.empty() || !fill_address(fresh, fresh_address)) {
     log_line("Single-instance guard unavailable: the socket path is too long: " + socket_path_);

@@ -1,9 +1,10 @@
 #pragma once
 // The single-instance guard: the first instance listens on a Unix socket in
-// the user's runtime folder (without one, the user's cache folder: never a
-// folder other users can write to); a later launch hands it its arguments
-// and working folder and ends with exit code 0. Only peers of the same user
-// are heard, and nothing of another user's is ever removed.
+// a folder only the user can change (the runtime folder, else the cache
+// folder, else a folder of the user's own in the temporary folder:
+// shell/instance_socket.h); a later launch hands it its arguments and
+// working folder and ends with exit code 0. Only peers of the same user are
+// heard, and nothing of another user's is ever removed or followed.
 // Every exchange has a short deadline on both sides, so a peer that connects
 // and stays silent, or an instance that no longer answers, holds nobody up:
 // when every place for a peer is taken, the one silent longest gives way,

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
 import { execFileSync, spawn } from 'node:child_process';
-import { chownSync, existsSync, lstatSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync }
+import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync }
   from 'node:fs';
 import { join } from 'node:path';
 import os from 'node:os';
@@ -166,16 +166,17 @@ test('a launch that reaches the instance just after the system asked it to end o
   }
 });
 
-// Starts an instance in `home` and a second launch (with `args`), and checks
-// that the second hands over, opening no window and saying nothing, and that
-// the instance says nothing either; `running` checks more while the instance
-// runs, and `what` names the case in failures.
-async function secondLaunchHandsOver({ home, env = {}, args = [], what = 'the launches', running = () => {} }) {
-  const first = startShell({ home, probe: '1', env });
+// Starts an instance in `home` and a second launch (with `args`), both as
+// `user` where given, and checks that the second hands over, opening no
+// window and saying nothing, and that the instance says nothing either;
+// `running` checks more while the instance runs, and `what` names the case
+// in failures.
+async function secondLaunchHandsOver({ home, env = {}, args = [], user, what = 'the launches', running = () => {} }) {
+  const first = startShell({ home, probe: '1', env, user });
   let second;
   try {
     assert.equal(await outcome(first), 'runs', what);
-    second = startShell({ home, probe: '1', env, args });
+    second = startShell({ home, probe: '1', env, args, user });
     assert.equal(await outcome(second), 'ended 0', `${what}: the second launch hands over`);
     assert.deepEqual(said(second), [], `${what}: the second launch opened no window and said nothing`);
     assert.deepEqual(first.lines.filter((l) => l.text.startsWith('[Norv] ')), [], what);
@@ -255,6 +256,52 @@ test('a second launch with a command line of 1.5 MiB hands it over and says noth
   // 15 arguments of 100,000 bytes: the system takes up to 128 KiB in one.
   const args = Array.from({ length: 15 }, (_, i) => String.fromCharCode(97 + i).repeat(100000));
   await secondLaunchHandsOver({ home: freshHome(), args });
+});
+
+// A user id that no account has, for launches of a user of their own.
+function unusedUid() {
+  const taken = new Set(readFileSync('/etc/passwd', 'utf8').split('\n').map((line) => Number(line.split(':')[2])));
+  let uid = 61000;
+  while (taken.has(uid)) uid += 1;
+  return uid;
+}
+
+test('without a runtime folder, a second launch hands over where the cache folder cannot hold the socket: the socket is in a folder of the user\'s own in the temporary folder', async (t) => {
+  const cases = [
+    { what: 'a cache folder that is a file', env: (home) => {
+      writeFileSync(join(home, 'cache'), '');
+      return { XDG_CACHE_HOME: join(home, 'cache') };
+    } },
+    { what: 'a cache folder of 98 characters', env: (home) => ({ XDG_CACHE_HOME: join(home, 'c'.repeat(98 - home.length - 1)) }) },
+    // The cache folder in it: a user may make nothing at the root.
+    { what: 'a home folder that cannot be made', user: true, env: () => ({ XDG_CACHE_HOME: undefined, HOME: '/nonexistent/home' }) },
+  ];
+  for (const { what, env, user } of cases) {
+    if (user && process.getuid() !== 0) {
+      t.diagnostic(`skipped "${what}": a launch of another user needs root`);
+      continue;
+    }
+    const uid = user ? unusedUid() : process.getuid();
+    const home = freshHome();
+    const temporary = join(home, 'tmp');
+    mkdirSync(temporary);
+    const launchEnv = { XDG_RUNTIME_DIR: undefined, TMPDIR: temporary, ...env(home) };
+    if (user) {
+      // Its launches make their folders in the home, and reach the display with a copy of its key.
+      chownSync(home, uid, uid);
+      chmodSync(temporary, 0o1777);
+      if (process.env.XAUTHORITY) {
+        launchEnv.XAUTHORITY = join(home, 'xauthority');
+        writeFileSync(launchEnv.XAUTHORITY, readFileSync(process.env.XAUTHORITY), { mode: 0o644 });
+      }
+    }
+    const own = join(temporary, `com.norv.a1b4b90-${uid}`);
+    await secondLaunchHandsOver({ home, env: launchEnv, user: user ? uid : undefined, what, running: () => {
+      assert.ok(lstatSync(join(own, 'com.norv.a1b4b90.instance')).isSocket(), `${what}: the socket is in ${own}`);
+      const made = lstatSync(own);
+      assert.deepEqual([made.uid, made.mode & 0o777], [uid, 0o700], `${what}: the folder is the user's alone`);
+    } });
+  }
 });
 
 test('without a runtime folder the instance socket is kept in the user\'s cache folder, and another user\'s file at its old place in the shared temporary folder is in nobody\'s way', async (t) => {
