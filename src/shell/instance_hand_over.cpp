@@ -28,13 +28,16 @@ bool wait_until(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// Sends all of `text` on a non-blocking socket before the deadline.
-bool send_all(int fd, std::string_view text, Clock::time_point deadline) {
+// Sends all of `text` on a non-blocking socket as the instance hears it:
+// each part within `wait` of the last, all before `last_chance`.
+bool send_all(int fd, std::string_view text, std::chrono::milliseconds wait, Clock::time_point last_chance) {
   std::size_t done = 0;
+  auto deadline = std::min(Clock::now() + wait, last_chance);
   while (done < text.size()) {
     const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+      deadline = std::min(Clock::now() + wait, last_chance);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -60,14 +63,40 @@ bool peer_is_this_user(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid();
 }
 
+std::string hand_over_message(const std::vector<std::string>& args, const std::string& working_dir) {
+  return nlohmann::json{{"args", args}, {"cwd", working_dir}}.dump(-1, ' ', false,
+                                                                   nlohmann::json::error_handler_t::replace);
+}
+
+HandOverMessage read_hand_over_message(const std::string& text) {
+  HandOverMessage message;
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    // The parser ran out of text (its byte one past the end) before the JSON ended.
+    if (error.byte > text.size()) message.state = HandOverMessage::State::CutShort;
+    return message;
+  } catch (const nlohmann::json::exception&) {
+    return message;  // a number out of range, say
+  }
+  if (!json.is_object() || !json.contains("args") || !json["args"].is_array()) return message;
+  for (const auto& arg : json["args"])
+    if (arg.is_string()) message.args.push_back(arg.get<std::string>());
+  if (json.contains("cwd") && json["cwd"].is_string()) message.working_dir = json["cwd"].get<std::string>();
+  message.state = HandOverMessage::State::Whole;
+  return message;
+}
+
 HandOver hand_over_to_running_instance(const std::string& socket_path, const std::vector<std::string>& args,
-                                       const std::string& working_dir, std::chrono::milliseconds deadline_after) {
-  const auto deadline = Clock::now() + deadline_after;
+                                       const std::string& working_dir, std::chrono::milliseconds wait) {
+  return send_hand_over(socket_path, hand_over_message(args, working_dir), wait);
+}
+
+HandOver send_hand_over(const std::string& socket_path, const std::string& message, std::chrono::milliseconds wait) {
   sockaddr_un address;
   if (!fill_address(socket_path, address)) return HandOver::NoInstance;
-  // Written before connecting: the instance gives a connection only so long to say all.
-  const std::string message = nlohmann::json{{"args", args}, {"cwd", working_dir}}.dump(
-      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const auto connect_by = Clock::now() + wait;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return HandOver::NoInstance;
   auto result = HandOver::NoAnswer;
@@ -75,7 +104,7 @@ HandOver hand_over_to_running_instance(const std::string& socket_path, const std
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
     if (errno == EINTR) continue;
     // A listener whose queue is full: it may still take us before the deadline.
-    if (errno == EAGAIN && Clock::now() < deadline) {
+    if (errno == EAGAIN && Clock::now() < connect_by) {
       ::usleep(10000);
       continue;
     }
@@ -89,10 +118,11 @@ HandOver hand_over_to_running_instance(const std::string& socket_path, const std
   }
   const auto answer = [](char byte) { return byte == kHandOverRefused ? HandOver::Refused : HandOver::Done; };
   char ack = 0;
-  if (send_all(fd, message, deadline)) {
+  if (send_all(fd, message, wait, Clock::now() + kLongestHandOver)) {
     ::shutdown(fd, SHUT_WR);
     // The running instance answers once it has read the whole message.
-    while (wait_until(fd, POLLIN, deadline)) {
+    const auto answer_by = Clock::now() + wait;
+    while (wait_until(fd, POLLIN, answer_by)) {
       const ssize_t n = ::recv(fd, &ack, 1, MSG_DONTWAIT);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       result = n == 1 ? answer(ack) : HandOver::Closed;

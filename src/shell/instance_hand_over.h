@@ -11,9 +11,13 @@
 
 namespace norv::shell {
 
-// How long one hand-over may take, on either side (the instance gives a
-// peer that keeps sending longer, up to ten times this).
+// How long either side of a hand-over waits on the other: to connect, for
+// more of the message, for the answer once all is sent.
 inline constexpr std::chrono::milliseconds kHandOverDeadline{2000};
+
+// However long a launch keeps sending, its whole message is sent, and heard
+// out, within this from its connection.
+inline constexpr std::chrono::milliseconds kLongestHandOver = 10 * kHandOverDeadline;
 
 // The largest hand-over the instance takes in: the arguments of any launch
 // the system can start (at most 6 MiB with its environment, each byte
@@ -33,10 +37,31 @@ enum class HandOver {
   Refused,     // the instance refused the arguments as larger than it takes in
 };
 
-// Sends the arguments to an instance listening on `socket_path`.
+// The message a launch hands over: its arguments and working folder. Long
+// arguments that need escaping take a while to write out on a busy machine,
+// so it is written once, before any deadline starts.
+std::string hand_over_message(const std::vector<std::string>& args, const std::string& working_dir);
+
+// A message as the instance reads it once its launch has stopped sending:
+// whole, cut short (its text ends before its JSON does: the launch gave up
+// sending, and runs on its own), or no launch's message at all.
+struct HandOverMessage {
+  enum class State { Whole, CutShort, Malformed };
+  State state = State::Malformed;
+  std::vector<std::string> args;
+  std::string working_dir;
+};
+HandOverMessage read_hand_over_message(const std::string& text);
+
+// Sends `message` to an instance listening on `socket_path`, waiting on it
+// up to `wait` at a time.
+HandOver send_hand_over(const std::string& socket_path, const std::string& message,
+                        std::chrono::milliseconds wait = kHandOverDeadline);
+
+// Both of the above.
 HandOver hand_over_to_running_instance(const std::string& socket_path, const std::vector<std::string>& args,
                                        const std::string& working_dir,
-                                       std::chrono::milliseconds deadline = kHandOverDeadline);
+                                       std::chrono::milliseconds wait = kHandOverDeadline);
 
 // The socket address of `path`; false where the path does not fit one.
 bool fill_address(const std::string& path, sockaddr_un& address);

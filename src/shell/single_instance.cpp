@@ -17,8 +17,6 @@
 #include <mutex>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
 #include "shell/exit_signals.h"
 #include "shell/instance_socket.h"
 #include "util/log.h"
@@ -131,6 +129,7 @@ std::optional<int> SingleInstanceGuard::on_start(App& app) {
     }
     socket_path_ = path.value();
   }
+  const std::string message = hand_over_message(own_arguments(), current_dir());
   // An instance that ends closes its listener and its peers, not always the
   // listener first (a crash closes them in any order): for a moment a launch
   // asked again can still be queued there, and is closed unanswered. Such a
@@ -139,7 +138,7 @@ std::optional<int> SingleInstanceGuard::on_start(App& app) {
   int unanswered = 0;
   int found = 0;
   for (;;) {
-    const HandOver handed = hand_over_to_running_instance(socket_path_, own_arguments(), current_dir());
+    const HandOver handed = send_hand_over(socket_path_, message);
     if (handed == HandOver::Done) return 0;
     if (handed == HandOver::Refused) {
       // Running beside it would make a second instance on the same data.
@@ -283,9 +282,6 @@ SingleInstanceGuard::TakeOver SingleInstanceGuard::publish() {
 
 namespace {
 
-// However long a peer keeps sending, it is heard out within this.
-constexpr auto kLongestHearing = 10 * kHandOverDeadline;
-
 // A second launch being heard: what it has sent so far, by when it must
 // send more (a peer silent that long is dropped) and by when all.
 struct Peer {
@@ -344,16 +340,28 @@ void SingleInstanceGuard::serve(App& app) {
   };
   // A peer that has sent all is answered and heard, unless the program is
   // ending: unanswered, the launch asks again, finds the path free and
-  // takes it over. One that sends more than any launch is told so. Any
-  // other peer that leaves is closed.
+  // takes it over. A message cut short is never answered as heard. One that
+  // sends more than any launch is told so. Any other peer that leaves is
+  // closed.
   const auto leave = [&](Peer& peer, Heard heard) {
     const bool ends = ending();
     if (ends) stop_listening();
-    const bool heard_out = heard == Heard::All && !peer.text.empty() && !ends;
+    std::optional<HandOverMessage> message;
+    if (heard == Heard::All && !peer.text.empty() && !ends) message = read_hand_over_message(peer.text);
+    const bool heard_out = message && message->state != HandOverMessage::State::CutShort;
     if (heard_out || (heard == Heard::TooLarge && !ends))
       ::send(peer.fd, heard_out ? &kHandOverHeard : &kHandOverRefused, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(peer.fd);
-    if (heard_out) deliver(app, peer.text);
+    if (!message) return;
+    switch (message->state) {
+      case HandOverMessage::State::Whole:
+        deliver(app, std::move(message->args), std::move(message->working_dir));
+        break;
+      case HandOverMessage::State::CutShort:
+        log_line("Ignored a second launch that left before it had sent its whole message");
+        break;
+      case HandOverMessage::State::Malformed: log_line("Ignored a malformed message from a second launch"); break;
+    }
   };
   Clock::time_point accept_again{};
   std::chrono::milliseconds accept_pause{0};
@@ -406,7 +414,7 @@ void SingleInstanceGuard::serve(App& app) {
           continue;
         }
         const auto accepted = Clock::now();
-        Peer peer{fd, {}, accepted + kHandOverDeadline, accepted + kLongestHearing};
+        Peer peer{fd, {}, accepted + kHandOverDeadline, accepted + kLongestHandOver};
         // A launch sends its whole message as it connects: most are heard at once.
         if (const Heard heard = read_from(peer); heard != Heard::More) {
           leave(peer, heard);
@@ -431,16 +439,7 @@ void SingleInstanceGuard::serve(App& app) {
   for (const Peer& peer : peers) ::close(peer.fd);
 }
 
-void SingleInstanceGuard::deliver(App& app, const std::string& text) {
-  auto message = nlohmann::json::parse(text, nullptr, false);
-  if (!message.is_object() || !message.contains("args") || !message["args"].is_array()) {
-    log_line("Ignored a malformed message from a second launch");
-    return;
-  }
-  std::vector<std::string> args;
-  for (const auto& arg : message["args"])
-    if (arg.is_string()) args.push_back(arg.get<std::string>());
-  std::string cwd = message.contains("cwd") && message["cwd"].is_string() ? message["cwd"].get<std::string>() : "";
+void SingleInstanceGuard::deliver(App& app, std::vector<std::string> args, std::string cwd) {
   app.dispatch([this, &app, args = std::move(args), cwd = std::move(cwd)] {
     if (handler_) handler_(app, args, cwd);
   });

@@ -59,7 +59,7 @@ class SingleInstanceGuard final : public Plugin {
   void withdraw();
   void serve(App& app);
   bool ending() const;
-  void deliver(App& app, const std::string& text);
+  void deliver(App& app, std::vector<std::string> args, std::string cwd);
   void stop();
 
   SecondInstanceHandler handler_;

@@ -1174,27 +1174,38 @@ TEST(SingleInstance, ASocketPathThatJustFitsTheAddressKeepsOneInstance) {
   }
 }
 
-TEST(SingleInstance, TheLongestArgumentsALaunchCanHaveAreHandedOverAndAnythingLargerIsRefusedAndSaid) {
-  using namespace std::chrono;
+namespace {
+
+// An instance listening on a socket in a folder of its own, what its
+// handler is handed in `handed`.
+struct RunningInstance {
   norv::testing::TempDir dir;
   const std::string socket = dir / "instance";
   HandedOver handed;
-  norv::shell::AppSetup setup;
-  FakeApp app(std::move(setup));
-  norv::shell::SingleInstanceGuard running(handed.handler(), socket);
-  ASSERT_FALSE(running.on_start(app).has_value());
+  FakeApp app{norv::shell::AppSetup{}};
+  norv::shell::SingleInstanceGuard guard{handed.handler(), socket};
+  // Whether it listens, started as the first launch.
+  bool listens() { return !guard.on_start(app).has_value(); }
+};
+
+}  // namespace
+
+TEST(SingleInstance, TheLongestArgumentsALaunchCanHaveAreHandedOverAndAnythingLargerIsRefusedAndSaid) {
+  RunningInstance running;
+  ASSERT_TRUE(running.listens());
+  const std::string& socket = running.socket;
+  HandedOver& handed = running.handed;
   // 1.5 MiB of arguments, as 15 of 100,000 bytes (the system's longest is 128 KiB).
   std::vector<std::string> args{"norv-murlovarnek"};
   for (char c = 'a'; args.size() <= 15; ++c) args.emplace_back(100000, c);
-  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, args, "/", seconds(30)), norv::shell::HandOver::Done);
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, args, "/"), norv::shell::HandOver::Done);
   EXPECT_EQ(handed.arguments(), args);
   // More than any launch sends is refused, with a word.
-  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {std::string(norv::shell::kLargestHandOver, 'a')}, "/",
-                                                       seconds(30)),
+  EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {std::string(norv::shell::kLargestHandOver, 'a')}, "/"),
             norv::shell::HandOver::Refused);
   EXPECT_EQ(norv::shell::hand_over_to_running_instance(socket, {"a"}, "/"), norv::shell::HandOver::Done)
       << "the instance hears the next";
-  running.on_exit(app);
+  running.guard.on_exit(running.app);
 
   // A launch so refused says so and ends: beside the instance it would be a second one.
   const int refusing = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -1219,6 +1230,30 @@ TEST(SingleInstance, TheLongestArgumentsALaunchCanHaveAreHandedOverAndAnythingLa
                 std::to_string(norv::shell::kLargestHandOver) + " bytes; this launch ends\n");
   instance.join();
   ::close(refusing);
+}
+
+TEST(SingleInstance, AMessageCutShortIsNeverTakenForAWholeOne) {
+  RunningInstance running;
+  ASSERT_TRUE(running.listens());
+  // Every part a launch that gave up sending can leave, a brace in an argument among them.
+  const std::string message = norv::shell::hand_over_message({"a}", "b"}, "/");
+  ::testing::internal::CaptureStderr();
+  for (std::size_t cut = 1; cut < message.size(); ++cut) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = unix_address(running.socket);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(fd, message.data(), cut, MSG_NOSIGNAL), static_cast<ssize_t>(cut));
+    ::shutdown(fd, SHUT_WR);
+    EXPECT_EQ(byte_within(fd, std::chrono::seconds(30)), -1) << message.substr(0, cut) << ": answered as heard";
+    ::close(fd);
+  }
+  EXPECT_EQ(norv::shell::send_hand_over(running.socket, message), norv::shell::HandOver::Done);
+  EXPECT_EQ(running.handed.arguments(), (std::vector<std::string>{"a}", "b"})) << "only the whole message is handed on";
+  running.guard.on_exit(running.app);
+  std::string lines;
+  for (std::size_t cut = 1; cut < message.size(); ++cut)
+    lines += "[Norv] Ignored a second launch that left before it had sent its whole message\n";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), lines);
 }
 
 TEST(SingleInstance, NothingOfAnotherUserIsRemovedOrStandsInTheWay) {

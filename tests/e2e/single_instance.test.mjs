@@ -1,7 +1,8 @@
 // The single-instance guard as a user meets it: peers that connect and
 // never speak, an instance that never answers or ends as a launch reaches
 // it, whatever stands beside its socket in place of its lock, a long command
-// line, and where the socket is kept without a runtime folder.
+// line (also on a busy machine), and where the socket is kept without a
+// runtime folder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import net from 'node:net';
@@ -10,7 +11,8 @@ import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, readFileSync, r
   from 'node:fs';
 import { join } from 'node:path';
 import os from 'node:os';
-import { startShell, freshHome, savedWindowState, instanceSocket } from '../support/shell.mjs';
+import { startShell, freshHome, savedWindowState, instanceSocket, findWindow } from '../support/shell.mjs';
+import { configFile } from '../support/desktop.mjs';
 import { until } from '../support/wait.mjs';
 
 const LOADED = /^load finished norv norv:\/\/localhost\/index\.html/;
@@ -166,17 +168,17 @@ test('a launch that reaches the instance just after the system asked it to end o
   }
 });
 
-// Starts an instance in `home` and a second launch (with `args`), both as
-// `user` where given, and checks that the second hands over, opening no
-// window and saying nothing, and that the instance says nothing either;
-// `running` checks more while the instance runs, and `what` names the case
-// in failures.
-async function secondLaunchHandsOver({ home, env = {}, args = [], user, what = 'the launches', running = () => {} }) {
+// Starts an instance in `home` and a second launch (with `args`, through
+// `launcher`), both as `user` where given, and checks that the second hands over, opening no window and
+// saying nothing, and that the instance says nothing either; `running`
+// checks more while the instance runs, and `what` names the case in failures.
+async function secondLaunchHandsOver({ home, env = {}, args = [], launcher = [], user, what = 'the launches',
+  running = () => {} }) {
   const first = startShell({ home, probe: '1', env, user });
   let second;
   try {
     assert.equal(await outcome(first), 'runs', what);
-    second = startShell({ home, probe: '1', env, args, user });
+    second = startShell({ home, probe: '1', env, args, launcher, user });
     assert.equal(await outcome(second), 'ended 0', `${what}: the second launch hands over`);
     assert.deepEqual(said(second), [], `${what}: the second launch opened no window and said nothing`);
     assert.deepEqual(first.lines.filter((l) => l.text.startsWith('[Norv] ')), [], what);
@@ -256,6 +258,26 @@ test('a second launch with a command line of 1.5 MiB hands it over and says noth
   // 15 arguments of 100,000 bytes: the system takes up to 128 KiB in one.
   const args = Array.from({ length: 15 }, (_, i) => String.fromCharCode(97 + i).repeat(100000));
   await secondLaunchHandsOver({ home: freshHome(), args });
+});
+
+test('a launch with 1.5 MiB of arguments that need escaping, on a core shared with 16 busy loops, hands them over and says nothing', async () => {
+  // 15 arguments of 100,000 control characters, each six bytes in the message.
+  const args = Array.from({ length: 15 }, () => '\x01'.repeat(100000));
+  const core = String(os.availableParallelism() - 1);
+  const home = freshHome();
+  // Started to the tray, the instance shows its window once a launch is handed to it.
+  const config = configFile(home, (doc, entry) => {
+    doc.system_tray.windows = true;
+    entry.start_to_tray = true;
+  });
+  const busy = Array.from({ length: 16 }, () => spawn('taskset', ['-c', core, 'sh', '-c', 'while :; do :; done'],
+    { stdio: 'ignore' }));
+  try {
+    await secondLaunchHandsOver({ home, env: { NORV_PROBE_CONFIG: config }, args, launcher: ['taskset', '-c', core],
+      running: () => findWindow('Murlo Varnek') });
+  } finally {
+    for (const loop of busy) loop.kill('SIGKILL');
+  }
 });
 
 // A user id that no account has, for launches of a user of their own.

@@ -98,10 +98,12 @@ export function downloadHome() {
   return home;
 }
 
-// Starts `executable`, as the user numbered `user` where given; `probe` is
-// page script text evaluated after every finished load (probe shell only).
-// Lines of both outputs are kept.
-export function startShell({ executable = probeShell, home = freshHome(), probe, env = {}, args = [], user } = {}) {
+// Starts `executable`, through the command `launcher` where given (taskset,
+// say), as the user numbered `user` where given; `probe` is page script text
+// evaluated after every finished load (probe shell only). Lines of both
+// outputs are kept.
+export function startShell({ executable = probeShell, home = freshHome(), probe, env = {}, args = [], launcher = [],
+  user } = {}) {
   const vars = { ...process.env, XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data'),
     XDG_CACHE_HOME: join(home, 'cache'), XDG_RUNTIME_DIR: home, ...env };
   if (probe !== undefined) {
@@ -110,8 +112,8 @@ export function startShell({ executable = probeShell, home = freshHome(), probe,
     vars.NORV_PROBE_SCRIPT = file;
   }
   // Line-buffered output, also from the web processes, so lines arrive as printed.
-  const child = spawn('stdbuf', ['-oL', '-eL', executable, ...args],
-    { env: vars, stdio: ['ignore', 'pipe', 'pipe'], uid: user, gid: user });
+  const [command, ...rest] = [...launcher, 'stdbuf', '-oL', '-eL', executable, ...args];
+  const child = spawn(command, rest, { env: vars, stdio: ['ignore', 'pipe', 'pipe'], uid: user, gid: user });
   const lines = [];
   const waiters = [];
   const take = (stream, name) => {
