@@ -93,9 +93,12 @@ export function returningPlayer() {
   } catch { /* a test that breaks the store meets the welcome dialog */ }
 }
 
+// The window a page is opened in, unless a test asks for another.
+export const VIEWPORT = Object.freeze({ width: 1280, height: 800 });
+
 // A page that records uncaught errors and console errors.
 export async function openPage(browser, options = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...options });
+  const context = await browser.newContext({ viewport: VIEWPORT, ...options });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
