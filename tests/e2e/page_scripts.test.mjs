@@ -162,9 +162,10 @@ test('a sign-in popup answers its opener and closes itself; a sized window.open 
   }
 });
 
-test('popups are white unless their page says otherwise: one its opener writes into shows its text, an empty one and one whose page never ends are white, a dark one leaves its opener white', async () => {
+test('popups are white unless their page says otherwise: one its opener writes into shows its text, an empty one and one whose page never ends are white, a faint see-through tint shows over white, a dark one leaves its opener white, also one on its opener\'s address', async () => {
   // A dark page, a page that never finishes (its start arrives, its end
-  // never does), and the application's page.
+  // never does), a page tinted faintly grey by a see-through background, and
+  // the application's page, which turns itself black in a popup.
   const stalled = [];
   const server = http.createServer((req, res) => {
     res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
@@ -174,7 +175,10 @@ test('popups are white unless their page says otherwise: one its opener writes i
       res.write(`<!doctype html><title>Stalled</title><p>still loading</p><!--${' '.repeat(2048)}-->`);
       stalled.push(res);
     }
-    else res.end('<!doctype html><title>App</title><p>app</p>');
+    else if (req.url === '/tint') res.end('<!doctype html><title>Tint</title><style>html { background: rgba(0,0,0,0.06) }</style><p>tinted page</p>');
+    else res.end(`<!doctype html><title>App</title><script>
+      if (window.opener) { document.title = 'Same'; document.documentElement.style.background = '#000'; }
+      </script><p>app</p>`);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const app = `http://127.0.0.1:${server.address().port}/app.html`;
@@ -190,6 +194,8 @@ test('popups are white unless their page says otherwise: one its opener writes i
     window.open('about:blank', 'empty', at(420, 0)).document.title = 'Empty';
     window.open('/stalled', 'stalled', at(840, 0));
     window.open('/dark', 'dark', at(0, 340));
+    window.open('/tint', 'tint', at(420, 340));
+    window.open(location.href, 'same', at(840, 340));
     return location.href;
   })()`;
   const shell = startShell({ home, probe, env: { NORV_PROBE_CONFIG: config } });
@@ -204,7 +210,7 @@ test('popups are white unless their page says otherwise: one its opener writes i
     return dark;
   };
   try {
-    await shell.waitForLine(/^load finished norv-popup-4 /);
+    await shell.waitForLine(/^load finished norv-popup-6 /);
     // The written text, "Loading...", lies in the popup's top left corner:
     // a few dark pixels on white.
     const readable = (r) => darkPixels(r) > 200 && darkPixels(r) < 0.1 * r.width * r.height;
@@ -216,7 +222,13 @@ test('popups are white unless their page says otherwise: one its opener writes i
     }
     assert.deepEqual(corner(await picture('Dark', popup, (r) => sameColour(corner(r), black))), black,
       'a page with a dark background of its own is dark');
-    // The main window's page has no background of its own, whatever its popup reported.
+    // 6% black over the engine's white.
+    const tint = [240, 240, 240];
+    const tinted = corner(await picture('Tint', popup, (r) => sameColour(corner(r), tint, 2)));
+    assert.ok(sameColour(tinted, tint, 2), `a see-through background is drawn over white (${tinted})`);
+    assert.deepEqual(corner(await picture('Same', popup, (r) => sameColour(corner(r), black))), black,
+      'a popup on its opener\'s address takes its own page\'s colour');
+    // The main window's page has no background of its own, whatever its popups reported.
     const main = await picture('Murlo Varnek', { x: 1180, y: 700, width: 100, height: 100 }, (r) => sameColour(corner(r), white));
     assert.deepEqual(corner(main), white, 'the opener stays white');
     assert.deepEqual(pageErrors(shell), []);

@@ -110,13 +110,17 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   // (its dialog, then its printing).
   void hold_print_dialog(WebKitPrintOperation* operation);
   static gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer);
-  static void on_page_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   // Until the web view's first frame GTK draws the window's own background.
   void follow_page_background(const WindowSpec& spec);
+  // A page on the window's content manager reported its background: the
+  // window asks its own page for its colour, and takes the answer.
+  static void on_page_reported(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
+  static void on_page_background(GObject* view, GAsyncResult* result, gpointer document);
   // A new top document: drawn white until it reports its own background.
   void page_committed();
-  // Draws the window and its web view in `colour` until the page paints.
-  void take_background(const GdkRGBA& colour);
+  // Draws the window in `colour` until the page paints, and the web view
+  // too where the page's own colour is `opaque`.
+  void take_background(const GdkRGBA& colour, bool opaque);
   // Moves, resizes and state changes are reported once GTK has taken them in,
   // coalesced into one report per main-loop turn.
   void report_change_when_settled();
@@ -135,6 +139,9 @@ class GtkWebWindow final : public Window, public WebViewAccess {
   // A window that starts dark, until its first document has committed: that
   // document stays dark until it reports its own background.
   bool dark_first_page_ = false;
+  // Counts the top documents committed, so that an answer about the page's
+  // background counts only for the document it was asked of.
+  guint documents_ = 0;
   GdkWindowState state_ = GdkWindowState(0);
   bool mapped_once_ = false;
   guint settle_source_ = 0;
