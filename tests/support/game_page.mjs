@@ -17,6 +17,12 @@ export function stubGamepads() {
   navigator.getGamepads = () => window.__pads.slice();
 }
 
+// The current run's mode, time and frags, read through `read` of a game.
+export const runOf = (read) => read(() => {
+  const r = window.__murloTest.run;
+  return { mode: r.mode, runTime: r.runTime, frags: r.frags };
+});
+
 const START = new Date('2026-03-04T10:00:00').getTime();
 
 // Loads the game into `page`, a new one or one its tab has left; returns the
