@@ -22,6 +22,8 @@ APT_PACKAGES=(
   # A Wayland compositor with a headless backend, for the layer that runs
   # the shell in a Wayland session.
   weston
+  # The real-window tests' folder that never takes data, as a hung mount.
+  libfuse3-dev
   # The install test's checks of the desktop entry and the metainfo.
   desktop-file-utils appstream
   # The style checks of the C++.

@@ -62,10 +62,12 @@ shell::SetupHook setup_app(AppConfig app_config, NorvConfig config, SetupValues 
           values = std::move(values)](shell::App& app) -> Status {
     if (Status origins = add_remote_origin_capability(app, config); !origins) return origins;
     manage_shared_state(app, app_config, config);
-    // Before the main window's web view can touch its data folder.
-    windows::begin_data_folder_check(app);
     auto main = windows::create_app_window(app, config, app_config, "norv");
     if (!main) return Status::failure(main.error());
+    // Once the engine has read its own files in the data folder (a held check
+    // would lock the folder against it), and before the loop runs, which the
+    // page needs to reach its storage.
+    windows::begin_data_folder_check(app);
     if (values.tray_on) {
       if (Status tray =
               build_program_tray(app, config.system_tray_path, values.multi_window, values.visibility_handled);

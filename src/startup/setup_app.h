@@ -18,9 +18,9 @@ struct SetupValues {
   bool start_in_tray = false;
 };
 
-// The remote-origin capability, the shared state, the start of the check
-// that the web view's data folder takes new data, the main window "norv"
-// (hidden), the program's own tray in place of the context's, the
+// The remote-origin capability, the shared state, the main window "norv"
+// (hidden), the start of the check that the web view's data folder takes
+// new data, the program's own tray in place of the context's, the
 // activation shortcut, and the main window's first show 3 s later unless a
 // page load or the user came first. An error ends the program.
 shell::SetupHook setup_app(AppConfig app_config, NorvConfig config, SetupValues values);

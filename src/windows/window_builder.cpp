@@ -1,15 +1,20 @@
 #include "windows/window_builder.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
 #include "downloads/download_helpers.h"
+#include "shell/exit_signals.h"
 #include "state/shared_state.h"
 #include "util/address.h"
 #include "util/locale.h"
@@ -55,94 +60,175 @@ Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& ap
 
 namespace {
 
+// How long setup waits for the check's block before the loop runs: a disk
+// that answers takes it in a moment, and a folder that has not answered by
+// then is told if and when it fails.
+constexpr auto kBlockWait = std::chrono::seconds(2);
+
+// The name of the check's file where the file system has no unnamed files,
+// after the folder's: a template for mkostemp.
+constexpr const char* kNamedBlock = "/.write-check-XXXXXX";
+
 // The check's first half: a small block written to a new file of its own in
-// `folder` (unnamed, or removed at once where the file system has no unnamed
-// files). The open file, or why the folder took no block.
-Result<int> write_data_folder_block(const std::string& folder) {
-  const auto failure = [] { return Result<int>::failure(std::strerror(errno)); };
+// `folder` (unnamed, or `named`, removed at once, where the file system has
+// no unnamed files). The error number, or 0 and the open file in `fd`. Only
+// system calls: it also runs in the check's own process.
+int write_data_folder_block(const char* folder, char* named, int& fd) {
   // An unnamed file leaves nothing behind.
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  fd = ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
-    // A file system without unnamed files: a named one, removed at once.
-    std::string name = folder + "/.write-check-XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) ::unlink(name.c_str());
+    fd = ::mkostemp(named, O_CLOEXEC);
+    if (fd >= 0) ::unlink(named);
   }
-  if (fd < 0) return failure();
+  if (fd < 0) return errno;
   // A full disk still makes a file: only data tells it.
   static constexpr char kBlock[4096] = {};
   for (std::size_t done = 0; done < sizeof kBlock;) {
     const ssize_t n = ::write(fd, kBlock + done, sizeof kBlock - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      auto failed = failure();
+      const int error = errno;
       ::close(fd);
-      return failed;
+      return error;
     }
     done += static_cast<std::size_t>(n);
   }
-  return Result<int>::success(fd);
+  return 0;
 }
 
-// The second half: syncs and closes the file; why that failed, or nothing.
-std::optional<std::string> sync_data_folder_block(int fd) {
+// The second half: syncs and closes the file; the error number, or 0.
+int sync_data_folder_block(int fd) {
   // Some file systems refuse data no sooner than at the sync.
-  std::optional<std::string> error;
-  if (::fsync(fd) != 0) error = std::strerror(errno);
-  if (::close(fd) != 0 && !error) error = std::strerror(errno);
+  int error = ::fsync(fd) != 0 ? errno : 0;
+  if (::close(fd) != 0 && error == 0) error = errno;
   return error;
 }
 
+// Starts the check in a process of its own, which reports on `report` the
+// error number of the write (0 once the block is written) and, after a
+// written block, that of the sync. A file system that has stopped answering
+// (a hung network mount) holds whoever asks it until it answers again, past
+// any signal: a thread of the program held so would keep the program from
+// ending. The child's pid, or -1 with errno.
+pid_t start_check_process(const char* folder, char* named, int report) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  // Only system calls from here: the program has other threads. The child
+  // ends with the program's process group as any process does, and holds
+  // none of the program's files (its listening socket, its output) while a
+  // folder holds it.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) ::signal(signal, SIG_DFL);
+  constexpr int kReport = 3;
+  if (report != kReport) ::dup2(report, kReport);
+  if (const int null = ::open("/dev/null", O_RDWR); null >= 0)
+    for (int fd = 0; fd < kReport; ++fd) ::dup2(null, fd);
+  ::close_range(kReport + 1, ~0U, 0);
+  int fd = -1;
+  int error = write_data_folder_block(folder, named, fd);
+  (void)!::write(kReport, &error, sizeof error);
+  if (error == 0) {
+    error = sync_data_folder_block(fd);
+    (void)!::write(kReport, &error, sizeof error);
+  }
+  ::_exit(0);
+}
+
+// The check's process's next report: an error number, or nothing where it
+// ended without one.
+std::optional<int> next_report(int report) {
+  int error = 0;
+  auto* bytes = reinterpret_cast<char*>(&error);
+  for (std::size_t got = 0; got < sizeof error;) {
+    const ssize_t n = ::read(report, bytes + got, sizeof error - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    got += static_cast<std::size_t>(n);
+  }
+  return error;
+}
+
+// Waits up to kBlockWait for the check's first report, and no longer once
+// the program has been asked to end. Reads nothing.
+void wait_for_the_block(int report) {
+  const auto deadline = std::chrono::steady_clock::now() + kBlockWait;
+  while (!shell::exit_signal_held()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return;
+    pollfd ready{report, POLLIN, 0};
+    // A signal cuts the wait short (poll is never restarted).
+    const int n = ::poll(&ready, 1, static_cast<int>(left));
+    if (n > 0 || (n < 0 && errno != EINTR)) return;
+  }
+}
+
 // The check setup began, kept in the App's state store until the main
-// window's first page has loaded: why the folder took no block, or the
-// file that holds it, still to be synced.
+// window's first page has loaded: its process and the read end of its
+// reports.
 struct DataFolderCheck {
   std::string folder;
-  std::optional<std::string> failure;
-  int fd = -1;
+  pid_t process = -1;
+  int report = -1;
   DataFolderCheck() = default;
   DataFolderCheck(const DataFolderCheck&) = delete;
   DataFolderCheck& operator=(const DataFolderCheck&) = delete;
   ~DataFolderCheck() {
-    if (fd >= 0) ::close(fd);
+    if (report >= 0) ::close(report);
   }
 };
 
 }  // namespace
 
 std::optional<std::string> data_folder_write_failure(const std::string& folder) {
-  auto written = write_data_folder_block(folder);
-  if (!written) return written.error();
-  return sync_data_folder_block(written.value());
+  std::string named = folder + kNamedBlock;
+  int fd = -1;
+  int error = write_data_folder_block(folder.c_str(), named.data(), fd);
+  if (error == 0) error = sync_data_folder_block(fd);
+  if (error != 0) return std::strerror(error);
+  return std::nullopt;
 }
 
 void begin_data_folder_check(shell::App& app) {
   auto state = try_multi_window_state(app);
   if (!state || state->config.windows.empty() || state->config.windows.front().incognito) return;
+  const std::string cannot_check = "Cannot check that the web view's data folder takes new data: ";
   auto folder = web_view_data_dir(app, state->app_config);
-  if (!folder) return;  // the main window cannot be built without it, and says why
+  if (!folder) return log_line(cannot_check + folder.error());
   auto check = std::make_shared<DataFolderCheck>();
   check->folder = folder.value();
-  auto written = write_data_folder_block(check->folder);
-  if (written) {
-    check->fd = written.value();
-  } else {
-    check->failure = written.error();
-  }
+  // Made here: the check's process only makes system calls.
+  std::string named = check->folder + kNamedBlock;
+  const auto cannot_start = [&](int error) { log_line(cannot_check + check->folder + ": " + std::strerror(error)); };
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return cannot_start(errno);
+  check->process = start_check_process(check->folder.c_str(), named.data(), ends[1]);
+  const int error = errno;
+  ::close(ends[1]);
+  check->report = ends[0];
+  if (check->process < 0) return cannot_start(error);
+  // The block goes in before the loop runs, and so before the page can reach
+  // its storage.
+  wait_for_the_block(check->report);
   app.state().manage(std::move(check));
 }
 
 void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window,
                                   const std::shared_ptr<shell::AsyncRuntime>& runtime) {
   auto check = app.state().get<DataFolderCheck>();
-  if (!check) return;  // none begun: a private web view
-  // The sync may take a while on a busy disk: not on the event loop.
+  if (!check) return;  // none begun: a private web view, or none could start (logged)
+  // The reports may wait on a busy disk, or on a folder that does not answer
+  // at all: not on the event loop.
   runtime->spawn([runtime, check, label = window.label()] {
-    std::optional<std::string> failure = check->failure;
-    if (check->fd >= 0) failure = sync_data_folder_block(std::exchange(check->fd, -1));
-    if (!failure) return;
+    std::optional<int> error = next_report(check->report);
+    if (error == 0) error = next_report(check->report);
+    ::waitpid(check->process, nullptr, 0);
+    if (!error) {
+      log_line("The check that the web view's data folder takes new data ended without an answer: " + check->folder);
+      return;
+    }
+    if (*error == 0) return;
     log_line("The web view's data folder cannot be written, so nothing will be saved: " + check->folder + ": " +
-             *failure);
+             std::strerror(*error));
     runtime->post([label](shell::App& app) {
       shell::Window* window = app.window(label);
       if (!window) return;

@@ -37,14 +37,18 @@ Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& ap
 // Whether the web view's data folder takes new data: when it does not (a
 // read-only or a full disk, say), the page would run and keep nothing it
 // saves without a word, so this says so once in the log and in the main
-// window's toast. Setup begins the check before the main window's web view
-// is built: the engine, opening storage whose write-ahead log a killed run
-// left, folds the log into its database and frees the log's space, so a
-// disk that is full at start-up may take a new file by the time the first
-// page has loaded. The block is written at once, into the file system's
-// cache; the sync, which may wait on a busy disk, runs on a worker of
-// `runtime` once the main window's first page has loaded, and the log line
-// and toast come then. A private web view keeps nothing anyway.
+// window's toast. Setup begins the check once the main window's web view is
+// built, before the loop runs: a process of its own writes a block to a new
+// file there and syncs it, and setup waits up to 2 s (less once the program
+// is asked to end) for the block. The engine, opening storage whose
+// write-ahead log a killed run left, folds the log into its database and
+// frees the log's space, so a disk that is full at start-up may take a new
+// file by the time the first page has loaded; the page reaches its storage
+// only once the loop runs. A folder that does not answer at all (a hung
+// network mount) holds the process, never the program, and is told if and
+// when it fails. A worker of `runtime` reads the process's reports once the
+// main window's first page has loaded, and the log line and toast come
+// then. A private web view keeps nothing anyway.
 void begin_data_folder_check(shell::App& app);
 void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window,
                                   const std::shared_ptr<shell::AsyncRuntime>& runtime);
