@@ -50,11 +50,39 @@ export const WINDOW_RECT_SCRIPT = String.raw`
     return { left: r.left * f, top: r.top * f, right: r.right * f, bottom: r.bottom * f };
   };`;
 
+// Page code that defines `whenStill(state, report)`: calls `report` with the
+// JSON of `state()` once the page stands still after a key or a click (the
+// same on three frames in a row, a tenth of a second on at the least, so a
+// control focused a moment later, as the welcome dialog's name field is,
+// has it then), or 400 ms on where it keeps changing (a run's clock). For
+// a probe's script, where its reports are made.
+export const STILL_SCRIPT = String.raw`
+  const whenStill = (state, report) => {
+    const began = performance.now();
+    let last = null, same = 0, done = false;
+    const finish = (json) => {
+      if (done) return;
+      done = true;
+      report(json ?? JSON.stringify(state()));
+    };
+    const look = () => {
+      if (done) return;
+      const now = JSON.stringify(state());
+      same = now === last ? same + 1 : 0;
+      last = now;
+      if (same >= 2 && performance.now() - began >= 100) finish(now);
+      else requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+    setTimeout(finish, 400);
+  };`;
+
 // A probe for the game page, in page code: names the first profile Ann,
 // runs `setUp` (with byId, wait and painted at hand), leaves the focus
 // nowhere and logs `ready <ready>`; then, after every key a player
 // releases (a Shift held with it is part of that press), logs
-// `keys <state()>` for keyPresser. `state` is the body of a function that
+// `keys <state()>` for keyPresser once the page stands still (whenStill,
+// which `setUp` may use too). `state` is the body of a function that
 // returns what the test reads (with `keys`, the count so far).
 // With `welcome` false the welcome dialog, when it shows, is left to the
 // keyboard, waiting in its name field, and there is no set-up.
@@ -65,10 +93,11 @@ export const gameKeysProbe = ({ state, setUp, ready = 'state()', welcome = true 
   const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   let keys = 0;
   const state = () => { ${state} };
+  ${STILL_SCRIPT}
   addEventListener('keyup', (e) => {
     if (e.key === 'Shift') return;
     keys += 1;
-    setTimeout(() => console.log('keys ' + JSON.stringify(state())), 400);
+    whenStill(state, (json) => console.log('keys ' + json));
   }, true);
   (async () => {
     while (byId('fadeIn')) await wait(100);
