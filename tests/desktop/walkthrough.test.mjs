@@ -9,7 +9,8 @@
 // it lies inside the window and the wheel brings its last item and its Back
 // button into view. The page only
 // reports what it holds (a probe line whenever that changes); the test acts
-// as a player does, with the mouse and the keyboard. The pictures land in
+// as a player does, with the mouse and the keyboard, and waits for what the
+// page and the window show, never a set time. The pictures land in
 // build/artifacts/walkthrough.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -19,6 +20,7 @@ import { join, resolve } from 'node:path';
 import { startShell, pageErrors, windowGeometry, WINDOW_RECT_SCRIPT } from '../support/shell.mjs';
 import { startDesktop, visibleMainWindow, waitFor } from '../support/desktop.mjs';
 import { windowRegion, changedShare, blankShare, savePicture } from '../support/screen.mjs';
+import { WaitTimeout } from '../support/wait.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const pictures = resolve('build/artifacts/walkthrough');
@@ -136,10 +138,13 @@ const PROBE = String.raw`(() => {
       },
     };
   };
+  // The state whenever it changes, and "walk still" at every look that
+  // finds it as it was.
   let last = '';
   setInterval(() => {
     const line = JSON.stringify(state());
     if (line !== last) console.log('walk state ' + (last = line));
+    else console.log('walk still');
   }, 100);
   return 'walking';
 })()`;
@@ -163,20 +168,31 @@ test('a new player walks through every screen of the game in the real window', {
   };
   const clicks = () => shell.lines.filter((l) => l.text.includes('walk click '))
     .map((l) => JSON.parse(l.text.slice(l.text.indexOf('walk click ') + 11)));
-  // The page's state once it satisfies `check` and has stood for half a
-  // second (a scroll that glides on is still moving).
+  // The looks of the page since line `from` that found it as it was, since
+  // its last change.
+  const stoodSince = (from) => {
+    let looks = 0;
+    for (let i = shell.lines.length - 1; i >= from; i -= 1) {
+      const { text } = shell.lines[i];
+      if (text.endsWith('walk still')) looks += 1;
+      else if (text.includes('walk state ')) break;
+    }
+    return looks;
+  };
+  // The page's state once it satisfies `check` and has stood over two of the
+  // page's looks, a tenth of a second apart, since the call: a scroll that
+  // glides on changes at every look, and a busy machine slows the looks too.
   const settled = async (check, what, timeoutMs = 60000) => {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-      const count = states().length;
-      const state = latest();
-      if (state && check(state)) {
-        await sleep(500);
-        if (states().length === count) return state;
-      } else {
-        await sleep(100);
-      }
-      if (Date.now() > deadline) throw new Error(`${what}: the page stayed at ${JSON.stringify(state)}`);
+    const from = shell.lines.length;
+    let state = null;
+    try {
+      return await waitFor(() => {
+        state = latest();
+        return state && check(state) && stoodSince(from) >= 2 && state;
+      }, what, timeoutMs, 50);
+    } catch (error) {
+      if (error instanceof WaitTimeout) throw new Error(`${what}: the page stayed at ${JSON.stringify(state)}`);
+      throw error;
     }
   };
   let id;
@@ -198,11 +214,14 @@ test('a new player walks through every screen of the game in the real window', {
   };
   const picture = (name) => savePicture(id, join(pictures, `${name}.png`));
   const region = (box) => windowRegion(id, { x: box[0], y: box[1], width: box[2], height: box[3] });
-  // Each screen is a new picture of the whole window.
+  // Each screen is a new picture of the whole window, once the window has
+  // drawn it.
   let size, shown, resized = false;
-  const screen = (name) => {
+  const whole = () => region([0, 0, size.WIDTH, size.HEIGHT]);
+  const screen = async (name) => {
+    if (shown) await repainted(() => changedShare(shown, whole()) > 0.02);
     picture(name);
-    const now = region([0, 0, size.WIDTH, size.HEIGHT]);
+    const now = whole();
     if (shown) assert.ok(changedShare(shown, now) > 0.02, `the window shows ${name}`);
     shown = now;
   };
@@ -212,21 +231,21 @@ test('a new player walks through every screen of the game in the real window', {
     size = windowGeometry(id);
     // The intro, which leads to the game page by itself.
     await shell.waitForLine(/^probe norv norv:\/\/localhost\/index\.html "intro"$/, 90000);
-    await sleep(1500);
-    screen('intro');
+    await repainted(() => blankShare(whole()) > 0.05);
+    await screen('intro');
     assert.ok(blankShare(shown) > 0.05, 'the intro shows a picture');
     await waitFor(() => latest(), 'the game page', 90000);
     execFileSync('xdotool', ['windowactivate', '--sync', id], { timeout: 15000 });
 
     // The welcome dialog: a name typed into its field, and Continue.
     let state = await settled((s) => s.shown.includes('wlc') && s.at.name && !s.shown.includes('fadeIn'), 'the welcome dialog');
-    screen('welcome');
+    await screen('welcome');
     await clickSpot(state, 'name');
     xdo('type', '--delay', '50', 'Ann');
     await clickSpot(state, 'continue');
     state = await settled((s) => s.shown.includes('col') && !s.shown.includes('wlc'), 'the title screen');
     assert.equal(state.heading, 'Welcome Back!');
-    screen('title');
+    await screen('title');
 
     // Every panel, from the cog's Settings panel.
     for (const panel of PANELS) {
@@ -258,10 +277,10 @@ test('a new player walks through every screen of the game in the real window', {
     xdo('mousemove', '--window', id, ...ahead);
     key('space');
     await reached((s) => !s.shown.includes('ov'), 'the run');
-    screen('run');
+    await screen('run');
     key('Escape');
     state = await settled((s) => s.shown.includes('bRs') && s.at.resetRun, 'the pause');
-    screen('pause');
+    await screen('pause');
     await clickSpot(state, 'resetRun');
     xdo('mousemove', '--window', id, ...ahead);
     await reached((s) => !s.shown.includes('bRs'), 'a new run');
@@ -270,7 +289,7 @@ test('a new player walks through every screen of the game in the real window', {
     await clickSpot(state, 'returnToGame');
     xdo('mousemove', '--window', id, ...ahead);
     state = await settled((s) => s.shown.includes('sts'), 'the result screen', 180000);
-    screen('result');
+    await screen('result');
 
     // A reload (Ctrl+R) keeps the theme chosen in the walk.
     const loads = shell.lines.filter((l) => l.text.startsWith('load finished norv norv://localhost/game.html')).length;
@@ -282,7 +301,7 @@ test('a new player walks through every screen of the game in the real window', {
     state = await settled((s) => states().length > reloaded && s.shown.includes('col') && !s.shown.includes('fadeIn'),
       'the title screen after the reload');
     assert.equal(state.theme, '', 'the Classic theme is kept');
-    screen('reloaded');
+    await screen('reloaded');
 
     // The two-step Quit of the Settings panel ends the program with 0.
     await clickSpot(state, 'cog');
