@@ -7,12 +7,14 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { gameSuite, THEMES } from '../support/game_page.mjs';
-import { walkFocus } from '../support/focus.mjs';
+import { focusGame, walkFocus } from '../support/focus.mjs';
 
 const { open } = gameSuite();
 const dir = resolve('build/artifacts/focus');
 
-// Each screen: how to reach it, and the kinds of control that must be among its stops.
+// Each screen: how to reach it from the title, and the kinds of control that
+// must be among its stops. Each is reached in a game of its own: muted, or
+// over the result, the others would be other screens.
 const SCREENS = [
   ['title, muted', async (page) => { await page.click('#bM'); }, ['selected', 'pressed', 'plain']],
   ['result', async (page, read) => {
@@ -28,7 +30,12 @@ for (const theme of THEMES) {
   test(`${theme}: every Tab stop of the title, the result, Settings and Themes shows its focus at 3:1 against what lies beside it, on selected and pressed controls too`, async () => {
     mkdirSync(dir, { recursive: true });
     const faults = [];
-    for (const screen of SCREENS) await walkFocus(open, theme, screen, dir, faults);
+    for (const screen of SCREENS) {
+      const game = await focusGame(open, theme);
+      await walkFocus(game, theme, screen, dir, faults);
+      assert.deepEqual(game.errors, []);
+      await game.close();
+    }
     assert.deepEqual(faults, []);
   });
 }

@@ -7,29 +7,29 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { gameSuite, THEMES } from '../support/game_page.mjs';
-import { walkFocus } from '../support/focus.mjs';
+import { focusGame, walkFocus } from '../support/focus.mjs';
 
 const { open } = gameSuite();
 const dir = resolve('build/artifacts/focus');
 
-// Each screen: how to reach it, and the kinds of control that must be among its stops.
+// Each screen: how to reach it from the one before (the first from the
+// title), and the kinds of control that must be among its stops.
 const SCREENS = [
   ['Gear', async (page) => { await page.click('#bT'); await page.click('#bS'); },
     ['active tab', 'worn card', 'card', 'locked card']],
-  ['Gear, Skis', async (page) => {
-    await page.click('#bT');
-    await page.click('#bS');
-    await page.click('#gtabs [data-tab="ski"]');
-  }, ['active tab', 'worn card', 'card']],
-  ['Flag', async (page) => { await page.click('#bT'); await page.click('#bFl'); }, ['worn card', 'card']],
-  ['Achievements', async (page) => { await page.click('#bT'); await page.click('#bA'); }, ['list', 'plain']],
+  ['Gear, Skis', async (page) => { await page.click('#gtabs [data-tab="ski"]'); }, ['active tab', 'worn card', 'card']],
+  ['Flag', async (page) => { await page.click('#bB2'); await page.click('#bFl'); }, ['worn card', 'card']],
+  ['Achievements', async (page) => { await page.click('#bFB'); await page.click('#bA'); }, ['list', 'plain']],
 ];
 
 for (const theme of THEMES) {
   test(`${theme}: every Tab stop of the Gear, Flag and Achievements panels shows its focus at 3:1 against what lies beside it, on worn cards and the active tab too`, async () => {
     mkdirSync(dir, { recursive: true });
     const faults = [];
-    for (const screen of SCREENS) await walkFocus(open, theme, screen, dir, faults);
+    const game = await focusGame(open, theme);
+    for (const screen of SCREENS) await walkFocus(game, theme, screen, dir, faults);
+    assert.deepEqual(game.errors, []);
+    await game.close();
     assert.deepEqual(faults, []);
   });
 }

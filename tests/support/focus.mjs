@@ -100,15 +100,21 @@ export function focusColours(at, width) {
 const UNMARKED = new Set(['plain', 'card', 'locked card', 'list']);
 export const leastContrast = (theme, kind) => (theme === 'gnomeg' && UNMARKED.has(kind) ? 1.85 : 3);
 
-// Walks every Tab stop of the game `open` gives (see gameSuite) in `theme`,
-// on the screen `reach` leads to from the title, round to the first stop
-// again: each must show the theme's focus, far enough from what lies beside
-// it (what falls short is added to `faults`), and `kinds` of control must be
-// among them. Keeps a picture of each kind of control focused in `dir`.
-export async function walkFocus(open, theme, [screen, reach, kinds], dir, faults) {
-  const { page, errors, read, close } = await open({ storage: { 'murloski-theme': theme } });
-  await read(() => document.getElementById('fadeIn')?.remove());
-  await page.clock.runFor(200);
+// Opens the game `open` gives (see gameSuite) in `theme` for walks of its
+// focus, the black cover of its opening gone.
+export async function focusGame(open, theme) {
+  const game = await open({ storage: { 'murloski-theme': theme } });
+  await game.read(() => document.getElementById('fadeIn')?.remove());
+  await game.page.clock.runFor(200);
+  return game;
+}
+
+// Goes on from what `game` (from focusGame) shows to a screen by `reach`
+// and walks every Tab stop there, round to the first stop again: each must
+// show the theme's focus, far enough from what lies beside it (what falls
+// short is added to `faults`), and `kinds` of control must be among them.
+// Keeps a picture of each kind of control focused in `dir`.
+export async function walkFocus({ page, read }, theme, [screen, reach, kinds], dir, faults) {
   await reach(page, read);
   // The cog takes its pressed look on the next look at the panels.
   await page.clock.runFor(200);
@@ -144,6 +150,4 @@ export async function walkFocus(open, theme, [screen, reach, kinds], dir, faults
     }
   }
   for (const kind of kinds) assert.ok(seen.has(kind), `${theme}, ${screen}: no ${kind} among ${stops}`);
-  assert.deepEqual(errors, []);
-  await close();
 }
