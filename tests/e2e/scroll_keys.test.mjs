@@ -5,19 +5,15 @@
 // the HUD's buttons. Pictures go to build/artifacts/real-window.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { pageErrors } from '../support/shell.mjs';
 import { savePicture } from '../support/screen.mjs';
 import { settingsByKeys } from '../support/settings_keys.mjs';
 
 test('at 800 x 600 the Achievements list takes the focus and scrolls by the keys, and every flag reached by Tab comes to rest whole',
   { timeout: 600000 }, async () => {
-    const dir = resolve('build/artifacts/real-window');
-    mkdirSync(dir, { recursive: true });
-    const { shell, id, ready, place, press, tabTo, focusOn } = await settingsByKeys();
+    const { shell, id, pictures, place, press, tabTo, focusOn } = await settingsByKeys();
     try {
-      assert.deepEqual([ready.open, ready.id], [['stp'], '']);
       // At 800 x 600 the list is the Achievements panel's first stop, and
       // scrolls it.
       await place(800, 600);
@@ -29,7 +25,7 @@ test('at 800 x 600 the Achievements list takes the focus and scrolls by the keys
       const from = now.scrolled;
       now = await press('Down');
       assert.ok(now.scrolled > from && now.scrolled < from + 60, `Down: ${now.scrolled}`);
-      savePicture(id, join(dir, 'keys-achievements-list.png'));
+      savePicture(id, join(pictures, 'keys-achievements-list.png'));
       const line = now.scrolled - from;
       const before = now.scrolled;
       now = await press('Next');
@@ -55,7 +51,7 @@ test('at 800 x 600 the Achievements list takes the focus and scrolls by the keys
       for (let i = 0; i < 60; i += 1) {
         now = await press('Tab');
         if (!now.whole) hidden.push(now.id);
-        if (now.id === 'Vatican City') savePicture(id, join(dir, 'keys-last-flag.png'));
+        if (now.id === 'Vatican City') savePicture(id, join(pictures, 'keys-last-flag.png'));
         if (now.id === 'bFB') break;
       }
       assert.deepEqual([now.id, hidden], ['bFB', []], 'every stop of the Flag panel seen whole');

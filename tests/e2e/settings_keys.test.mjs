@@ -7,8 +7,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { pageErrors, reportOf } from '../support/shell.mjs';
 import { savePicture } from '../support/screen.mjs';
 import { settingsByKeys } from '../support/settings_keys.mjs';
@@ -21,11 +20,8 @@ const PANELS = [['bA', 'achp', 'bB', true], ['bS', 'scp', 'bB2', true], ['bTh', 
 
 test('leaving a panel of Settings by Back or Escape hands the keyboard back to its button, and a click on Back does too',
   { timeout: 600000 }, async () => {
-    const dir = resolve('build/artifacts/real-window');
-    mkdirSync(dir, { recursive: true });
-    const { shell, id, ready, place, press, tabTo, focusOn } = await settingsByKeys();
+    const { shell, id, pictures, place, press, tabTo, focusOn } = await settingsByKeys();
     try {
-      assert.deepEqual([ready.open, ready.id], [['stp'], '']);
       await place(1280, 800);
       for (const [opener, panel, back, escapes] of PANELS) {
         for (const way of escapes ? ['Back', 'Escape'] : ['Back']) {
@@ -40,7 +36,7 @@ test('leaving a panel of Settings by Back or Escape hands the keyboard back to i
           }
           assert.deepEqual(now.open, ['stp'], `${panel} left by ${way}`);
           focusOn(now, opener, `${panel} left by ${way}`);
-          if (panel === 'achp' && way === 'Back') savePicture(id, join(dir, 'keys-back-to-achievements.png'));
+          if (panel === 'achp' && way === 'Back') savePicture(id, join(pictures, 'keys-back-to-achievements.png'));
           // Tab goes on from there, and Shift+Tab comes back.
           focusOn(await press('Tab'), SETTINGS_STOPS[SETTINGS_STOPS.indexOf(opener) + 1], `the Tab after ${panel}`);
           focusOn(await press('shift+Tab'), opener, `the Shift+Tab after ${panel}`);

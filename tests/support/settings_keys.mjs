@@ -3,6 +3,8 @@
 // its panels' keys.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { startShell, findWindow, keyPresser, reportOf, gameKeysProbe, placeWindow, WINDOW_RECT_SCRIPT } from './shell.mjs';
 
 // On the game page: names the first profile Ann, opens Settings and leaves
@@ -44,15 +46,19 @@ const PROBE = gameKeysProbe({
 // panel (the Gear panel has a scale of its own).
 const isFocus = (outline) => /^solid (?!0px)[\d.]+px$/.test(outline);
 
-// Starts the shell with Settings open and the focus nowhere; returns the
-// shell, its window, its report when ready, and ways to set the window's
-// size (which gives it the keyboard), to press a key and read the page's
-// report after it, to Tab on to a control and to check a report's focus.
+// Starts the shell, which is ready with Settings open and the focus
+// nowhere; returns the shell, its window, the folder for its pictures
+// (build/artifacts/real-window), and ways to set the window's size (which
+// gives it the keyboard), to press a key and read the page's report after
+// it, to Tab on to a control and to check a report's focus.
 export async function settingsByKeys() {
+  const pictures = resolve('build/artifacts/real-window');
+  mkdirSync(pictures, { recursive: true });
   const shell = startShell({ probe: PROBE });
   try {
     const id = findWindow('Murlo Varnek');
     const ready = reportOf(await shell.waitForLine(/ready \{"keys"/, 180000));
+    assert.deepEqual([ready.open, ready.id], [['stp'], ''], 'ready with Settings open, the focus nowhere');
     const place = async (width, height) => {
       await placeWindow(id, { x: 0, y: 0, width, height });
       execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
@@ -71,7 +77,7 @@ export async function settingsByKeys() {
     };
     const focusOn = (now, to, what) => assert.deepEqual([now.id, now.visible, isFocus(now.outline), now.pageHasKeys],
       [to, true, true, true], what);
-    return { shell, id, ready, place, press, tabTo, focusOn };
+    return { shell, id, pictures, place, press, tabTo, focusOn };
   } catch (e) {
     await shell.stop();
     throw e;
