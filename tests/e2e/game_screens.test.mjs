@@ -19,9 +19,9 @@ import { windowRegion, colourAt, sameColour, savePicture } from '../support/scre
 // Escape; leaves the pause and lets the skier run straight down until it
 // crashes (the classic world has trees in the way).
 // Each report names what is displayed, once it has been painted, and the
-// screen then stands while the test takes its picture, until the pointer
-// moves to the point the test names for it (WebKit's own moves, after a
-// scroll, stay where the pointer is).
+// screen then stands while the test takes its picture, until the test
+// presses F8, a key the game leaves alone (the pointer, moved, would steer
+// the run).
 const PROBE = String.raw`(() => {
   if (location.pathname !== '/game.html') return 'not the game';
   const byId = (id) => document.getElementById(id);
@@ -30,11 +30,11 @@ const PROBE = String.raw`(() => {
   const press = (key, code) => window.dispatchEvent(new KeyboardEvent('keydown', { key, code, bubbles: true }));
   // Two frames on, the screen has been painted at least once.
   const painted = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-  const movedTo = (x) => new Promise((r) => addEventListener('mousemove', function moved(e) {
-    if (Math.round(e.clientX) !== x) return;
-    removeEventListener('mousemove', moved);
+  const asked = () => new Promise((r) => addEventListener('keyup', function next(e) {
+    if (e.key !== 'F8') return;
+    removeEventListener('keyup', next, true);
     r();
-  }));
+  }, true));
   const report = (screen) => console.log('screen ' + JSON.stringify({
     screen,
     shown: ['wlc', 'col', 'go', 'stp', 'bRs', 'qtw', 'sts', 'hud', 'bT'].filter(shown),
@@ -46,21 +46,21 @@ const PROBE = String.raw`(() => {
     await painted();
     await wait(1000);
     report('welcome');
-    await movedTo(5);
+    await asked();
     byId('wnm').value = 'Ann';
     byId('wOk').click();
     for (const id of ['bT', 'bRS', 'tTu', 'bT']) byId(id).click();
     await painted();
     await wait(1000);
     report('title');
-    await movedTo(6);
+    await asked();
     press(' ', 'Space');
     await wait(2000);
     press('Escape', 'Escape');
     await painted();
     await wait(1000);
     report('pause');
-    await movedTo(7);
+    await asked();
     byId('bSB').click();
     while (!shown('sts')) await wait(200);
     await painted();
@@ -76,14 +76,15 @@ test('the welcome, title, pause and result screens in the real window', { timeou
   const shell = startShell({ probe: PROBE });
   try {
     const id = findWindow('Murlo Varnek');
+    execFileSync('xdotool', ['windowfocus', '--sync', id], { timeout: 15000 });
     const screens = {};
-    for (const [i, screen] of ['welcome', 'title', 'pause', 'result'].entries()) {
+    for (const screen of ['welcome', 'title', 'pause', 'result']) {
       const line = await shell.waitForLine(new RegExp(`screen \\{"screen":"${screen}"`), 180000);
       screens[screen] = JSON.parse(line.slice(line.indexOf('{')));
       savePicture(id, join(dir, `${screen}.png`));
       assert.ok(screenshotSpread(id) > 0.02, `${screen}: the window shows a picture`);
       // The next screen.
-      execFileSync('xdotool', ['mousemove', '--window', id, 5 + i, 5], { timeout: 15000 });
+      execFileSync('xdotool', ['key', 'F8'], { timeout: 15000 });
     }
     assert.deepEqual(screens.welcome.shown, ['wlc', 'hud', 'bT']);
     assert.deepEqual(screens.title.shown, ['col', 'go', 'hud', 'bT']);
