@@ -56,7 +56,7 @@ const SUB_PANELS = [['bPr', 'prp', false, true], ['bS', 'scp', true, true], ['bF
 // The Settings panel's Tab stops in order, Reset Run only while paused.
 const SETTINGS_STOPS = ['bPr', 'bS', 'bFl', 'bA', 'bHS', 'bCh', 'bRS', 'bTh', 'vV', 'vS', 'vM', 'cdi', 'cdb', 'bRs', 'bC', 'bSB'];
 
-test('leaving a panel of Settings by Back or Escape hands the keyboard back to the button that opened it', async () => {
+test('leaving a panel of Settings by Back, a held Enter on it, or Escape hands the keyboard back to the button that opened it', async () => {
   const { page, errors, read, shown, close } = await open();
   const focused = () => read(() => {
     const el = document.activeElement;
@@ -80,7 +80,8 @@ test('leaving a panel of Settings by Back or Escape hands the keyboard back to t
     const stops = SETTINGS_STOPS.filter((id) => paused || id !== 'bRs');
     for (const [opener, panel, escapeOnTitle, escapeWhilePaused] of SUB_PANELS) {
       const back = await read((p) => document.querySelector(`#${p} .back`).id, panel);
-      const ways = (paused ? escapeWhilePaused : escapeOnTitle) ? ['Back', 'Escape'] : ['Back'];
+      // A held Enter's repeats follow the focus to the opener, and must not press it.
+      const ways = ['Back', 'a held Enter on Back', ...((paused ? escapeWhilePaused : escapeOnTitle) ? ['Escape'] : [])];
       for (const way of ways) {
         const where = `${panel} left by ${way}${paused ? ' while paused' : ''}`;
         // Opened by the keyboard, from no focus at all.
@@ -91,6 +92,10 @@ test('leaving a panel of Settings by Back or Escape hands the keyboard back to t
         if (way === 'Back') {
           await tabTo(back, where);
           await page.keyboard.press('Enter');
+        } else if (way === 'a held Enter on Back') {
+          await tabTo(back, where);
+          for (let i = 0; i < 3; i += 1) await page.keyboard.down('Enter');
+          await page.keyboard.up('Enter');
         } else {
           await page.keyboard.press('Escape');
         }

@@ -155,7 +155,7 @@ test('while a run is live only the current profile stays open to it', async () =
   await g.close();
 });
 
-test('the Enter that makes the fifth profile acts once: the focus it moves to the current name takes no click', async () => {
+test('the Enter that makes the fifth profile acts once, held too: the focus it moves to the current name takes no click', async () => {
   // [where, stepping into it, the message, the current profile after]
   const cases = [
     ['in a paused run', async (page, g) => {
@@ -166,7 +166,22 @@ test('the Enter that makes the fifth profile acts once: the focus it moves to th
     }, 'Created. Switch after your run.', 'Ann'],
     ['outside a run', (page) => openPanel(page, '#bPr'), '', 'Eve'],
   ];
-  for (const [where, enter, message, currentName] of cases) {
+  // A held Enter's repeats follow the focus to the current name.
+  const held = async (page) => {
+    for (let i = 0; i < 3; i += 1) await page.keyboard.down('Enter');
+    await page.keyboard.up('Enter');
+  };
+  // [how, pressing it, the controls it clicks]
+  const presses = [
+    ['Enter in the name field', (page) => page.keyboard.press('Enter'), []],
+    ['a held Enter in the name field', held, []],
+    ['a held Enter on Create', async (page) => {
+      await page.keyboard.press('Tab');
+      await held(page);
+    }, ['Create']],
+  ];
+  for (const [place, enter, message, currentName] of cases) for (const [how, press, clicks] of presses) {
+    const where = `${how} ${place}`;
     const g = await open({ 'murloski-slots': '["Ann","Bo","Cy","Dee"]', 'murloski-name': 'Ann' });
     const { page } = g;
     await enter(page, g);
@@ -175,9 +190,9 @@ test('the Enter that makes the fifth profile acts once: the focus it moves to th
       document.getElementById('prl').addEventListener('click', (e) => window.clicked.push(e.target.textContent), true);
     });
     await page.fill('#pnm', 'Eve');
-    await page.keyboard.press('Enter');
+    await press(page);
     assert.equal(await page.textContent('#prm'), message, where);
-    assert.deepEqual(await page.evaluate(() => window.clicked), [], `${where}: no control clicked`);
+    assert.deepEqual(await page.evaluate(() => window.clicked), clicks, `${where}: no other control clicked`);
     assert.deepEqual(await rowNames(page), ['Ann', 'Bo', 'Cy', 'Dee', 'Eve'], where);
     assert.equal(await page.textContent('#prl .pn.sel'), currentName, where);
     assert.equal(await page.inputValue('#nm'), currentName, where);

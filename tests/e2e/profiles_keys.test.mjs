@@ -89,7 +89,8 @@ test('the Profiles panel keeps the keyboard: three Downs step the flag three tim
 // outside one; after every key released, the focused control (its name or
 // text, whether it shows as the keyboard's focus), the panel's message, the
 // profiles listed, the current one and the name the game plays as, and every
-// control clicked since the set-up.
+// control clicked since the set-up; and `held <n>` at every repeat of a held
+// key.
 const fifthProbe = (paused) => gameKeysProbe({
   state: String.raw`const el = document.activeElement;
     return {
@@ -103,17 +104,20 @@ const fifthProbe = (paused) => gameKeysProbe({
     while (byId('ov').style.display !== 'none') await wait(50);
     for (const id of ['bT', 'bPr']) byId(id).click();` : ''}
     window.clicked = [];
-    document.addEventListener('click', (e) => window.clicked.push(e.target.textContent), true);`,
+    document.addEventListener('click', (e) => window.clicked.push(e.target.textContent), true);
+    let repeats = 0;
+    document.addEventListener('keydown', (e) => { if (e.repeat) console.log('held ' + (repeats += 1)); }, true);`,
 });
 
-test('the Enter that makes the fifth profile acts once: in a paused run it is made for later, outside one it is picked',
-  { timeout: 600000 }, async () => {
-    // [where, the message, the current profile after]
+test('the Enter that makes the fifth profile acts once, held too: in a paused run it is made for later, outside one it is picked',
+  { timeout: 900000 }, async () => {
+    // [where, paused, the Return held, the message, the current profile after]
     const cases = [
-      ['in a paused run', true, 'Created. Switch after your run.', 'Ann'],
-      ['outside a run', false, '', 'Eve'],
+      ['in a paused run', true, false, 'Created. Switch after your run.', 'Ann'],
+      ['held in a paused run', true, true, 'Created. Switch after your run.', 'Ann'],
+      ['outside a run', false, false, '', 'Eve'],
     ];
-    for (const [where, paused, message, current] of cases) {
+    for (const [where, paused, held, message, current] of cases) {
       const shell = startShell({ probe: fifthProbe(paused) });
       try {
         const id = findWindow('Murlo Varnek');
@@ -124,8 +128,20 @@ test('the Enter that makes the fifth profile acts once: in a paused run it is ma
         let now;
         for (let i = 0; i < 20 && now?.label !== 'New profile name'; i += 1) now = await press('Tab');
         assert.equal(now.label, 'New profile name', where);
-        for (const key of ['E', 'v', 'e']) await press(key);
-        now = await press('Return');
+        for (const key of ['E', 'v', 'e']) now = await press(key);
+        if (held) {
+          // Held until the window has sent it again twice: the repeats go to
+          // the current profile's name, which the focus moved to.
+          execFileSync('xdotool', ['keydown', 'Return'], { timeout: 15000 });
+          try {
+            await shell.waitForLine(/held 2$/, 15000);
+          } finally {
+            execFileSync('xdotool', ['keyup', 'Return'], { timeout: 15000 });
+          }
+          now = reportOf(await shell.waitForLine(new RegExp(`keys \\{"keys":${now.keys + 1},`), 15000));
+        } else {
+          now = await press('Return');
+        }
         assert.deepEqual([now.message, now.clicked], [message, []], where);
         assert.deepEqual([now.names, now.current, now.name], [['Ann', 'Bo', 'Cy', 'Dee', 'Eve'], current, current], where);
         // The keyboard goes on from the current profile's name.

@@ -126,8 +126,21 @@ function onTab(e) {
   next.focus({ focusVisible: true });
 }
 
+// A held Enter's repeats go to whatever has the focus: where its first press
+// moved the focus (a panel's Back to the button that opened it, the Enter
+// that fills the fifth profile to the current profile's name), they would
+// press a control the key was never pressed on. They press only the one it
+// was.
+let enterOn = null;
+function onHeldEnter(e) {
+  if (e.key !== 'Enter') return;
+  if (!e.repeat) enterOn = e.target;
+  else if (e.target !== enterOn) e.preventDefault();
+}
+
 export function attachMenuKeys() {
   // Before any field's own handler, some of which keep their keys to themselves.
+  window.addEventListener('keydown', onHeldEnter, true);
   window.addEventListener('keydown', onTab, true);
   window.addEventListener('keydown', onMenuKey);
   keepFocusInView();
