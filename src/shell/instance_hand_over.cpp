@@ -68,17 +68,43 @@ std::string hand_over_message(const std::vector<std::string>& args, const std::s
                                                                    nlohmann::json::error_handler_t::replace);
 }
 
+bool hand_over_ends(std::string_view text) {
+  // Only the strings and brackets are followed: a launch's message is one
+  // object, and text that closes more than it opened is no part of one.
+  long depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return !in_string && depth <= 0;
+}
+
 HandOverMessage read_hand_over_message(const std::string& text) {
   HandOverMessage message;
+  if (!hand_over_ends(text)) {
+    message.state = HandOverMessage::State::CutShort;
+    return message;
+  }
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
-    // The parser ran out of text (its byte one past the end) before the JSON ended.
-    if (error.byte > text.size()) message.state = HandOverMessage::State::CutShort;
-    return message;
   } catch (const nlohmann::json::exception&) {
-    return message;  // a number out of range, say
+    return message;  // not JSON, or a number out of range, say
   }
   if (!json.is_object() || !json.contains("args") || !json["args"].is_array()) return message;
   for (const auto& arg : json["args"])

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norv::shell {
@@ -52,6 +53,12 @@ struct HandOverMessage {
   std::string working_dir;
 };
 HandOverMessage read_hand_over_message(const std::string& text);
+
+// Whether `text` ends where a launch's message does: every string and
+// bracket it opened closed. A glance, where reading a long message takes a
+// while on a busy machine: the instance answers by it before it reads, as
+// a launch waits for the answer only so long.
+bool hand_over_ends(std::string_view text);
 
 // Sends `message` to an instance listening on `socket_path`, waiting on it
 // up to `wait` at a time.

@@ -342,21 +342,20 @@ void SingleInstanceGuard::serve(App& app) {
   // ending: unanswered, the launch asks again, finds the path free and
   // takes it over. A message cut short is never answered as heard. One that
   // sends more than any launch is told so. Any other peer that leaves is
-  // closed.
+  // closed. The answer comes before the message is read, which takes a
+  // while for a long one on a busy machine, longer than the launch waits.
   const auto leave = [&](Peer& peer, Heard heard) {
     const bool ends = ending();
     if (ends) stop_listening();
-    std::optional<HandOverMessage> message;
-    if (heard == Heard::All && !peer.text.empty() && !ends) message = read_hand_over_message(peer.text);
-    const bool heard_out = message && message->state != HandOverMessage::State::CutShort;
+    const bool sent_all = heard == Heard::All && !peer.text.empty() && !ends;
+    const bool heard_out = sent_all && hand_over_ends(peer.text);
     if (heard_out || (heard == Heard::TooLarge && !ends))
       ::send(peer.fd, heard_out ? &kHandOverHeard : &kHandOverRefused, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(peer.fd);
-    if (!message) return;
-    switch (message->state) {
-      case HandOverMessage::State::Whole:
-        deliver(app, std::move(message->args), std::move(message->working_dir));
-        break;
+    if (!sent_all) return;
+    HandOverMessage message = read_hand_over_message(peer.text);
+    switch (message.state) {
+      case HandOverMessage::State::Whole: deliver(app, std::move(message.args), std::move(message.working_dir)); break;
       case HandOverMessage::State::CutShort:
         log_line("Ignored a second launch that left before it had sent its whole message");
         break;

@@ -1256,6 +1256,20 @@ TEST(SingleInstance, AMessageCutShortIsNeverTakenForAWholeOne) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), lines);
 }
 
+TEST(SingleInstance, ALaunchIsAnsweredOnceItHasSentAllHoweverLongItsMessageTakesToRead) {
+  RunningInstance running;
+  ASSERT_TRUE(running.listens());
+  // A message that takes seconds to read, as a long one does on a busy
+  // machine: its arguments beside 36 MB of brackets. The launch waits for
+  // its answer only so long once it has sent all.
+  constexpr std::size_t kDepth = 18'000'000;
+  const std::string message =
+      R"({"args":["a"],"cwd":"/","nested":)" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}";
+  EXPECT_EQ(norv::shell::send_hand_over(running.socket, message), norv::shell::HandOver::Done);
+  EXPECT_EQ(running.handed.arguments(), std::vector<std::string>{"a"});
+  running.guard.on_exit(running.app);
+}
+
 TEST(SingleInstance, NothingOfAnotherUserIsRemovedOrStandsInTheWay) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a file or socket of another user needs root";
   constexpr uid_t kOther = 65534;
