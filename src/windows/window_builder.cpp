@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,17 +66,33 @@ namespace {
 // then is told if and when it fails.
 constexpr auto kBlockWait = std::chrono::seconds(2);
 
+// The check's own folder in the data folder, after the data folder's name,
+// made by the first check there and kept. The check's file is made in it,
+// not beside the engine's files: a file being added locks its folder
+// against every lookup until the file system answers, and one that never
+// answers (a hung network mount) would hold the engine's lookups in the
+// data folder for as long as it stays so, this run's and every later one's.
+constexpr const char* kCheckFolder = "/write-check";
+
 // The name of the check's file where the file system has no unnamed files,
-// after the folder's: a template for mkostemp.
-constexpr const char* kNamedBlock = "/.write-check-XXXXXX";
+// after the check's folder's: a template for mkostemp.
+constexpr const char* kNamedBlock = "/block-XXXXXX";
 
 // The check's first half: a small block written to a new file of its own in
-// `folder` (unnamed, or `named`, removed at once, where the file system has
-// no unnamed files). The error number, or 0 and the open file in `fd`. Only
-// system calls: it also runs in the check's own process.
-int write_data_folder_block(const char* folder, char* named, int& fd) {
+// `place`, the check's folder in `folder` (unnamed, or `named`, removed at
+// once, where the file system has no unnamed files). The error number, or 0
+// and the open file in `fd`. Only system calls: it also runs in the check's
+// own process.
+int write_data_folder_block(const char* folder, const char* place, char* named, int& fd) {
+  // The check's folder, made on an earlier run, may still take files where
+  // the data folder's own mode now bars them.
+  if (::access(folder, W_OK) != 0) return errno;
   // An unnamed file leaves nothing behind.
-  fd = ::open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  fd = ::open(place, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == ENOENT) {
+    if (::mkdir(place, 0700) != 0 && errno != EEXIST) return errno;
+    fd = ::open(place, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  }
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
     fd = ::mkostemp(named, O_CLOEXEC);
     if (fd >= 0) ::unlink(named);
@@ -110,7 +127,7 @@ int sync_data_folder_block(int fd) {
 // (a hung network mount) holds whoever asks it until it answers again, past
 // any signal: a thread of the program held so would keep the program from
 // ending. The child's pid, or -1 with errno.
-pid_t start_check_process(const char* folder, char* named, int report) {
+pid_t start_check_process(const char* folder, const char* place, char* named, int report) {
   const pid_t child = ::fork();
   if (child != 0) return child;
   // Only system calls from here: the program has other threads. The child
@@ -124,7 +141,7 @@ pid_t start_check_process(const char* folder, char* named, int report) {
     for (int fd = 0; fd < kReport; ++fd) ::dup2(null, fd);
   ::close_range(kReport + 1, ~0U, 0);
   int fd = -1;
-  int error = write_data_folder_block(folder, named, fd);
+  int error = write_data_folder_block(folder, place, named, fd);
   (void)!::write(kReport, &error, sizeof error);
   if (error == 0) {
     error = sync_data_folder_block(fd);
@@ -180,9 +197,10 @@ struct DataFolderCheck {
 }  // namespace
 
 std::optional<std::string> data_folder_write_failure(const std::string& folder) {
-  std::string named = folder + kNamedBlock;
+  const std::string place = folder + kCheckFolder;
+  std::string named = place + kNamedBlock;
   int fd = -1;
-  int error = write_data_folder_block(folder.c_str(), named.data(), fd);
+  int error = write_data_folder_block(folder.c_str(), place.c_str(), named.data(), fd);
   if (error == 0) error = sync_data_folder_block(fd);
   if (error != 0) return std::strerror(error);
   return std::nullopt;
@@ -197,11 +215,12 @@ void begin_data_folder_check(shell::App& app) {
   auto check = std::make_shared<DataFolderCheck>();
   check->folder = folder.value();
   // Made here: the check's process only makes system calls.
-  std::string named = check->folder + kNamedBlock;
+  const std::string place = check->folder + kCheckFolder;
+  std::string named = place + kNamedBlock;
   const auto cannot_start = [&](int error) { log_line(cannot_check + check->folder + ": " + std::strerror(error)); };
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return cannot_start(errno);
-  check->process = start_check_process(check->folder.c_str(), named.data(), ends[1]);
+  check->process = start_check_process(check->folder.c_str(), place.c_str(), named.data(), ends[1]);
   const int error = errno;
   ::close(ends[1]);
   check->report = ends[0];

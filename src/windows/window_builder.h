@@ -39,12 +39,12 @@ Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& ap
 // saves without a word, so this says so once in the log and in the main
 // window's toast. Setup begins the check once the main window's web view is
 // built, before the loop runs: a process of its own writes a block to a new
-// file there and syncs it, and setup waits up to 2 s (less once the program
-// is asked to end) for the block. The engine, opening storage whose
-// write-ahead log a killed run left, folds the log into its database and
-// frees the log's space, so a disk that is full at start-up may take a new
-// file by the time the first page has loaded; the page reaches its storage
-// only once the loop runs. A folder that does not answer at all (a hung
+// file in the check's own folder there ("write-check") and syncs it, and
+// setup waits up to 2 s (less once the program is asked to end) for the
+// block. The engine, opening storage whose write-ahead log a killed run
+// left, folds the log into its database and frees the log's space, so a
+// disk that is full at start-up may take a new file by the time the first
+// page has loaded; the page reaches its storage only once the loop runs. A folder that does not answer at all (a hung
 // network mount) holds the process, never the program, and is told if and
 // when it fails. A worker of `runtime` reads the process's reports once the
 // main window's first page has loaded, and the log line and toast come
@@ -54,9 +54,10 @@ void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window,
                                   const std::shared_ptr<shell::AsyncRuntime>& runtime);
 
 // The whole check at once: why `folder` takes no new data, or nothing when
-// it does. A small block is written to a new file of its own there,
-// whatever else the folder holds, and synced, so a full disk is found as a
-// read-only one is. Blocks on the disk; leaves nothing behind.
+// it does. A small block is written to a new file of its own in the
+// check's folder there, whatever else the folder holds, and synced, so a
+// full disk is found as a read-only one is. Blocks on the disk; leaves
+// nothing behind but the check's empty folder.
 std::optional<std::string> data_folder_write_failure(const std::string& folder);
 
 // The web view's cache folder: the same name in the user's cache folder, so

@@ -295,10 +295,19 @@ std::optional<std::string> check_on_own_file_system(const std::string& folder, b
 }  // namespace
 
 TEST(WindowBuilder, TheDataFolderCheckFindsAFullDiskAsItFindsAReadOnlyOne) {
-  // A folder that takes data: nothing said, and nothing left behind.
+  // A folder that takes data: nothing said, run after run, and nothing left
+  // behind but the check's own empty folder.
   norv::testing::TempDir writable;
-  EXPECT_EQ(windows::data_folder_write_failure(writable.path()), std::nullopt);
-  EXPECT_TRUE(writable.names().empty());
+  for (int run = 0; run < 2; ++run) EXPECT_EQ(windows::data_folder_write_failure(writable.path()), std::nullopt);
+  EXPECT_EQ(writable.names(), std::set<std::string>{"write-check"});
+  EXPECT_TRUE(writable.names("write-check").empty());
+  // A folder whose mode bars new files, though the check's folder in it,
+  // made before, would take one (a mode does not bar root).
+  if (::geteuid() != 0) {
+    ::chmod(writable.path().c_str(), 0555);
+    EXPECT_EQ(windows::data_folder_write_failure(writable.path()), "Permission denied");
+    ::chmod(writable.path().c_str(), 0755);
+  }
 
   struct Case {
     bool read_only;

@@ -2,7 +2,6 @@
 // a hung network mount: it shows what the folder held but holds every new
 // file, write and change unanswered. Start-up must not wait on it.
 import { test } from 'node:test';
-import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -35,7 +34,7 @@ function cannotHang() {
   return tried.status === 0 ? '' : `no FUSE file system can be mounted: ${tried.stderr.trim() || tried.error}`;
 }
 
-test('a web data folder that has stopped taking data, as on a hung network mount: the main window shows, and SIGTERM ends the program', async (t) => {
+test('a web data folder that has stopped taking data, as on a hung network mount: the main window shows, and SIGTERM ends the program, run after run', async (t) => {
   const why = cannotHang();
   if (why) {
     t.skip(why);
@@ -50,13 +49,20 @@ test('a web data folder that has stopped taking data, as on a hung network mount
   } finally {
     await used.stop();
   }
+  // Two runs, one after the other, on one mount that stays hung: what the
+  // first leaves waiting there must not hold the second.
   const pidFile = join(home, 'hung-folder.pid');
+  const runs = join(home, 'run');
+  const twoRuns = '"$1" "$2" "$3" || exit 9\nfor run in 1 2; do "$0" & echo $! > "$4.$run"; wait $!; echo "run $run ended $?"; done';
   const shell = startShell({ home, executable: 'unshare',
-    args: mountHung(join(home, 'config', 'Murlo Varnek'), pidFile, probeShell) });
+    args: ['-m', 'sh', '-c', twoRuns, probeShell, hungFolder, join(home, 'config', 'Murlo Varnek'), pidFile, runs] });
   try {
-    findWindow('Murlo Varnek', 60);
-    shell.child.kill('SIGTERM');
-    assert.deepEqual(await shell.exitedWithin(15000), { code: 0, signal: null });
+    for (const run of [1, 2]) {
+      findWindow('Murlo Varnek', 60);
+      const pid = Number(readFileSync(`${runs}.${run}`, 'utf8'));
+      process.kill(pid, 'SIGTERM');
+      await shell.waitForLine(new RegExp(`^run ${run} ended 0$`), 15000);
+    }
   } finally {
     endHung(pidFile);
     await shell.stop();
