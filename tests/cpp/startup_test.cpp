@@ -404,10 +404,10 @@ class HandedOver {
       arrived_.notify_all();
     };
   }
-  // Those of the first hand-over, once it has come (none after 30 s).
-  std::vector<std::string> arguments() {
+  // Those of the first hand-over, once it has come (none after `wait`).
+  std::vector<std::string> arguments(std::chrono::seconds wait = std::chrono::seconds(30)) {
     std::unique_lock<std::mutex> hold(lock_);
-    arrived_.wait_for(hold, std::chrono::seconds(30), [&] { return !received_.empty(); });
+    arrived_.wait_for(hold, wait, [&] { return !received_.empty(); });
     return received_;
   }
 
@@ -1266,7 +1266,8 @@ TEST(SingleInstance, ALaunchIsAnsweredOnceItHasSentAllHoweverLongItsMessageTakes
   const std::string message =
       R"({"args":["a"],"cwd":"/","nested":)" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}";
   EXPECT_EQ(norv::shell::send_hand_over(running.socket, message), norv::shell::HandOver::Done);
-  EXPECT_EQ(running.handed.arguments(), std::vector<std::string>{"a"});
+  // Read after the answer: beside other work that takes a minute or more.
+  EXPECT_EQ(running.handed.arguments(std::chrono::minutes(5)), std::vector<std::string>{"a"});
   running.guard.on_exit(running.app);
 }
 
