@@ -44,11 +44,12 @@ Result<std::string> web_view_data_dir(const shell::App& app, const AppConfig& ap
 // block. The engine, opening storage whose write-ahead log a killed run
 // left, folds the log into its database and frees the log's space, so a
 // disk that is full at start-up may take a new file by the time the first
-// page has loaded; the page reaches its storage only once the loop runs. A folder that does not answer at all (a hung
-// network mount) holds the process, never the program, and is told if and
-// when it fails. A worker of `runtime` reads the process's reports once the
-// main window's first page has loaded, and the log line and toast come
-// then. A private web view keeps nothing anyway.
+// page has loaded; the page reaches its storage only once the loop runs. A
+// folder that does not answer at all (a hung network mount) holds the
+// process, never the program, and is told if and when it fails. A worker of
+// `runtime` reads the process's reports once the main window's first page
+// has loaded, and the log line and toast come then. A private web view
+// keeps nothing anyway.
 void begin_data_folder_check(shell::App& app);
 void tell_if_data_cannot_be_saved(shell::App& app, shell::Window& window,
                                   const std::shared_ptr<shell::AsyncRuntime>& runtime);

@@ -65,6 +65,14 @@ test('a web data folder that has stopped taking data, as on a hung network mount
     }
   } finally {
     endHung(pidFile);
+    // A run that has not ended is ended with the test (only one that has
+    // not: an ended one's number may be another process's by now).
+    for (const run of [1, 2]) {
+      const started = `${runs}.${run}`;
+      if (existsSync(started) && !shell.lines.some((l) => l.text.startsWith(`run ${run} ended`))) {
+        try { process.kill(Number(readFileSync(started, 'utf8')), 'SIGKILL'); } catch { /* gone */ }
+      }
+    }
     await shell.stop();
   }
 });
